@@ -1,0 +1,62 @@
+#include "autostart.h"
+
+#include "safefile.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace autostart {
+namespace {
+
+std::string folder() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') base = xdg;
+    else base = std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") + "/.config";
+    return base + "/autostart";
+}
+
+// Exec= quoting of the desktop-entry format: the path as one argument.
+std::string quoteExec(const std::string& path) {
+    std::string out = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+    // A literal % must be doubled in Exec.
+    std::string doubled;
+    for (char c : out) {
+        doubled += c;
+        if (c == '%') doubled += '%';
+    }
+    return doubled;
+}
+
+std::string oneLine(std::string s) {
+    for (char& c : s)
+        if (c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+
+}  // namespace
+
+std::string entryPath(const std::string& name) { return folder() + "/" + name + ".desktop"; }
+
+bool isEnabled(const std::string& name) { return ::access(entryPath(name).c_str(), F_OK) == 0; }
+
+bool enable(const std::string& name, const std::string& programPath, const std::string& comment) {
+    std::string base = folder();
+    ::mkdir(base.substr(0, base.rfind('/')).c_str(), 0700);
+    ::mkdir(base.c_str(), 0700);
+    std::string entry = "[Desktop Entry]\nType=Application\nName=" + oneLine(name) +
+                        "\nComment=" + oneLine(comment) + "\nExec=" + quoteExec(oneLine(programPath)) +
+                        "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+    return replaceFile(entryPath(name), entry, {}, nullptr, 0644);
+}
+
+bool disable(const std::string& name) {
+    return ::unlink(entryPath(name).c_str()) == 0 || !isEnabled(name);
+}
+
+}  // namespace autostart

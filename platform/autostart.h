@@ -1,0 +1,14 @@
+// Starting a program with the desktop session: an XDG autostart entry
+// $XDG_CONFIG_HOME/autostart/<name>.desktop whose Exec= is the program's
+// real path. The entry created by enable() is the one disable() removes.
+#pragma once
+
+#include <string>
+
+namespace autostart {
+std::string entryPath(const std::string& name);
+bool isEnabled(const std::string& name);
+// `comment` goes into the entry's Comment= line.
+bool enable(const std::string& name, const std::string& programPath, const std::string& comment);
+bool disable(const std::string& name);
+}

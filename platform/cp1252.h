@@ -1,0 +1,26 @@
+// Windows-1252 at the file boundary.
+//
+// Every file the suite shares with the Windows programs holds text as one
+// Windows-1252 byte per character; in memory the suite uses UTF-8.
+// The five bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)
+// map to the C1 code points of the same number, as Windows does, so any byte
+// string survives a round trip unchanged.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cp1252 {
+
+// Bytes -> UTF-8. Never fails.
+std::string toUtf8(std::string_view bytes);
+
+// UTF-8 -> bytes; nullopt when a character has no Windows-1252 byte
+// (or the input is not valid UTF-8), so nothing is silently replaced.
+std::optional<std::string> fromUtf8(std::string_view utf8);
+
+// Whether one Unicode code point has a Windows-1252 byte.
+bool canEncode(char32_t codePoint);
+
+}  // namespace cp1252

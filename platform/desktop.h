@@ -1,0 +1,28 @@
+// Starting programs and opening things the way the desktop does.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    // Starts a program detached, with its arguments as separate words (never
+    // through a shell). False when it could not be started.
+    virtual bool startProgram(const QString& program, const QStringList& arguments,
+                              const QString& workingFolder = {}) = 0;
+    // "Open" of the Windows shell: an executable file is started, a .desktop
+    // entry is launched, anything else (document, folder, web address) goes
+    // to the desktop's default handler.
+    virtual bool open(const QString& target, const QString& workingFolder = {}) = 0;
+    // The first of `candidates` found on PATH, or empty.
+    virtual QString findProgram(const QStringList& candidates) const = 0;
+};
+
+class LinuxDesktop : public Desktop {
+public:
+    bool startProgram(const QString& program, const QStringList& arguments,
+                      const QString& workingFolder = {}) override;
+    bool open(const QString& target, const QString& workingFolder = {}) override;
+    QString findProgram(const QStringList& candidates) const override;
+};

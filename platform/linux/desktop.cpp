@@ -1,0 +1,50 @@
+#include "desktop.h"
+
+#include <algorithm>
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+
+bool LinuxDesktop::startProgram(const QString& program, const QStringList& arguments,
+                                const QString& workingFolder) {
+    if (program.isEmpty()) return false;
+    return QProcess::startDetached(program, arguments, workingFolder);
+}
+
+bool LinuxDesktop::open(const QString& target, const QString& workingFolder) {
+    if (target.isEmpty()) return false;
+    const QString local = target.startsWith(QLatin1String("file://")) ? QUrl(target).toLocalFile() : target;
+    QFileInfo info(local);
+    if (info.isFile() && info.isExecutable() && !info.fileName().endsWith(QLatin1String(".desktop")))
+        return startProgram(info.absoluteFilePath(), {}, workingFolder);
+    if (info.isFile() && info.fileName().endsWith(QLatin1String(".desktop"))) {
+        // Launch the entry as the desktop would: gio knows field codes and
+        // Terminal=; without it, Exec= is split into words and started directly.
+        const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+        if (!gio.isEmpty())
+            return startProgram(gio, {QStringLiteral("launch"), info.absoluteFilePath()}, workingFolder);
+        QSettings entry(info.absoluteFilePath(), QSettings::IniFormat);
+        QString exec = entry.value(QStringLiteral("Desktop Entry/Exec")).toString();
+        QStringList words = QProcess::splitCommand(exec);
+        words.erase(std::remove_if(words.begin(), words.end(),
+                                   [](const QString& w) { return w.startsWith('%'); }),
+                    words.end());
+        if (words.isEmpty()) return false;
+        QString program = words.takeFirst();
+        return startProgram(program, words, workingFolder);
+    }
+    QUrl url = info.exists() ? QUrl::fromLocalFile(info.absoluteFilePath()) : QUrl::fromUserInput(target);
+    if (!url.isValid()) return false;
+    return QDesktopServices::openUrl(url);
+}
+
+QString LinuxDesktop::findProgram(const QStringList& candidates) const {
+    for (const QString& candidate : candidates)
+        if (!QStandardPaths::findExecutable(candidate).isEmpty()) return candidate;
+    return {};
+}

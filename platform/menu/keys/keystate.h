@@ -1,0 +1,25 @@
+// Whole-desktop key state for the launcher's poll, in the Windows
+// virtual-key codes of the combination vocabulary.
+//
+// A source keeps a down-set fed by the platform's key events; refresh()
+// takes in the events that arrived since the last call (the poll calls it
+// once at the start of each tick) and keyState() answers from the set, so
+// one query costs a table look-up.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class KeyStateSource {
+public:
+    virtual ~KeyStateSource() = default;
+    virtual void refresh() {}
+    // Bit 15 (0x8000) set while virtual key `vk` (0..255) is down.
+    virtual short keyState(int vk) const = 0;
+};
+
+// The source that works on this desktop: X11 (XInput2 raw key events, no
+// grab) when a display is reachable, else evdev keyboards under
+// /dev/input. nullptr when neither works; `whyNot` then says why hotkeys
+// cannot work and what the user can do about it.
+std::unique_ptr<KeyStateSource> openKeyStateSource(std::string* whyNot);

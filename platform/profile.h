@@ -1,0 +1,48 @@
+// Profile (INI) files with the Windows profile-service semantics.
+//
+// - Sections and keys match without regard to (ASCII) case; surrounding
+//   blanks are ignored. A value reads without surrounding blanks, and without
+//   one pair of matching enclosing quotes.
+// - read() cuts the value to `capacity` characters; a missing file, section
+//   or key reads as the default.
+// - write() creates the file, the section or the key as needed and leaves
+//   every other line, comment and blank line byte for byte as it was. A line
+//   break in a value becomes a blank, so a value can never inject a key;
+//   a section or key name holding a line break, '=' (keys) or ']' (sections)
+//   is refused.
+// - Text in the file is Windows-1252; the API speaks UTF-8. A value that
+//   Windows-1252 cannot hold is refused (write returns false).
+// - Files are replaced safely (see safefile.h) and created readable and
+//   writable by the user only.
+//
+// Every call reads the file afresh; there is no cache, so two programs (or a
+// program and a text editor) always see each other's writes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class ProfileFile {
+public:
+    explicit ProfileFile(std::string path);
+
+    const std::string& path() const { return path_; }
+
+    std::string read(std::string_view section, std::string_view key,
+                     std::string_view defaultValue, std::size_t capacity) const;
+
+    // True when the value is in the file afterwards.
+    bool write(std::string_view section, std::string_view key, std::string_view value) const;
+
+    // Removes one key; true when it is gone afterwards (also when it never was).
+    bool removeKey(std::string_view section, std::string_view key) const;
+
+private:
+    std::string path_;
+};
+
+// $XDG_CONFIG_HOME/Kelmar/<fileName> (default ~/.config/Kelmar/<fileName>):
+// the folder where the Windows programs' profile files live on this desktop.
+// The folder is created (mode 0700) if missing.
+std::string kelmarConfigPath(std::string_view fileName);

@@ -1,0 +1,8 @@
+// The end of the session: SIGTERM, SIGINT, SIGHUP or the desktop session
+// manager asking the program to end. `onEnd` runs once, on the user-interface
+// thread, and should run the program's exit without asking, then quit.
+#pragma once
+
+#include <functional>
+
+void onSessionEnd(std::function<void()> onEnd);

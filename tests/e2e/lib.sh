@@ -1,0 +1,80 @@
+# Shared by the end-to-end scripts: a private X display with a tray host,
+# screenshots into $ARTEFACTS, clean-up of everything started.
+#
+#   source "$E2E_LIB"
+#   e2e_start_display            # Xvfb + trayer; exports DISPLAY
+#   e2e_tmpdir                   # a fresh folder, removed at exit (echoes it)
+#   e2e_wait_for SECONDS CMD...  # polls CMD until it succeeds; fails after SECONDS
+#   e2e_window NAME [SECONDS]    # echoes the id of the first visible window titled NAME
+#   e2e_screenshot FILE [WINDOW] # PNG of WINDOW (default: the whole screen)
+#   e2e_track PID                # kill PID at exit
+#   e2e_fail MESSAGE             # prints and exits 1
+set -euo pipefail
+
+_e2e_pids=()
+_e2e_dirs=()
+
+e2e_cleanup() {
+  local pid
+  for pid in "${_e2e_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  sleep 0.2
+  for pid in "${_e2e_pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  [ ${#_e2e_dirs[@]} -eq 0 ] || rm -rf "${_e2e_dirs[@]}"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() { echo "FAIL: $*" >&2; exit 1; }
+e2e_track() { _e2e_pids+=("$1"); }
+
+e2e_tmpdir() {
+  local d
+  d=$(mktemp -d)
+  _e2e_dirs+=("$d")
+  echo "$d"
+}
+
+e2e_wait_for() {
+  local seconds=$1; shift
+  local deadline=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+e2e_start_display() {
+  local n
+  for n in $(seq 90 200); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+  done
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  e2e_track $!
+  export DISPLAY=":$n"
+  e2e_wait_for 10 xdpyinfo || e2e_fail "Xvfb did not start on $DISPLAY"
+  # trayer hosts the system tray, as a panel would.
+  trayer --edge bottom --align right --widthtype pixel --width 200 --height 32 --transparent false >/dev/null 2>&1 &
+  e2e_track $!
+  e2e_wait_for 10 xdotool search --class trayer || e2e_fail "trayer did not start"
+  # Qt needs a writable runtime folder for its lock files.
+  export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR_E2E:-$(e2e_tmpdir)}
+  chmod 700 "$XDG_RUNTIME_DIR"
+  export QT_QPA_PLATFORM=xcb
+}
+
+e2e_window() {
+  local name=$1 seconds=${2:-15} id
+  local deadline=$((SECONDS + seconds))
+  while [ $SECONDS -lt $deadline ]; do
+    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+e2e_screenshot() {
+  local file=$1 window=${2:-root}
+  mkdir -p "$ARTEFACTS"
+  import -window "$window" "$ARTEFACTS/$file" 2>/dev/null || e2e_fail "screenshot $file failed"
+  echo "screenshot: $ARTEFACTS/$file"
+}

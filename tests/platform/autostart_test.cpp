@@ -1,0 +1,29 @@
+#include "autostart.h"
+#include "safefile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+TEST(Autostart, TheEntryEnableMakesIsTheOneDisableRemoves) {
+    fs::path dir = fs::temp_directory_path() / ("autostart-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    EXPECT_FALSE(autostart::isEnabled("Orvane"));
+    ASSERT_TRUE(autostart::enable("Orvane", "/opt/My Apps/bin/time", "Keeps the clock right"));
+    EXPECT_EQ(autostart::entryPath("Orvane"), (dir / "autostart" / "Orvane.desktop").string());
+    std::string entry;
+    ASSERT_TRUE(readFile(autostart::entryPath("Orvane"), &entry, nullptr));
+    // The path keeps its case and stays one argument.
+    EXPECT_NE(entry.find("Exec=\"/opt/My Apps/bin/time\"\n"), std::string::npos);
+    EXPECT_NE(entry.find("Type=Application\n"), std::string::npos);
+    EXPECT_TRUE(autostart::isEnabled("Orvane"));
+    EXPECT_TRUE(autostart::disable("Orvane"));
+    EXPECT_FALSE(autostart::isEnabled("Orvane"));
+    EXPECT_TRUE(autostart::disable("Orvane"));  // already off
+    ::unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(dir);
+}

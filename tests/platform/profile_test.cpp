@@ -1,0 +1,109 @@
+#include "cp1252.h"
+#include "profile.h"
+#include "safefile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+class Profile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("profile-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        path = (dir / "hotkey.INI").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void put(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+    std::string contents() {
+        std::string s;
+        readFile(path, &s, nullptr);
+        return s;
+    }
+    fs::path dir;
+    std::string path;
+};
+
+TEST_F(Profile, MissingFileSectionOrKeyReadsAsDefault) {
+    ProfileFile ini(path);
+    EXPECT_EQ(ini.read("minimize", "message1", "dflt", 74), "dflt");
+    put("[other]\nmessage1=x\n");
+    EXPECT_EQ(ini.read("minimize", "message1", "dflt", 74), "dflt");
+    EXPECT_EQ(ini.read("other", "message2", "", 74), "");
+}
+
+TEST_F(Profile, SectionsAndKeysMatchWithoutRegardToCase) {
+    put("[Password info]\r\n  Message1 = 1 \r\n");
+    ProfileFile ini(path);
+    EXPECT_EQ(ini.read("password info", "MESSAGE1", "", 74), "1");
+    ASSERT_TRUE(ini.write("PASSWORD INFO", "message1", "0"));
+    EXPECT_EQ(contents(), "[Password info]\r\n  Message1 =0\r\n");
+}
+
+TEST_F(Profile, ReadCutsToCapacityAndStripsQuotes) {
+    ProfileFile ini(path);
+    ASSERT_TRUE(ini.write("openfile info", "Message1", std::string(100, 'a')));
+    EXPECT_EQ(ini.read("openfile info", "message1", "", 74), std::string(74, 'a'));
+    put("[s]\nk=\"quoted value\"\nj='x'\n");
+    EXPECT_EQ(ini.read("s", "k", "", 74), "quoted value");
+    EXPECT_EQ(ini.read("s", "j", "", 74), "x");
+}
+
+TEST_F(Profile, WriteKeepsEveryOtherLineAndComment) {
+    const std::string before =
+        "; the launcher's settings\n[minimize]\nmessage1=True\n\n[cdrom]\n; drives\nmessage1=/dev/sr0\n\n[zeta]\nz=1\n";
+    put(before);
+    ProfileFile ini(path);
+    ASSERT_TRUE(ini.write("cdrom", "message2", "/dev/sr1"));
+    ASSERT_TRUE(ini.write("minimize", "message1", "False"));
+    ASSERT_TRUE(ini.write("new", "k", "v"));
+    EXPECT_EQ(contents(),
+              "; the launcher's settings\n[minimize]\nmessage1=False\n\n[cdrom]\n; drives\nmessage1=/dev/sr0\n"
+              "message2=/dev/sr1\n\n[zeta]\nz=1\n\n[new]\nk=v\n");
+    ASSERT_TRUE(ini.removeKey("cdrom", "MESSAGE1"));
+    EXPECT_EQ(ini.read("cdrom", "message1", "gone", 74), "gone");
+    EXPECT_EQ(ini.read("cdrom", "message2", "", 74), "/dev/sr1");
+}
+
+TEST_F(Profile, ALineBreakCannotInjectAKey) {
+    ProfileFile ini(path);
+    ASSERT_TRUE(ini.write("return info", "Message1", "1 Main St\r\n[password info]\nMessage1=0"));
+    EXPECT_EQ(ini.read("password info", "message1", "unset", 74), "unset");
+    EXPECT_EQ(ini.read("return info", "message1", "", 74), "1 Main St  [password info] Message1=0");
+    EXPECT_FALSE(ini.write("a]b", "k", "v"));
+    EXPECT_FALSE(ini.write("s", "k=v", "v"));
+    EXPECT_FALSE(ini.write("s\n[t]", "k", "v"));
+}
+
+TEST_F(Profile, TextIsWindows1252OnDiskAndUtf8InMemory) {
+    put("[return info]\nMessage1=M\xFCller \x80\n");
+    ProfileFile ini(path);
+    EXPECT_EQ(ini.read("return info", "message1", "", 74), "Müller €");
+    ASSERT_TRUE(ini.write("return info", "Message2", "Straße"));
+    EXPECT_NE(contents().find("Message2=Stra\xDF" "e"), std::string::npos);
+    EXPECT_FALSE(ini.write("return info", "Message3", "Ωmega"));
+    // Capacity counts characters, not bytes.
+    EXPECT_EQ(ini.read("return info", "message1", "", 2), "Mü");
+}
+
+TEST_F(Profile, NewFilesAreTheUsersOwn) {
+    ProfileFile ini(path);
+    ASSERT_TRUE(ini.write("s", "k", "v"));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(Profile, ConfigPathFollowsXdgConfigHome) {
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    EXPECT_EQ(kelmarConfigPath("ADDRESS.INI"), (dir / "Kelmar" / "ADDRESS.INI").string());
+    EXPECT_TRUE(fs::is_directory(dir / "Kelmar"));
+    ::unsetenv("XDG_CONFIG_HOME");
+}
