@@ -43,14 +43,14 @@ e2e_wait_for() {
 }
 
 e2e_start_display() {
-  local n
-  for n in $(seq 90 200); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
-  done
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display itself, so parallel tests never collide.
+  local numberfile
+  numberfile=$(e2e_tmpdir)/display
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
   e2e_track $!
-  export DISPLAY=":$n"
-  e2e_wait_for 10 xdpyinfo || e2e_fail "Xvfb did not start on $DISPLAY"
+  e2e_wait_for 20 test -s "$numberfile" || e2e_fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$numberfile")"
+  e2e_wait_for 10 xdpyinfo || e2e_fail "Xvfb did not answer on $DISPLAY"
   # trayer hosts the system tray, as a panel would.
   trayer --edge bottom --align right --widthtype pixel --width 200 --height 32 --transparent false >/dev/null 2>&1 &
   e2e_track $!
