@@ -1,0 +1,56 @@
+// The address book held in memory: the entries in the order they were read
+// or added, and the names list of the live ones.
+//
+// Entries are never removed while the program runs; deleting only sets
+// `Deleted` and takes the entry's item out of the names list. An entry's
+// index (its place in the book) is the link its list item carries.
+#pragma once
+
+#include "entry.h"
+#include "nameslist.h"
+
+#include <cstddef>
+#include <vector>
+
+class Book {
+public:
+    int size() const { return static_cast<int>(entries_.size()); }
+    bool empty() const { return entries_.empty(); }
+    const Entry& at(int index) const { return entries_[static_cast<std::size_t>(index)]; }
+    Entry& at(int index) { return entries_[static_cast<std::size_t>(index)]; }
+    const std::vector<Entry>& entries() const { return entries_; }
+    // Entries not marked deleted.
+    int liveCount() const;
+
+    const NamesList& names() const { return names_; }
+    void setObserver(NamesListObserver* observer) { names_.setObserver(observer); }
+
+    // Appends the entry (as live) and lists it; returns its index.
+    int AddEntry(Entry entry);
+
+    // Marks the entry of list row `row` deleted and unlists it; returns the
+    // entry's index.
+    int DeleteItem(int row);
+
+    // Copies `shown` (the boxes as shown) into the entry of list row `row`
+    // and lists it again under its new text with the same link; returns the
+    // entry's index.
+    int UpdateItem(int row, const Entry& shown);
+
+    // Replaces the book: `listed` of `entries` (from the front) get list
+    // items, the rest are kept unlisted (an entry a damaged file ended in).
+    void assign(std::vector<Entry> entries, std::size_t listed);
+    void assign(std::vector<Entry> entries) {
+        const std::size_t all = entries.size();
+        assign(std::move(entries), all);
+    }
+    void clear();
+
+    // Reorders the entries by last name (then first name), as printing all
+    // entries does; the list keeps its rows and follows with its links.
+    void SortByLastName();
+
+private:
+    std::vector<Entry> entries_;
+    NamesList names_;
+};

@@ -1,0 +1,74 @@
+// The current book and the rules of the File menu's book commands, of the
+// start and of the exit. The main window shows the dialogs and messages;
+// this decides what happens around them.
+//
+//   Start:        Start() makes the remembered path current and loads it
+//                 when it can be read (a missing book is not created).
+//   New / Open:   SaveBeforeLeaving() (stop on failure: the changes are
+//                 not saved); clear the boxes; the dialog (NewBookDialog /
+//                 OpenBookDialog); on a choice OpenChosen(path).
+//   Quick save:   QuickSave().
+//   Save As:      the dialog (SaveAsDialog); SaveAs(path). The current
+//                 path does not change.
+//   Exit:         if NeedsPath(), ask for a path with the Save As dialog:
+//                 a choice goes to AdoptPath(), cancelling skips Exit() and
+//                 the entries are not saved. Then Exit().
+#pragma once
+
+#include "book.h"
+#include "bookfile.h"
+#include "settings.h"
+
+#include <optional>
+#include <string>
+
+// A file dialog's rule, in Qt's filter form.
+struct BookDialog {
+    std::string title;
+    std::string filter = "BOK files (*.bok)";
+    std::string defaultSuffix = "bok";
+    bool mustExist = false;          // the chosen file (and its folder) must exist
+    bool confirmOverwrite = false;
+};
+
+BookDialog NewBookDialog();     // "Open", a new file may be named
+BookDialog OpenBookDialog();    // "Open", the file must exist
+BookDialog SaveAsDialog();      // "Save As", no overwrite question
+
+class BookSession {
+public:
+    explicit BookSession(const SettingsFile& settings) : settings_(settings) {}
+
+    Book& book() { return book_; }
+    const Book& book() const { return book_; }
+    const std::string& currentPath() const { return currentPath_; }
+
+    // The remembered book (or `rememberedPath`) becomes current and is
+    // loaded when the file can be read; nullopt when it was not loaded.
+    std::optional<LoadResult> Start();
+    std::optional<LoadResult> Start(const std::string& rememberedPath);
+
+    // The save that New book and Open book make of the book they leave.
+    SaveResult SaveBeforeLeaving() { return QuickSave(); }
+
+    // After the New/Open dialog: the chosen path becomes current, is loaded
+    // (created when missing) and is remembered. An empty choice changes
+    // nothing and returns nullopt.
+    std::optional<LoadResult> OpenChosen(const std::string& path);
+
+    SaveResult QuickSave() const { return SaveBook(currentPath_, book_); }
+    SaveResult SaveAs(const std::string& path) const { return SaveBook(path, book_); }
+
+    // There are live entries but no book to keep them in.
+    bool NeedsPath() const { return currentPath_.empty() && book_.liveCount() > 0; }
+    // The path the user chose for a book that had none becomes current.
+    void AdoptPath(const std::string& path) { currentPath_ = path; }
+
+    // Saves the book to the current path and remembers the path.
+    SaveResult Exit();
+
+private:
+    const SettingsFile& settings_;
+    Book book_;
+    std::string currentPath_;
+};

@@ -1,0 +1,180 @@
+#include "nameslist.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Next code point of UTF-8 text; a byte that does not start a valid
+// sequence stands for itself, so any text has a key.
+char32_t nextCodePoint(std::string_view s, std::size_t& at) {
+    const auto c = static_cast<unsigned char>(s[at]);
+    const std::size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (extra > 0 && at + extra < s.size()) {
+        char32_t cp = c & (0x3F >> extra);
+        std::size_t k = 1;
+        for (; k <= extra; ++k) {
+            const auto cc = static_cast<unsigned char>(s[at + k]);
+            if ((cc & 0xC0) != 0x80) break;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (k > extra) {
+            at += extra + 1;
+            return cp;
+        }
+    }
+    ++at;
+    return c;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp == 0) cp = 1;  // the key uses NUL to end its primary part
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Lower case, for the letters Windows-1252 holds.
+char32_t lowerCase(char32_t cp) {
+    if ((cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)) return cp + 0x20;
+    switch (cp) {
+    case 0x160: return 0x161;  // Š
+    case 0x152: return 0x153;  // Œ
+    case 0x17D: return 0x17E;  // Ž
+    case 0x178: return 0xFF;   // Ÿ
+    default: return cp;
+    }
+}
+
+// Lower case without accents: the letter a list box files the name under.
+char32_t baseLetter(char32_t cp) {
+    cp = lowerCase(cp);
+    if (cp < 0xDF) return cp;
+    if (cp <= 0xFF) {
+        // ß à á â ã ä å æ ç è é ê ë ì í î ï ð ñ ò ó ô õ ö ÷ ø ù ú û ü ý þ ÿ
+        static constexpr char32_t kBase[] = U"saaaaaaaceeeeiiiidnooooo\u00F7ouuuuy\u00FEy";
+        static_assert(sizeof kBase / sizeof kBase[0] == 0xFF - 0xDF + 2);
+        return kBase[cp - 0xDF];
+    }
+    switch (cp) {
+    case 0x161: return 's';
+    case 0x153: return 'o';
+    case 0x17E: return 'z';
+    default: return cp;
+    }
+}
+
+// primary (no case, no accents) + '\0' + secondary (no case).
+std::string sortKey(std::string_view text, std::size_t* primaryLength) {
+    std::string primary, secondary;
+    primary.reserve(text.size() * 2 + 1);
+    secondary.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t cp = nextCodePoint(text, at);
+        appendUtf8(primary, baseLetter(cp));
+        appendUtf8(secondary, lowerCase(cp));
+    }
+    if (primaryLength) *primaryLength = primary.size();
+    primary += '\0';
+    primary += secondary;
+    return primary;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+std::string NameSortKey(std::string_view text) { return sortKey(text, nullptr); }
+
+int CompareNames(std::string_view a, std::string_view b) {
+    return sortKey(a, nullptr).compare(sortKey(b, nullptr));
+}
+
+NamesList::Row NamesList::makeRow(Item item) {
+    Row row{std::move(item), {}, 0};
+    row.key = sortKey(row.item.text, &row.primaryLength);
+    return row;
+}
+
+int NamesList::rowOfLink(int link) const {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].item.link == link) return static_cast<int>(i);
+    return -1;
+}
+
+int NamesList::rowFor(std::string_view text) const {
+    const std::string key = sortKey(text, nullptr);
+    auto at = std::upper_bound(items_.begin(), items_.end(), key,
+                               [](const std::string& k, const Row& r) { return k < r.key; });
+    return static_cast<int>(at - items_.begin());
+}
+
+int NamesList::insert(std::string text, int link) {
+    Row row = makeRow(Item{std::move(text), link});
+    auto at = std::upper_bound(items_.begin(), items_.end(), row.key,
+                               [](const std::string& k, const Row& r) { return k < r.key; });
+    const int index = static_cast<int>(at - items_.begin());
+    if (observer_) observer_->beforeInsert(index);
+    items_.insert(at, std::move(row));
+    if (observer_) observer_->afterInsert();
+    return index;
+}
+
+void NamesList::removeRow(int row) {
+    if (observer_) observer_->beforeRemove(row);
+    items_.erase(items_.begin() + row);
+    if (observer_) observer_->afterRemove();
+}
+
+void NamesList::clear() { assign({}); }
+
+void NamesList::assign(std::vector<Item> items) {
+    std::vector<Row> rows;
+    rows.reserve(items.size());
+    for (Item& item : items) rows.push_back(makeRow(std::move(item)));
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+    if (observer_) observer_->beforeReset();
+    items_ = std::move(rows);
+    if (observer_) observer_->afterReset();
+}
+
+void NamesList::relink(const std::vector<int>& newIndexOf) {
+    for (Row& row : items_) row.item.link = newIndexOf[static_cast<std::size_t>(row.item.link)];
+    if (observer_) observer_->linksChanged();
+}
+
+int NamesList::findPrefix(std::string_view typed) const {
+    std::size_t primaryLength = 0;
+    const std::string key = sortKey(typed, &primaryLength);
+    const std::string_view primary(key.data(), primaryLength);
+    const std::string_view secondary = std::string_view(key).substr(primaryLength + 1);
+
+    // Items that match without regard to accents stand together in the
+    // list; the matches (which regard accents) are among them.
+    auto at = std::lower_bound(items_.begin(), items_.end(), primary,
+                               [](const Row& r, std::string_view p) { return r.key < p; });
+    bool firstMatches = false;
+    for (; at != items_.end() && startsWith(std::string_view(at->key).substr(0, at->primaryLength), primary); ++at) {
+        if (!startsWith(std::string_view(at->key).substr(at->primaryLength + 1), secondary)) continue;
+        if (at == items_.begin()) {
+            firstMatches = true;  // the first item comes last in the search
+            continue;
+        }
+        return static_cast<int>(at - items_.begin());
+    }
+    return firstMatches ? 0 : -1;
+}
