@@ -1,0 +1,26 @@
+// What a received reply does to the local clock: decode it, apply the zone's
+// offset, compare with the clock and, only when they differ, set the date
+// and then the time of day (whole seconds). Plain C++ over the Clock and
+// TimeZone seams, so tests run it against a fake clock.
+#pragma once
+
+#include "clock.h"
+#include "timeproto.h"
+#include "timezone.h"
+
+namespace clocksync {
+
+struct Result {
+    LocalDateTime received;  // the reply as a local date-time
+    bool clockTouched = false;  // the clock differed, so setting was tried
+    ClockResult clock;       // ok, or why the date or the time could not be set
+};
+
+// Steps of the receiving algorithm: decode, offset, compare, set date, set
+// time. A failed date setting stops before the time is set.
+Result applyReply(const timeproto::TimeReply& reply, const TimeZone& zone, Clock& clock);
+
+// The reply as a local date-time without touching any clock (the host test).
+LocalDateTime readReply(const timeproto::TimeReply& reply, const TimeZone& zone);
+
+}  // namespace clocksync

@@ -1,0 +1,71 @@
+// The host test of the Time Settings window: one request to the host under
+// test with an 11-tick time-out on a 1000 ms test timer. The clock is never
+// set by a test. The window shows finished()'s message through the Dialogs
+// seam, then sets the progress bar back to 0 and the Test button to "&Test".
+//
+//   reply      progress 10, "Host validated.", information icon, text
+//              "Response from " + host + CR LF + CR LF + "Date:  " + long
+//              date + CR LF + "Time:  " + time
+//   11th tick  "Host not useable.", warning, "No or slow response from host."
+//   error      progress 0, "Host not useable.", warning,
+//              "Error: " + number + ", " + description
+//
+// Tests drive the timer by calling Timer1_Timer() instead of waiting.
+#pragma once
+
+#include "dialogs.h"
+#include "timerequest.h"
+#include "timezone.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class HostTest : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kProgressMaximum = 10;
+    static constexpr int kTimeoutTicks = 11;
+
+    struct Outcome {
+        QString title;
+        QString text;
+        Dialogs::Icon icon = Dialogs::Icon::Warning;
+        bool validated = false;
+    };
+
+    explicit HostTest(const TimeZone& zone, QObject* parent = nullptr);
+
+    void setRemotePort(quint16 port) { port_ = port; }
+
+    // Starts a test of `host` (counter 0, progress 0, timer on).
+    void start(const QString& host);
+    // Closes the test connection and stops the timer; progress back to 0.
+    void stop();
+
+    bool isRunning() const { return Timer1.isActive(); }
+    QString TestHost() const { return testHost_; }
+    int TestCounter() const { return counter_; }
+    int progress() const { return progress_; }
+
+    QTimer Timer1;  // 1000 ms test timer
+
+public slots:
+    void Timer1_Timer();
+
+signals:
+    void progressChanged(int value);
+    void finished(const HostTest::Outcome& outcome);
+
+private:
+    void Winsock1_DataArrival(const timeproto::TimeReply& reply);
+    void Winsock1_Error(const SocketErrorReport& error);
+    void setProgress(int value);
+
+    const TimeZone& zone_;
+    TimeRequest Winsock1;
+    QString testHost_;
+    int counter_ = 0;
+    int progress_ = 0;
+    quint16 port_ = 37;
+};

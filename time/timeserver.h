@@ -1,0 +1,67 @@
+// Server mode: answers Time Protocol requests with the local clock. Element
+// 0 listens; each accepted connection takes the lowest free element of 100,
+// is sent the 4-byte reply at once (the UTC seconds by the offset rule) and
+// stays open until the peer closes it; the element is then free again. When
+// all 100 are busy a new request is closed at once and listening goes on.
+//
+// A listen that fails (a port below 1024 needs privilege, another program
+// holds the port) leaves the server inactive and failureText() says why;
+// only isListening() may make the window claim "Serving as ".
+#pragma once
+
+#include "clock.h"
+#include "serverslots.h"
+#include "timeproto.h"
+#include "timezone.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class TimeServer : public QObject {
+    Q_OBJECT
+public:
+    TimeServer(const Clock& clock, const TimeZone& zone, QObject* parent = nullptr);
+    ~TimeServer() override;
+
+    // Start serving: close element 0, then listen on `port` (0: any free
+    // port, see listeningPort()). True when listening.
+    bool startServing(quint16 port, const QHostAddress& address = QHostAddress::Any);
+    // Stop serving: close element 0; accepted connections are left to finish.
+    void stopServing();
+
+    bool isListening() const;
+    quint16 listeningPort() const;
+    // Empty while listening or after a stop; otherwise, after a failed
+    // start: "Error: " + number + ", Cannot serve time on port N: " + reason
+    // (+ the remedy when privilege is missing).
+    QString failureText() const { return failure_; }
+
+    int connectionCount() const { return slots_.busyCount(); }
+    bool elementInUse(int element) const { return slots_.inUse(element); }
+
+signals:
+    void listeningChanged(bool listening);
+    // Element 1 .. 100 accepted a request (0: refused, all busy).
+    void requestAnswered(int element);
+    void elementClosed(int element);
+
+private:
+    class Listener;
+    struct Element;
+
+    void sckServer_ConnectionRequest(qintptr descriptor);
+    void sckServer_Close(int element);
+    void readElement(int element);
+    timeproto::TimeReply currentReply();
+
+    const Clock& clock_;
+    const TimeZone& zone_;
+    std::unique_ptr<Listener> listener_;
+    std::unique_ptr<Element[]> elements_;  // index 1 .. 100; made once
+    ServerSlots slots_;
+    QString failure_;
+    LocalDateTime cachedAt_{0, 0, 0, 0, 0, 0};
+    timeproto::TimeReply cachedReply_{};
+};
