@@ -1,0 +1,240 @@
+// The book file format both ways, and what loading makes of damaged files.
+#include "bookfile.h"
+#include "testdir.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+using namespace std::string_literals;
+
+namespace {
+
+// One field as the file holds it: 16-bit little-endian length, then bytes.
+std::string field(std::string_view bytes) {
+    std::string out;
+    out += static_cast<char>(bytes.size() & 0xFF);
+    out += static_cast<char>(bytes.size() >> 8);
+    out += bytes;
+    return out;
+}
+
+// An entry from its fields in file order; the rest are empty.
+std::string entryBytes(std::initializer_list<std::string_view> fileOrder) {
+    std::string out;
+    int n = 0;
+    for (std::string_view f : fileOrder) out += field(f), ++n;
+    for (; n < kFieldCount; ++n) out += field("");
+    return out;
+}
+
+Entry leeAnn() {
+    Entry e;
+    e.LastName = "Lee";
+    e.FirstName = "Ann";
+    return e;
+}
+
+std::string encode(const Book& book) {
+    std::string bytes, reason;
+    EXPECT_TRUE(EncodeBook(book, &bytes, &reason)) << reason;
+    return bytes;
+}
+
+}  // namespace
+
+TEST(BookFormat, EmptyEntryIsThirtySixZeroBytesAndListsAsASpace) {
+    Book book;
+    book.AddEntry(Entry{});
+    EXPECT_EQ(encode(book), std::string(36, '\0'));
+
+    Book back;
+    ASSERT_TRUE(DecodeBook(std::string(36, '\0'), back).ok());
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back.at(0), Entry{});
+    ASSERT_EQ(back.names().size(), 1);
+    EXPECT_EQ(back.names().text(0), " ");
+}
+
+TEST(BookFormat, LeeAnnIsTheDocumentedBytes) {
+    const std::string expected = "\x03\x00Lee\x03\x00" "Ann"s + std::string(32, '\0');
+    Book book;
+    book.AddEntry(leeAnn());
+    EXPECT_EQ(encode(book), expected);
+
+    Book back;
+    ASSERT_TRUE(DecodeBook(expected, back).ok());
+    EXPECT_EQ(back.at(0), leeAnn());
+    EXPECT_EQ(back.names().text(0), "Lee Ann");
+    EXPECT_EQ(back.names().link(0), 0);
+}
+
+TEST(BookFormat, FieldsAreStoredInFileOrderWithCountryTenth) {
+    Entry e;
+    for (int i = 0; i < kFieldCount; ++i) e.field(static_cast<Field>(i)) = std::string(1, char('a' + i));
+    Book book;
+    book.AddEntry(e);
+    // Declaration order a..r; Country (h) follows WorkPhone (i) and HomePhone (j).
+    std::string expected;
+    for (char c : "abcdefgijhklmnopqr"s) expected += field(std::string(1, c));
+    EXPECT_EQ(encode(book), expected);
+
+    Book back;
+    ASSERT_TRUE(DecodeBook(expected, back).ok());
+    EXPECT_EQ(back.at(0), e);
+    EXPECT_EQ(back.at(0).Country, "h");
+}
+
+TEST(BookFormat, TextIsWindows1252OneBytePerCharacter) {
+    Entry e = leeAnn();
+    e.LastName = "Müller";
+    e.Comments = "5 €, “quoted”";
+    Book book;
+    book.AddEntry(e);
+    const std::string bytes = encode(book);
+    EXPECT_EQ(bytes.substr(0, 8), "\x06\x00M\xFCller"s);
+    EXPECT_NE(bytes.find(field("5 \x80, \x93quoted\x94")), std::string::npos);
+
+    Book back;
+    ASSERT_TRUE(DecodeBook(bytes, back).ok());
+    EXPECT_EQ(back.at(0), e);
+}
+
+TEST(BookFormat, LongestFieldRoundTripsAndOneMoreIsRefused) {
+    Entry e;
+    e.Comments = std::string(kMaxFieldLength, 'x');
+    Book book;
+    book.AddEntry(e);
+    const std::string bytes = encode(book);
+    EXPECT_EQ(bytes.size(), 36u + kMaxFieldLength);
+    Book back;
+    ASSERT_TRUE(DecodeBook(bytes, back).ok());
+    EXPECT_EQ(back.at(0).Comments.size(), static_cast<std::size_t>(kMaxFieldLength));
+
+    // 32,767 characters, but "é" takes two bytes in memory: still fits.
+    book.at(0).Comments = std::string(kMaxFieldLength - 1, 'x') + "é";
+    encode(book);
+
+    book.at(0).Comments += "x";
+    std::string out, reason;
+    EXPECT_FALSE(EncodeBook(book, &out, &reason));
+    EXPECT_NE(reason.find("Comments"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("32,767"), std::string::npos) << reason;
+}
+
+TEST(BookFormat, CharacterWindows1252LacksIsRefusedNotReplaced) {
+    Entry e = leeAnn();
+    e.City = "Αθήνα";
+    Book book;
+    book.AddEntry(e);
+    std::string out, reason;
+    EXPECT_FALSE(EncodeBook(book, &out, &reason));
+    EXPECT_NE(reason.find("City"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("Lee Ann"), std::string::npos) << reason;
+}
+
+TEST(BookFormat, DeletedEntriesAreLeftOutButStayInTheBook) {
+    Book book;
+    book.AddEntry(leeAnn());
+    Entry bob;
+    bob.LastName = "Brown";
+    book.AddEntry(bob);
+    book.DeleteItem(book.names().rowOfLink(0));
+    EXPECT_EQ(book.size(), 2);
+    EXPECT_EQ(book.at(0).Deleted, 1);
+    EXPECT_EQ(encode(book), entryBytes({"Brown"}));
+}
+
+TEST(BookLoad, ZeroBytesIsAnEmptyBook) {
+    Book book;
+    book.AddEntry(leeAnn());
+    const LoadResult r = DecodeBook("", book);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(book.size(), 0);
+    EXPECT_EQ(book.names().size(), 0);
+}
+
+// Files that end inside an entry or hold an impossible length: the entries
+// before the damage stay loaded and listed, the caller learns where.
+TEST(BookLoad, DamagedFilesKeepTheEntriesBeforeTheDamage) {
+    const std::string one = entryBytes({"Lee", "Ann"});
+    const std::string two = entryBytes({"Ng", "Bo", "1 Road"});
+    const std::string negative = "\x02\x00Ng\xFF\xFF"s;  // first name length -1
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int listed;
+        std::size_t damageAt;
+        int kept;  // entries in the book, the broken one included
+    } cases[] = {
+        {"one odd byte after an entry", one + "\x05", 1, one.size(), 1},
+        {"ends inside a length", one + field("Ng") + "\x02", 1, one.size() + 4, 2},
+        {"ends inside a text", one + "\x09\x00Ng"s, 1, one.size(), 2},
+        {"ends between fields", one + two.substr(0, 16), 1, one.size() + 16, 2},
+        {"ends after an empty field", one + std::string(6, '\0'), 1, one.size() + 6, 1},
+        {"negative length", one + negative + one, 1, one.size() + 4, 2},
+        {"negative first length", "\x00\x80"s + one, 0, 0, 0},
+        {"length beyond the end", one + "\xFF\x7F" "abc", 1, one.size(), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book book;
+        const LoadResult r = DecodeBook(c.bytes, book);
+        EXPECT_EQ(r.status, LoadStatus::Damaged);
+        EXPECT_EQ(r.listed, c.listed);
+        EXPECT_EQ(r.damageAt, c.damageAt);
+        EXPECT_EQ(book.size(), c.kept);
+        EXPECT_EQ(book.names().size(), c.listed);
+        if (c.listed > 0) {
+            EXPECT_EQ(book.names().text(0), "Lee Ann");
+        }
+    }
+}
+
+TEST(BookLoad, BrokenEntryIsWrittenBackWithItsMissingFieldsEmpty) {
+    Book book;
+    DecodeBook(entryBytes({"Lee", "Ann"}) + field("Ng") + field("Bo") + "\x06\x00" "1 Ro"s, book);
+    ASSERT_EQ(book.size(), 2);
+    EXPECT_EQ(book.at(1).LastName, "Ng");
+    EXPECT_EQ(book.at(1).Address1, "1 Ro");
+    EXPECT_EQ(encode(book), entryBytes({"Lee", "Ann"}) + entryBytes({"Ng", "Bo", "1 Ro"}));
+}
+
+class BookLoadFile : public TestDir {};
+
+TEST_F(BookLoadFile, MissingFileIsCreatedEmpty) {
+    const std::string book = path("new.bok");
+    Book b;
+    b.AddEntry(leeAnn());
+    EXPECT_TRUE(LoadBook(book, b).ok());
+    EXPECT_EQ(b.size(), 0);
+    EXPECT_TRUE(std::filesystem::exists(book));
+    EXPECT_EQ(std::filesystem::file_size(book), 0u);
+}
+
+TEST_F(BookLoadFile, UnreadablePathsClearTheBookAndSayWhy) {
+    for (const std::string& bad : {path("folder.bok"), path("no/such/folder/x.bok")}) {
+        SCOPED_TRACE(bad);
+        std::filesystem::create_directories(path("folder.bok"));
+        Book b;
+        b.AddEntry(leeAnn());
+        const LoadResult r = LoadBook(bad, b);
+        EXPECT_EQ(r.status, LoadStatus::CannotOpen);
+        EXPECT_FALSE(r.reason.empty());
+        EXPECT_EQ(b.size(), 0);
+        EXPECT_EQ(LoadFailureMessage(bad, r), "Can't open file " + bad);
+    }
+}
+
+TEST_F(BookLoadFile, DamagedMessageNamesTheFileAndWhatWasKept) {
+    const std::string book = path("home.bok");
+    spit(book, entryBytes({"Lee", "Ann"}) + "\x03\x00" "Ng"s);
+    Book b;
+    const LoadResult r = LoadBook(book, b);
+    ASSERT_EQ(r.status, LoadStatus::Damaged);
+    const std::string message = LoadFailureMessage(book, r);
+    EXPECT_NE(message.find(book + " is damaged"), std::string::npos) << message;
+    EXPECT_NE(message.find("The 1 entries before"), std::string::npos) << message;
+    EXPECT_NE(message.find(path("home.BAK")), std::string::npos) << message;
+}

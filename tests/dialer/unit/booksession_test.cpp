@@ -1,0 +1,113 @@
+// Start, the File menu's book commands and the exit, on real files.
+#include "booksession.h"
+#include "testdir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Entry person(const char* last, const char* first) {
+    Entry e;
+    e.LastName = last;
+    e.FirstName = first;
+    return e;
+}
+
+}  // namespace
+
+class Session : public TestDir {
+protected:
+    SettingsFile settings{path("ADDRESS.INI")};
+    BookSession session{settings};
+};
+
+TEST_F(Session, StartLoadsTheRememberedBook) {
+    Book saved;
+    saved.AddEntry(person("Lee", "Ann"));
+    ASSERT_TRUE(SaveBook(path("home.bok"), saved).ok());
+    settings.WriteBookPath(path("home.bok"));
+
+    const auto loaded = session.Start();
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_TRUE(loaded->ok());
+    EXPECT_EQ(session.currentPath(), path("home.bok"));
+    EXPECT_EQ(session.book().names().text(0), "Lee Ann");
+}
+
+TEST_F(Session, StartDoesNotCreateAGoneBookButTheExitDoes) {
+    settings.WriteBookPath(path("gone.bok"));
+    EXPECT_FALSE(session.Start().has_value());
+    EXPECT_FALSE(std::filesystem::exists(path("gone.bok")));
+    EXPECT_EQ(session.currentPath(), path("gone.bok"));
+
+    EXPECT_TRUE(session.Exit().ok());
+    EXPECT_TRUE(std::filesystem::exists(path("gone.bok")));
+    EXPECT_EQ(std::filesystem::file_size(path("gone.bok")), 0u);
+}
+
+TEST_F(Session, NoRememberedBookStartsEmpty) {
+    EXPECT_FALSE(session.Start().has_value());
+    EXPECT_EQ(session.currentPath(), "");
+    EXPECT_FALSE(session.NeedsPath());
+}
+
+TEST_F(Session, OpenChosenLoadsCreatesAndRemembers) {
+    const auto result = session.OpenChosen(path("new.bok"));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->ok());
+    EXPECT_TRUE(std::filesystem::exists(path("new.bok")));
+    EXPECT_EQ(settings.ReadBookPath(), path("new.bok"));
+
+    EXPECT_FALSE(session.OpenChosen("").has_value());
+    EXPECT_EQ(session.currentPath(), path("new.bok"));
+}
+
+TEST_F(Session, OpenChosenOfAFolderFailsButIsRememberedAsDocumented) {
+    std::filesystem::create_directories(path("folder.bok"));
+    const auto result = session.OpenChosen(path("folder.bok"));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->status, LoadStatus::CannotOpen);
+    EXPECT_EQ(settings.ReadBookPath(), path("folder.bok"));
+}
+
+TEST_F(Session, SaveAsKeepsTheCurrentPath) {
+    session.OpenChosen(path("home.bok"));
+    session.book().AddEntry(person("Lee", "Ann"));
+    EXPECT_TRUE(session.SaveAs(path("copy.bok")).ok());
+    EXPECT_EQ(session.currentPath(), path("home.bok"));
+    EXPECT_EQ(std::filesystem::file_size(path("copy.bok")), 42u);
+    EXPECT_EQ(std::filesystem::file_size(path("home.bok")), 0u);
+
+    EXPECT_TRUE(session.QuickSave().ok());
+    EXPECT_EQ(std::filesystem::file_size(path("home.bok")), 42u);
+}
+
+TEST_F(Session, EntriesWithoutABookAskForAPathAtExit) {
+    session.Start();
+    EXPECT_EQ(session.QuickSave().status, SaveStatus::NoPath);
+    session.book().AddEntry(person("Lee", "Ann"));
+    EXPECT_TRUE(session.NeedsPath());
+    session.book().DeleteItem(0);
+    EXPECT_FALSE(session.NeedsPath());  // nothing live to keep
+
+    session.book().AddEntry(person("Ng", "Bo"));
+    ASSERT_TRUE(session.NeedsPath());
+    session.AdoptPath(path("kept.bok"));
+    EXPECT_TRUE(session.Exit().ok());
+    EXPECT_EQ(settings.ReadBookPath(), path("kept.bok"));
+
+    BookSession next(settings);
+    ASSERT_TRUE(next.Start().has_value());
+    ASSERT_EQ(next.book().names().size(), 1);
+    EXPECT_EQ(next.book().names().text(0), "Ng Bo");
+}
+
+TEST_F(Session, DialogRules) {
+    EXPECT_EQ(NewBookDialog().title, "Open");
+    EXPECT_FALSE(NewBookDialog().mustExist);
+    EXPECT_TRUE(OpenBookDialog().mustExist);
+    EXPECT_EQ(SaveAsDialog().title, "Save As");
+    EXPECT_FALSE(SaveAsDialog().confirmOverwrite);
+    EXPECT_EQ(SaveAsDialog().filter, "BOK files (*.bok)");
+    EXPECT_EQ(SaveAsDialog().defaultSuffix, "bok");
+}

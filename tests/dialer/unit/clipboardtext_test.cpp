@@ -1,0 +1,53 @@
+// The clipboard window's two layouts.
+#include "clipboardtext.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Entry full() {
+    Entry e;
+    e.FirstName = "Ann";
+    e.LastName = "Lee";
+    e.Address1 = "1 High St";
+    e.Address2 = "Flat 2";
+    e.City = "Leeds";
+    e.State = "W Yorks";
+    e.Country = "UK";
+    e.Postcode = "LS1 1AA";
+    e.Email = "ann@example.org";
+    e.Web = "example.org";
+    e.HomePhone = "0113 1";
+    e.WorkPhone = "0113 2";
+    e.Pager = "0113 3";
+    e.Cell = "07700 4";
+    e.Custom1 = "May 1";
+    e.Custom2 = "Bo";
+    e.Custom3 = "Cat";
+    e.Comments = "Likes tea";
+    return e;
+}
+
+}  // namespace
+
+TEST(ClipboardText, MailingAddressIsFourLinesWithoutAFinalBreak) {
+    EXPECT_EQ(MailingAddressText(full()), "Ann Lee\r\n1 High St Flat 2\r\nLeeds W Yorks\r\nUK LS1 1AA");
+    EXPECT_EQ(MailingAddressText(Entry{}), " \r\n \r\n \r\n ");
+}
+
+TEST(ClipboardText, AllOfEntryAddsContactsCustomFieldsAndComments) {
+    EXPECT_EQ(AllOfEntryText(full(), {"Birthday", "Spouse", "Pet"}),
+              "Ann Lee\r\n1 High St Flat 2\r\nLeeds W Yorks\r\nUK LS1 1AA\r\n"
+              "(Email) ann@example.org\r\n"
+              "(WWW) example.org\r\n"
+              "(Home) 0113 1 (Work) 0113 2\r\n"
+              "(Fax) 0113 3 (Cell) 07700 4\r\n"
+              "(Birthday) May 1 (Spouse) Bo\r\n"
+              "(Pet) Cat\r\n"
+              "(Comments) Likes tea");
+}
+
+TEST(ClipboardText, EmptyCaptionsGiveLinesBeginningWithEmptyBrackets) {
+    const std::string text = AllOfEntryText(full(), {"", "", ""});
+    EXPECT_NE(text.find("\r\n() May 1 () Bo\r\n() Cat\r\n"), std::string::npos) << text;
+}

@@ -1,0 +1,156 @@
+// The names list: its order, its links, find as you type, and the book
+// operations that change it.
+#include "book.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> texts(const NamesList& list) {
+    std::vector<std::string> out;
+    for (int r = 0; r < list.size(); ++r) out.push_back(list.text(r));
+    return out;
+}
+
+NamesList listOf(std::initializer_list<const char*> items) {
+    NamesList list;
+    int link = 0;
+    for (const char* t : items) list.insert(t, link++);
+    return list;
+}
+
+Entry person(const char* last, const char* first) {
+    Entry e;
+    e.LastName = last;
+    e.FirstName = first;
+    return e;
+}
+
+}  // namespace
+
+TEST(NamesList, SortsWithoutRegardToCaseThenAccents) {
+    const NamesList list = listOf({"smith Zoe", "Ávila Eva", "Brown Al", "Avila Eva", "SMITH Amy",
+                                   "Zeller Jo", "Müller Kai", "Muller Kai", "avila Bo", " Ann"});
+    EXPECT_THAT(texts(list), ::testing::ElementsAre(" Ann", "avila Bo", "Avila Eva", "Ávila Eva",
+                                                    "Brown Al", "Muller Kai", "Müller Kai",
+                                                    "SMITH Amy", "smith Zoe", "Zeller Jo"));
+}
+
+TEST(NamesList, EqualNamesKeepTheirOwnLinksInTheOrderAdded) {
+    NamesList list = listOf({"Lee Ann", "Brown Al", "lee ann"});
+    EXPECT_EQ(list.rowFor("LEE ANN"), 3);
+    EXPECT_EQ(list.insert("LEE ANN", 7), 3);
+    EXPECT_THAT(texts(list), ::testing::ElementsAre("Brown Al", "Lee Ann", "lee ann", "LEE ANN"));
+    EXPECT_EQ(list.link(1), 0);
+    EXPECT_EQ(list.link(2), 2);
+    EXPECT_EQ(list.link(3), 7);
+    EXPECT_EQ(list.rowOfLink(7), 3);
+    EXPECT_EQ(list.rowOfLink(9), -1);
+}
+
+// The search starts at the second item and reaches the first one last.
+TEST(NamesList, FindAsYouTypeOrder) {
+    const NamesList list = listOf({"Smart Al", "Baker Bo", "smith Cy", "Smith Di", "Zane Ed", "Müller Jo"});
+    // Sorted: Baker Bo, Müller Jo, Smart Al, smith Cy, Smith Di, Zane Ed
+    struct Case {
+        const char* typed;
+        int row;
+    } cases[] = {
+        {"sm", 2},      {"SM", 2},     {"smi", 3},  {"Smith D", 4}, {"z", 5},
+        {"b", 0},       // only the first item matches
+        {"", 1},        // everything matches: the second item
+        {"mü", 1},      {"MÜ", 1},     {"mu", -1},  // accents count, case does not
+        {"q", -1},      {"Zane Ed and more", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(list.findPrefix(c.typed), c.row) << '"' << c.typed << '"';
+
+    EXPECT_EQ(listOf({"Lee Ann"}).findPrefix(""), 0);
+    EXPECT_EQ(NamesList{}.findPrefix(""), -1);
+    // First and second both match: the second wins.
+    EXPECT_EQ(listOf({"Smith B", "Smith A"}).findPrefix("smith"), 1);
+}
+
+TEST(NamesList, FindSkipsAccentedNeighboursThatDoNotMatch) {
+    const NamesList list = listOf({"Mueller A", "Müller B", "Muller C", "Mutter D"});
+    // Sorted: Mueller A, Müller B, Muller C, Mutter D (ü files under u)
+    EXPECT_EQ(list.findPrefix("mul"), 2);
+    EXPECT_EQ(list.findPrefix("mül"), 1);
+    EXPECT_EQ(list.findPrefix("mut"), 3);
+    EXPECT_EQ(list.findPrefix("mue"), 0);
+}
+
+class RecordingObserver : public NamesListObserver {
+public:
+    void beforeInsert(int row) override { log.push_back("insert " + std::to_string(row)); }
+    void afterInsert() override { log.push_back("inserted"); }
+    void beforeRemove(int row) override { log.push_back("remove " + std::to_string(row)); }
+    void afterRemove() override { log.push_back("removed"); }
+    void beforeReset() override { log.push_back("reset"); }
+    void afterReset() override { log.push_back("was reset"); }
+    void linksChanged() override { log.push_back("links"); }
+    std::vector<std::string> log;
+};
+
+TEST(BookList, AddUpdateDeleteKeepTheListInStep) {
+    Book book;
+    RecordingObserver seen;
+    book.setObserver(&seen);
+    EXPECT_EQ(book.AddEntry(person("Young", "Ann")), 0);
+    EXPECT_EQ(book.AddEntry(person("Brown", "Al")), 1);
+    EXPECT_EQ(book.AddEntry(person("Young", "Ann")), 2);
+    EXPECT_THAT(texts(book.names()), ::testing::ElementsAre("Brown Al", "Young Ann", "Young Ann"));
+
+    // Update: listed again under the new name, same link.
+    Entry shown = person("Adams", "Ann");
+    shown.City = "Leeds";
+    seen.log.clear();
+    EXPECT_EQ(book.UpdateItem(2, shown), 2);
+    EXPECT_THAT(seen.log, ::testing::ElementsAre("remove 2", "removed", "insert 0", "inserted"));
+    EXPECT_THAT(texts(book.names()), ::testing::ElementsAre("Adams Ann", "Brown Al", "Young Ann"));
+    EXPECT_EQ(book.names().link(0), 2);
+    EXPECT_EQ(book.at(2).City, "Leeds");
+
+    // Delete: marked, unlisted, still in the book.
+    EXPECT_EQ(book.DeleteItem(1), 1);
+    EXPECT_EQ(book.size(), 3);
+    EXPECT_EQ(book.at(1).Deleted, 1);
+    EXPECT_EQ(book.liveCount(), 2);
+    EXPECT_THAT(texts(book.names()), ::testing::ElementsAre("Adams Ann", "Young Ann"));
+
+    seen.log.clear();
+    book.clear();
+    EXPECT_THAT(seen.log, ::testing::ElementsAre("reset", "was reset"));
+    EXPECT_EQ(book.names().size(), 0);
+}
+
+TEST(BookList, AddedEntryIsAlwaysLive) {
+    Book book;
+    Entry e = person("Lee", "Ann");
+    e.Deleted = 1;
+    book.AddEntry(e);
+    EXPECT_EQ(book.at(0).Deleted, 0);
+    EXPECT_EQ(book.names().size(), 1);
+}
+
+TEST(BookList, SortByLastNameReordersTheBookAndTheLinksFollow) {
+    Book book;
+    book.AddEntry(person("Young", "Ann"));
+    book.AddEntry(person("brown", "Cy"));
+    book.AddEntry(person("Brown", "Al"));
+    book.AddEntry(person("Adams", "Bo"));
+    book.DeleteItem(book.names().rowOfLink(3));
+    RecordingObserver seen;
+    book.setObserver(&seen);
+    book.SortByLastName();
+    std::vector<std::string> order;
+    for (const Entry& e : book.entries()) order.push_back(ListText(e));
+    EXPECT_THAT(order, ::testing::ElementsAre("Adams Bo", "Brown Al", "brown Cy", "Young Ann"));
+    EXPECT_EQ(book.at(0).Deleted, 1);
+    EXPECT_THAT(seen.log, ::testing::ElementsAre("links"));
+    for (int r = 0; r < book.names().size(); ++r)
+        EXPECT_EQ(book.names().text(r), ListText(book.at(book.names().link(r))));
+}
