@@ -1,0 +1,6 @@
+// Windows that load "centred on the screen".
+#pragma once
+
+class QWidget;
+
+void centreOnScreen(QWidget* window);

@@ -1,0 +1,209 @@
+// frmMain: loading, the names list, the entry boxes and the buttons.
+#include "frmMain.h"
+
+#include "addresses.h"
+#include "busycursor.h"
+#include "desktop.h"
+#include "dialogs.h"
+#include "find.h"
+#include "frmClipboard.h"
+#include "frmOptions.h"
+#include "namesmodel.h"
+#include "textboxes.h"
+
+#include <QDate>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+
+void frmMain::Form_Load() {
+    const QLocale locale;
+    txtDate->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+    Panel[1]->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+    Timer1_Timer();
+    Timer1->start();
+
+    setCaptions({QString::fromStdString(settings_.ReadSetting(setting::Caption1)),
+                 QString::fromStdString(settings_.ReadSetting(setting::Caption2)),
+                 QString::fromStdString(settings_.ReadSetting(setting::Caption3))});
+    settings_.ReadNumber(setting::Port, portNumber_);
+    int flag = modemActive_ ? 1 : 0;
+    if (settings_.ReadNumber(setting::ModemActive, flag)) modemActive_ = flag == 1;
+    settings_.ReadNumber(setting::TextColour, textColour_);
+    applyTextColour(textColour_);
+    flag = passwordEnabled_ ? 1 : 0;
+    if (settings_.ReadNumber(setting::PasswordEnabled, flag)) passwordEnabled_ = flag == 1;
+    password_ = QString::fromStdString(settings_.ReadSetting(setting::Password)).left(4).leftJustified(4, ' ');
+
+    std::optional<LoadResult> loaded;
+    {
+        BusyCursor busy;
+        loaded = session_.Start();
+    }
+    if (loaded) reportLoad(currentBookPath(), *loaded, /*atStart=*/true);
+    Panel[0]->setText(QString::fromStdString(currentBookPath()));
+}
+
+void frmMain::Timer1_Timer() {
+    const QLocale locale;
+    Panel[1]->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+    Panel[2]->setText(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
+}
+
+void frmMain::applyTextColour(int colour) {
+    const QColor ink(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
+    for (QWidget* box : Text1.all()) {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Text, ink);
+        box->setPalette(palette);
+    }
+}
+
+std::array<QString, 3> frmMain::captions() const {
+    return {lblCaption[0]->text(), lblCaption[1]->text(), lblCaption[2]->text()};
+}
+
+void frmMain::setCaptions(const std::array<QString, 3>& captions) {
+    for (int i = 0; i < 3; ++i) lblCaption[i]->setText(captions[i]);
+    if (auto* add = qobject_cast<frmOptions*>(addWindow_.data())) add->setCaptions(captions);
+}
+
+QString frmMain::boxText(Field field) const { return Text1.text(field); }
+
+Entry frmMain::shownEntry() const { return Text1.entry(); }
+
+void frmMain::showEntry(const Entry& entry) { Text1.show(entry); }
+
+void frmMain::clearBoxes() { Text1.clear(); }
+
+int frmMain::selectedRow() const {
+    const QModelIndexList rows = List1->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void frmMain::clearSelection() { List1->selectionModel()->clear(); }
+
+void frmMain::selectRow(int row) {
+    const QModelIndex index = names_->index(row);
+    List1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    List1->scrollTo(index);
+}
+
+void frmMain::setDialAllowed(bool allowed) {
+    dialAllowed_ = allowed;
+    refreshDial();
+}
+
+void frmMain::refreshDial() {
+    cmdDial->setEnabled(dialAllowed_ && static_cast<bool>(services_.later.dialChooser));
+}
+
+void frmMain::List1_Click() {
+    const int row = selectedRow();
+    if (row >= 0) {
+        currentEntry_ = book().names().link(row);
+        showEntry(book().at(currentEntry_));
+    }
+    setDialAllowed(modemActive_);
+}
+
+void frmMain::List1_DblClick() {
+    if (cmdDial->isEnabled()) cmdDial_Click();
+}
+
+void frmMain::cmdDial_Click() {
+    if (services_.later.dialChooser) services_.later.dialChooser(*this);
+}
+
+void frmMain::cmdPrint_Click() {
+    if (services_.later.printing) services_.later.printing(*this);
+}
+
+void frmMain::openChild(QPointer<QWidget>& slot, const std::function<QWidget*()>& make) {
+    if (!slot) {
+        slot = make();
+        slot->setAttribute(Qt::WA_DeleteOnClose);
+        children_.append(slot);
+    }
+    slot->show();
+    slot->raise();
+    slot->activateWindow();
+}
+
+void frmMain::cmdAdd_Click() {
+    openChild(addWindow_, [this] { return new frmOptions(*this); });
+}
+
+void frmMain::cmdFind_Click() {
+    // "::": inside a widget, QWidget::find would hide the window's class.
+    openChild(findWindow_, [this] { return new ::find(*this); });
+}
+
+void frmMain::mnuclipboard_Click() {
+    openChild(clipboardWindow_, [this] { return new frmClipboard(*this); });
+}
+
+int frmMain::addEntry(const Entry& entry) {
+    quietList_ = true;
+    currentEntry_ = book().AddEntry(entry);
+    clearSelection();
+    quietList_ = false;
+    return currentEntry_;
+}
+
+void frmMain::cmdDelete_Click() {
+    const int row = selectedRow();
+    quietList_ = true;
+    if (row >= 0) {
+        currentEntry_ = book().DeleteItem(row);
+        clearSelection();
+    }
+    quietList_ = false;
+    clearBoxes();
+}
+
+void frmMain::cmdUpdate_Click() {
+    const int row = selectedRow();
+    if (row < 0) return;
+    quietList_ = true;
+    currentEntry_ = book().UpdateItem(row, shownEntry());
+    clearSelection();
+    quietList_ = false;
+    clearBoxes();
+}
+
+void frmMain::findName(const QString& typed) {
+    const int row = book().names().findPrefix(typed.toStdString());
+    if (row >= 0) selectRow(row);
+    else clearSelection();
+}
+
+void frmMain::cmdMail_Click() {
+    const QString email = boxText(Field::Email);
+    if (email.isEmpty()) {
+        dialogs().message(this, windowTitle(), QStringLiteral("Please put in mail address"));
+        return;
+    }
+    services_.desktop->open(mailtoAddress(email));
+}
+
+void frmMain::cmdWeb_Click() {
+    const QString web = boxText(Field::Web);
+    if (web.isEmpty()) {
+        dialogs().message(this, windowTitle(), QStringLiteral("Please put in www address"));
+        return;
+    }
+    // Only a web page is opened: a file name or another scheme in the box
+    // must not start a program.
+    const std::optional<QString> address = webAddress(web);
+    if (!address) {
+        dialogs().message(this, windowTitle(), QStringLiteral("\"%1\" is not a web address.").arg(web),
+                          Dialogs::Icon::Warning);
+        return;
+    }
+    services_.desktop->open(*address, QCoreApplication::applicationDirPath());
+}

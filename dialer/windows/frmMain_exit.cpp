@@ -1,0 +1,109 @@
+// frmMain: hiding to the tray, and the exit.
+#include "frmMain.h"
+
+#include "busycursor.h"
+#include "tray.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <QScreen>
+#include <QSettings>
+#include <QSystemTrayIcon>
+
+void frmMain::cmdHide_Click() {
+    if (!trayIcon) {
+        trayIcon = new QSystemTrayIcon(windowIcon(), this);
+        trayIcon->setObjectName(QStringLiteral("trayIcon"));
+        trayIcon->setToolTip(QStringLiteral("Ombrel"));
+        // Right-button release opens "show" / "exit".
+        trayIcon->setContextMenu(mnumenu);
+        connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+            if (trayBusy_ || why != QSystemTrayIcon::DoubleClick) return;
+            trayBusy_ = true;
+            showFromTray();
+            trayBusy_ = false;
+        });
+    }
+    trayIcon->show();
+    tray::hideWindow(this);
+}
+
+void frmMain::mnushow_Click() {
+    if (trayBusy_) return;
+    trayBusy_ = true;
+    showFromTray();
+    trayBusy_ = false;
+}
+
+void frmMain::showFromTray() {
+    tray::showWindow(this);
+    removeTrayIcon();
+}
+
+void frmMain::removeTrayIcon() {
+    if (!trayIcon) return;
+    trayIcon->hide();
+    // It may be the sender of the signal being handled.
+    trayIcon->deleteLater();
+    trayIcon = nullptr;
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (exiting_ || Exitprogram()) event->accept();
+    else event->ignore();
+}
+
+bool frmMain::Exitprogram() {
+    if (exiting_) return true;
+    removeTrayIcon();
+    // Entries without a book: ask where to keep them; declining lets them go.
+    if (askForPathIfNeeded()) {
+        SaveResult result;
+        {
+            BusyCursor busy;
+            result = session_.Exit();
+        }
+        if (!reportSave(currentBookPath(), result, /*mayStay=*/true)) return false;
+    }
+    finishExit();
+    return true;
+}
+
+void frmMain::endSession() {
+    if (exiting_) return;
+    removeTrayIcon();
+    const SaveResult result = session_.Exit();
+    if (result.status == SaveStatus::Failed)
+        qWarning("%s", SaveFailureMessage(currentBookPath(), result).c_str());
+    else if (session_.NeedsPath())
+        qWarning("The session ended with entries that belong to no address book; they were not saved.");
+    finishExit();
+    close();
+}
+
+void frmMain::finishExit() {
+    exiting_ = true;
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it)
+        if (*it) (*it)->close();
+    children_.clear();
+    if (!isMinimized()) storeWindowPosition();
+    if (services_.quit) services_.quit();
+}
+
+void frmMain::storeWindowPosition() {
+    // In twips (1/1440 inch), as the Windows program stored them.
+    const QRect frame = frameGeometry();
+    const double perInchX = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    const double perInchY = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    auto twips = [](int pixels, double perInch) { return QString::number(qRound(pixels * 1440.0 / perInch)); };
+    std::unique_ptr<QSettings> store = services_.windowSettings.isEmpty()
+                                           ? std::make_unique<QSettings>(QStringLiteral("Ombrel"), QStringLiteral("Ombrel"))
+                                           : std::make_unique<QSettings>(services_.windowSettings, QSettings::IniFormat);
+    store->beginGroup(QStringLiteral("Settings"));
+    store->setValue(QStringLiteral("MainLeft"), twips(frame.x(), perInchX));
+    store->setValue(QStringLiteral("MainTop"), twips(frame.y(), perInchY));
+    store->setValue(QStringLiteral("MainWidth"), twips(frame.width(), perInchX));
+    store->setValue(QStringLiteral("MainHeight"), twips(frame.height(), perInchY));
+    store->endGroup();
+    store->sync();
+}

@@ -1,0 +1,34 @@
+// What the dialer's windows take from main(): the platform services and
+// where the settings live. Tests pass fakes and temporary files.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+
+class Dialogs;
+class Desktop;
+class frmMain;
+
+// Windows that belong to later parts of the program. A command whose window
+// is not provided stays disabled.
+struct LaterWindows {
+    std::function<void(frmMain&)> dialChooser;  // Dial button, double-click on a name
+    std::function<void(frmMain&)> printing;     // Print button, "&Print Book"
+    std::function<void(frmMain&)> calendar;
+    std::function<void(frmMain&)> captions;
+    std::function<void(frmMain&)> colour;
+    std::function<void(frmMain&)> modemSetup;
+    std::function<void(frmMain&)> password;
+    std::function<void(frmMain&)> about;
+};
+
+struct DialerServices {
+    Dialogs* dialogs = nullptr;
+    Desktop* desktop = nullptr;
+    std::string addressIni;       // ADDRESS.INI; empty: the user's own
+    QString windowSettings;       // INI file for the window position; empty: the user's own
+    QString helpFolder;           // holds index.html and keywords.html; empty: no help
+    LaterWindows later;
+    std::function<void()> quit;   // ends the program after the exit; empty in tests
+};
