@@ -1,0 +1,48 @@
+// Vantrel, the hotkey launcher: one copy per user, the main window loaded
+// with the real services, then the event loop until the window ends it.
+#include "FM1.h"
+#include "MBDModule.h"
+#include "hotkeysettings.h"
+#include "instance.h"
+#include "linuxmci.h"
+#include "desktop.h"
+#include "profile.h"
+#include "session.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+QString findHelpFile() {
+    const QString file = QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("../share/vantrel/help/index.html"));
+    return QFileInfo::exists(file) ? QFileInfo(file).canonicalFilePath() : QString();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Vantrel"));
+    app.setApplicationVersion(QStringLiteral("1.0"));
+    // The window lives on while hidden in the tray; only its own exit ends the program.
+    app.setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance(QStringLiteral("menu"));
+    if (!instance.acquire()) return 0;
+
+    DeluxeDialogs dialogs;
+    LinuxDesktop desktop;
+    LinuxMci mci;
+    std::string whyNot;
+    std::unique_ptr<KeyStateSource> keys = openKeyStateSource(&whyNot);
+
+    FM1 window({dialogs, desktop, mci, kelmarConfigPath(kSettingsFileName), std::move(keys), whyNot,
+                QString::fromLatin1(kCatalogueFileName), QCoreApplication::applicationDirPath(),
+                findHelpFile()});
+    QObject::connect(&window, &FM1::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    onSessionEnd([&window] { window.endSession(); });
+    if (!window.Form_Load()) return 1;
+    window.show();
+    return app.exec();
+}
