@@ -1,7 +1,8 @@
 // The host test of the Time Settings window: one request to the host under
 // test with an 11-tick time-out on a 1000 ms test timer. The clock is never
 // set by a test. The window shows finished()'s message through the Dialogs
-// seam, then sets the progress bar back to 0 and the Test button to "&Test".
+// seam (modal, inside its slot); when the slots return the bar goes back to 0
+// and ended() tells the window to set the Test button back to "&Test".
 //
 //   reply      progress 10, "Host validated.", information icon, text
 //              "Response from " + host + CR LF + CR LF + "Date:  " + long
@@ -10,7 +11,8 @@
 //   error      progress 0, "Host not useable.", warning,
 //              "Error: " + number + ", " + description
 //
-// Tests drive the timer by calling Timer1_Timer() instead of waiting.
+// Tests drive the timer by calling Timer1_Timer() instead of waiting (they
+// may stop Timer1 first; the test stays running until it ends).
 #pragma once
 
 #include "dialogs.h"
@@ -40,10 +42,10 @@ public:
 
     // Starts a test of `host` (counter 0, progress 0, timer on).
     void start(const QString& host);
-    // Closes the test connection and stops the timer; progress back to 0.
+    // "&Stop": closes the test connection, stops the timer, progress 0, ended().
     void stop();
 
-    bool isRunning() const { return Timer1.isActive(); }
+    bool isRunning() const { return running_; }
     QString TestHost() const { return testHost_; }
     int TestCounter() const { return counter_; }
     int progress() const { return progress_; }
@@ -56,15 +58,19 @@ public slots:
 signals:
     void progressChanged(int value);
     void finished(const HostTest::Outcome& outcome);
+    // The test is over (reply, error, time-out or stop): caption "&Test".
+    void ended();
 
 private:
     void Winsock1_DataArrival(const timeproto::TimeReply& reply);
     void Winsock1_Error(const SocketErrorReport& error);
     void setProgress(int value);
+    void end();
 
     const TimeZone& zone_;
     TimeRequest Winsock1;
     QString testHost_;
+    bool running_ = false;
     int counter_ = 0;
     int progress_ = 0;
     quint16 port_ = 37;

@@ -1,0 +1,167 @@
+#include "modRegistry.h"
+
+#include "autostart.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#ifndef ORVANE_VERSION
+#error "ORVANE_VERSION (major.minor) must come from the build"
+#endif
+
+namespace modRegistry {
+namespace {
+
+// A value in the file can never hold a line break, so this default can only
+// mean "missing".
+constexpr char kMissing[] = "\n";
+constexpr std::size_t kCapacity = 4096;
+
+std::string_view trimBlanks(std::string_view s) {
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+std::optional<double> toNumber(std::string_view text) {
+    text = trimBlanks(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// A decimal number rounded half to even, when it lies in low .. high.
+std::optional<long> toWhole(std::string_view text, long low, long high) {
+    const auto value = toNumber(text);
+    if (!value) return std::nullopt;
+    const double rounded = std::nearbyint(*value);
+    if (rounded < low || rounded > high) return std::nullopt;
+    return static_cast<long>(rounded);
+}
+
+template <typename T>
+T readNumber(const ProfileFile& store, const char* name, T fallback, long low, long high) {
+    const auto text = ReadSetting(store, kSettingsKey, name);
+    const auto value = text ? toWhole(*text, low, high) : std::nullopt;
+    return value ? static_cast<T>(*value) : fallback;
+}
+
+void readPorts(const ProfileFile& store, modGeneral::State& state) {
+    state.port = readNumber<std::uint16_t>(store, kPort, modGeneral::kTimePort, 1, 65535);
+    state.serverPort = readNumber<std::uint16_t>(store, kServerPort, modGeneral::kTimePort, 1, 65535);
+}
+
+// The Exec= path of an autostart entry, unquoted as the entry format quotes it.
+std::optional<std::string> autoStartExec() {
+    std::ifstream in(autostart::entryPath(kAutoStartName));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("Exec=", 0) != 0) continue;
+        std::string_view exec = std::string_view(line).substr(5);
+        std::string path;
+        if (exec.empty() || exec.front() != '"') {
+            path = exec.substr(0, exec.find(' '));
+        } else {
+            for (std::size_t i = 1; i < exec.size() && exec[i] != '"'; ++i) {
+                if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
+                path += exec[i];
+            }
+        }
+        std::string unescaped;
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            unescaped += path[i];
+            if (path[i] == '%' && i + 1 < path.size() && path[i + 1] == '%') ++i;
+        }
+        return unescaped;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string runningVersion() { return ORVANE_VERSION; }
+
+ProfileFile settingsStore() { return ProfileFile(kelmarConfigPath(kStoreFileName)); }
+
+bool CreateSettingsKey(const ProfileFile& store, std::string_view /*keyPath*/) {
+    // A section exists as soon as it holds a value; what must exist is the folder.
+    std::error_code error;
+    const auto folder = std::filesystem::path(store.path()).parent_path();
+    if (folder.empty()) return true;
+    std::filesystem::create_directories(folder, error);
+    return std::filesystem::is_directory(folder, error);
+}
+
+bool WriteSetting(const ProfileFile& store, std::string_view keyPath, std::string_view valueName,
+                  std::string_view value) {
+    return store.write(keyPath, valueName, value);
+}
+
+std::optional<std::string> ReadSetting(const ProfileFile& store, std::string_view keyPath,
+                                       std::string_view valueName) {
+    std::string value = store.read(keyPath, valueName, kMissing, kCapacity);
+    if (value == kMissing) return std::nullopt;
+    return value;
+}
+
+bool DeleteSetting(const ProfileFile& store, std::string_view keyPath, std::string_view valueName) {
+    return store.removeKey(keyPath, valueName);
+}
+
+std::optional<std::int16_t> toInt16(std::string_view text) {
+    const auto value = toWhole(text, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
+    if (!value) return std::nullopt;
+    return static_cast<std::int16_t>(*value);
+}
+
+void LoadSettings(const ProfileFile& store, modGeneral::State& state) {
+    readPorts(store, state);
+    const auto version = ReadSetting(store, kSettingsKey, kVersion);
+    if (!version) {
+        CreateSettingsKey(store, kSettingsKey);
+        WriteSetting(store, kSettingsKey, kVersion, runningVersion());
+        WriteSetting(store, kSettingsKey, kHost, kDefaultHost);
+        WriteSetting(store, kSettingsKey, kInterval, std::to_string(modGeneral::kDefaultInterval));
+        WriteSetting(store, kSettingsKey, kMinimize, "0");
+        WriteSetting(store, kSettingsKey, kServerMode, "0");
+        state.currentHost = kDefaultHost;
+        state.interval = modGeneral::kDefaultInterval;
+        state.minimize = 0;
+        state.serverMode = 0;
+        return;
+    }
+    if (*version != runningVersion()) WriteSetting(store, kSettingsKey, kVersion, runningVersion());
+
+    const auto host = ReadSetting(store, kSettingsKey, kHost);
+    state.currentHost = host && !host->empty() ? *host : kDefaultHost;
+    state.interval = readNumber<std::int16_t>(store, kInterval, modGeneral::kDefaultInterval,
+                                              modGeneral::kMinInterval, modGeneral::kMaxInterval);
+    constexpr long low = std::numeric_limits<std::int16_t>::min(), high = std::numeric_limits<std::int16_t>::max();
+    state.minimize = readNumber<std::int16_t>(store, kMinimize, 0, low, high);
+    state.serverMode = readNumber<std::int16_t>(store, kServerMode, 0, low, high);
+}
+
+void SaveSettings(const ProfileFile& store, const modGeneral::State& state) {
+    WriteSetting(store, kSettingsKey, kHost, state.currentHost);
+    WriteSetting(store, kSettingsKey, kInterval, std::to_string(state.interval));
+    WriteSetting(store, kSettingsKey, kMinimize, std::to_string(state.minimize));
+    WriteSetting(store, kSettingsKey, kServerMode, std::to_string(state.serverMode));
+}
+
+bool autoStartMatches(const std::string& programPath) {
+    const auto exec = autoStartExec();
+    return exec && *exec == programPath;
+}
+
+bool setAutoStart(bool on, const std::string& programPath) {
+    if (!on) return autostart::disable(kAutoStartName);
+    return autostart::enable(kAutoStartName, programPath, "Keeps the clock in step with a time server");
+}
+
+}  // namespace modRegistry
