@@ -1,0 +1,155 @@
+// FM1: the launcher's main window and the owner of everything that lives
+// for the whole run: the hotkey catalogue, the poll timer (Timer1), the CD
+// device and the tray icon (picNotifier).
+//
+// Its services come from the caller (main() wires the real ones, tests
+// fakes): dialogs, desktop, MCI device, key-state source, the settings file,
+// the catalogue file name and the folder the launcher runs from (siblings
+// "dialer" and "time" are started from there, never from PATH).
+//
+// Form_Load() runs the start-up steps; false means the program must end
+// (the one-drive CD device could not be opened). The window is visible or
+// hidden into the tray, never both with the icon present. ended() is
+// emitted when the program must end: after "Ok" in the close question (the
+// catalogue saved) or after endSession() (saved without asking).
+#pragma once
+
+#include "actions.h"
+#include "catalogue.h"
+#include "cdcontrol.h"
+#include "hotkeysettings.h"
+#include "keystate.h"
+#include "listbox.h"
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+class Desktop;
+class Dialogs;
+class MciDevice;
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+class QToolBar;
+
+struct LauncherServices {
+    Dialogs& dialogs;
+    Desktop& desktop;
+    MciDevice& mci;
+    std::string settingsPath;                 // hotkey.INI
+    std::unique_ptr<KeyStateSource> keys;     // nullptr: hotkeys cannot work
+    std::string keysWhyNot;                   // shown once when keys is nullptr
+    QString catalogueFile = QString::fromLatin1(kCatalogueFileName);
+    QString programFolder;                    // the launcher's own folder
+    QString helpFile;                         // empty: the program has no help
+};
+
+// Window messages the tray forwards to picNotifier_MouseMove.
+inline constexpr int kTrayMouseMove = 512;
+inline constexpr int kTrayLeftDoubleClick = 515;
+inline constexpr int kTrayRightButtonUp = 517;
+
+inline constexpr const char* kProductTitle = "Vantrel";
+inline constexpr const char* kTrayTip = "Vantrel,Right click to select";
+inline constexpr const char* kCloseQuestion = "Close Vantrel,all hotkeys will be disabled";
+inline constexpr const char* kTimeNotice =
+    "This program keeps your PC clock in synchronization with Coordinated Universal Time.Includes a "
+    "server mode to keep all computers on your network synchronized with one computer or with your "
+    "server. Works with full-time or dial-up connections and is fully customizable.";
+inline constexpr const char* kNoHelpText =
+    "Unable to display Help Contents. There is no Help associated with this project.";
+inline constexpr int kPollInterval = 100;   // ms
+
+class FM1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit FM1(LauncherServices services, QWidget* parent = nullptr);
+    ~FM1() override;
+
+    bool Form_Load();
+    // Session end: save "key.bok" without asking, remove the icon, end.
+    void endSession();
+
+    // Handlers, one for each documented event.
+    void Form_Resize();
+    void timmer2();
+    void picNotifier_MouseMove(int message);
+    void mnuPopMenuShow_Click();
+    void List1_Click();
+    void List1_RightButtonDown();
+    void Toolbar1_ButtonClick(const QString& key);
+    void mnuphone_Click();
+    void mnuinternet_Click();
+    void mnucontents_Click();
+    void automin_Click();
+    void mnuminimize_Click();
+    void mnualtctrldel_Click();
+    void mnuenable_Click();
+    void Timer1_Timer();
+
+    Catalogue& catalogue() { return catalogue_; }
+    int currentIndex() const { return currentIndex_; }
+    CdControl& cd() { return cd_; }
+
+    // Controls, named as the window names them (objectName alike).
+    QListWidget* List1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLineEdit* Text1;
+    QLabel* Label4;
+    QLineEdit* Text2;
+    QLineEdit* Text3;
+    QLineEdit* Text4;
+    QLineEdit* Text5;
+    QGroupBox* Frame1;
+    QCheckBox* Check1;
+    QLabel* Label7;
+    QLabel* Label3;
+    QLabel* Label9;
+    QLabel* Label8;
+    QLabel* Label5;
+    QTimer* Timer1;
+    QSystemTrayIcon* picNotifier;
+    QToolBar* Toolbar1;
+    QMenu* trayMenu;   // "Menu"
+    QMenu* listMenu;   // "menu main"
+
+signals:
+    void ended();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;   // query unload
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void buildToolbar();
+    QAction* menuItem(QMenu* menu, const char* name, const QString& caption);
+    void startSibling(const QString& name);
+    void removeTrayIcon();
+    void showWindow();
+    bool saveCatalogue(bool showErrors);
+    void refreshCdLabels();
+    void Form_Unload();
+
+    LauncherServices services_;
+    HotkeySettings settings_;
+    Catalogue catalogue_;
+    ListBoxLines lines_;
+    CdControl cd_;
+    Actions actions_;
+    int currentIndex_ = 0;
+    bool busy_ = false;          // the tray handler is running
+    bool resizePending_ = false;
+    bool ending_ = false;
+    bool keysNoticeShown_ = false;
+};

@@ -1,0 +1,454 @@
+#include "FM1.h"
+#include "fakedesktop.h"
+#include "fakedialogs.h"
+#include "fakekeystate.h"
+#include "fakemci.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CatalogueEntry entry(const char* description, const char* target, const char* hotkey, std::int16_t kind = 1) {
+    return makeEntry(description, target, hotkey, kind);
+}
+
+class FM1Test : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    void writeCatalogue(const std::vector<CatalogueEntry>& entries) {
+        std::string bytes;
+        for (const CatalogueEntry& e : entries) bytes += encodeRecord(e);
+        QFile file(path("key.bok"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+
+    void writeSettings(const char* text) {
+        QFile file(path("hotkey.INI"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QByteArray fileBytes(const char* name) const {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Builds and loads the window; `withKeys` false simulates a desktop
+    // where no key-state source can be opened.
+    FM1& open(bool withKeys = true) {
+        std::unique_ptr<KeyStateSource> source;
+        if (withKeys) {
+            auto fake = std::make_unique<FakeKeyState>();
+            keys = fake.get();
+            source = std::move(fake);
+        }
+        window = std::make_unique<FM1>(LauncherServices{dialogs, desktop, mci, path("hotkey.INI").toStdString(),
+                                                        std::move(source), "no keyboard here", path("key.bok"),
+                                                        path("bin"), helpFile});
+        EXPECT_TRUE(window->Form_Load());
+        return *window;
+    }
+
+    QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
+
+    // Lines of List1 as (text before the tab, item data), in list order.
+    std::vector<std::pair<QString, int>> lines() {
+        std::vector<std::pair<QString, int>> out;
+        for (int row = 0; row < window->List1->count(); ++row) {
+            QListWidgetItem* item = window->List1->item(row);
+            out.emplace_back(item->text().section(u'\t', 0, 0).trimmed(), item->data(kIndexRole).toInt());
+        }
+        return out;
+    }
+
+    int messagesWithText(const QString& text) const {
+        int n = 0;
+        for (const auto& s : dialogs.shown) n += s.text == text;
+        return n;
+    }
+
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    FakeDesktop desktop;
+    FakeMci mci;
+    FakeKeyState* keys = nullptr;
+    QString helpFile;
+    std::unique_ptr<FM1> window;
+};
+
+bool hiddenToTray(QWidget& w) { return !w.isVisible() || w.isMinimized(); }
+
+// Processes events until `condition` holds; false after `ms`.
+template <typename Condition>
+bool waitFor(Condition condition, int ms = 10000) {
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(FM1Test, LoadFillsTheSortedListWithCatalogueIndices) {
+    writeCatalogue({entry("zeta", "/bin/z", "CTRL+ALT+Z"), entry("Alpha", "/bin/a", "F2"),
+                    entry("beta", "/bin/b", "ALT+ S")});
+    FM1& w = open();
+
+    EXPECT_EQ(lines(), (std::vector<std::pair<QString, int>>{{"Alpha", 1}, {"beta", 2}, {"zeta", 0}}));
+    EXPECT_EQ(w.List1->item(0)->text(), QString::fromStdString(listLine(w.catalogue().entries()[1])));
+    EXPECT_EQ(w.Label1->text(), "DESCRIPTION" + QString(59, u' ') + "HOTKEY");
+    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_EQ(w.Timer1->interval(), 100);
+    for (QLabel* cd : {w.Label7, w.Label3, w.Label9, w.Label8}) EXPECT_TRUE(cd->isHidden());
+    EXPECT_TRUE(mci.commands.empty());  // no CD setup, no device
+}
+
+TEST_F(FM1Test, LoadTicksTheOptionsAndShowsTheCdSetup) {
+    writeSettings("[minimize]\nmessage2=True\nmessage3=False\nmessage4=False\n"
+                  "[cdrom]\nmessage13=/dev/sr0\nmessage15=1\nmessage17=/dev/sr1\n");
+    writeCatalogue({entry("Open Cd Rom", "/dev/sr0", "CTRL+ALT+O", kKindCdOpenWait)});
+    FM1& w = open();
+
+    EXPECT_TRUE(action("mnuminimize")->isChecked());
+    EXPECT_FALSE(action("mnuauto")->isChecked());
+    EXPECT_FALSE(action("automin")->isChecked());
+    EXPECT_EQ(w.Label3->text(), "/dev/sr0");
+    EXPECT_EQ(w.Label5->text(), "/dev/sr1");
+    EXPECT_EQ(w.Label8->text(), "/dev/sr0");
+    EXPECT_EQ(w.Label7->text(), "Master Cd Drive is");
+    EXPECT_EQ(w.Label9->text(), "Current Usable CD ");
+    for (QLabel* cd : {w.Label7, w.Label3, w.Label9, w.Label8}) EXPECT_FALSE(cd->isHidden());
+}
+
+TEST_F(FM1Test, UnreadableCatalogueIsReportedAndTheWindowStillLoads) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("key.bok"));
+    FM1& w = open();
+    ASSERT_EQ(messagesWithText("an error occurrred opening the file."), 1);
+    EXPECT_TRUE(dialogs.shown[0].title.contains(':'));
+    EXPECT_EQ(w.List1->count(), 0);
+}
+
+TEST_F(FM1Test, ListClickFillsTheBoxesWithThePaddedFields) {
+    CatalogueEntry off = entry("Editor", "/usr/bin/editor", "CTRL+ALT+E");
+    off.active = 0;
+    off.hotkeyMatch = fitField(kInactiveMatch, 25);
+    writeCatalogue({entry("Browser", "https://example.org", "F9"), off});
+    FM1& w = open();
+
+    struct Case { int row; int index; bool active; };
+    for (Case c : {Case{1, 1, false}, Case{0, 0, true}}) {
+        w.List1->setCurrentRow(c.row);
+        const CatalogueEntry& e = w.catalogue().entries()[c.index];
+        EXPECT_EQ(w.currentIndex(), c.index);
+        EXPECT_EQ(w.Text1->text().toStdString(), e.target);
+        EXPECT_EQ(w.Text2->text().toStdString(), e.hotkeyDisplay);
+        EXPECT_EQ(w.Text3->text().toStdString(), e.description);
+        EXPECT_EQ(w.Text4->text().toStdString(), e.hotkeyMatch);
+        EXPECT_EQ(w.Text5->text().toStdString(), e.hotkeySaved);
+        EXPECT_EQ(w.Check1->isChecked(), c.active);
+        EXPECT_EQ(w.Text1->text().size(), 250);
+    }
+}
+
+TEST_F(FM1Test, RightClickOpensTheListMenuWithoutSelecting) {
+    writeCatalogue({entry("one", "/a", "F1"), entry("two", "/b", "F2")});
+    FM1& w = open();
+    w.resize(700, 500);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.List1->setCurrentRow(0);
+
+    QMenu* opened = nullptr;
+    QTimer::singleShot(50, [&] {
+        opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (opened) opened->close();
+    });
+    QRect second = w.List1->visualItemRect(w.List1->item(1));
+    QTest::mousePress(w.List1->viewport(), Qt::RightButton, {}, second.center());
+    EXPECT_EQ(opened, w.listMenu);
+    EXPECT_EQ(w.List1->currentRow(), 0);
+    EXPECT_EQ(w.listMenu->title(), "menu main");
+}
+
+TEST_F(FM1Test, PollTimerRunsTheHeldBindingFromTheLaunchersFolder) {
+    CatalogueEntry gone = entry("Gone", "/tmp/gone.sh", "CTRL+ALT+N");
+    gone.deleted = 1;
+    writeCatalogue({entry("Notes", "/tmp/notes.sh", "CTRL+ALT+N"), gone, entry("Other", "/tmp/o.sh", "F9")});
+    open();
+    keys->press({0x11, 0x12, 'N'});
+
+    ASSERT_TRUE(waitFor([&] { return !desktop.calls.isEmpty(); }));
+    const FakeDesktop::Call& call = desktop.calls.front();
+    EXPECT_EQ(call.what, "open");
+    EXPECT_EQ(call.target, "/tmp/notes.sh");
+    EXPECT_EQ(call.workingFolder, path("bin"));
+    for (const auto& c : desktop.calls) EXPECT_EQ(c.target, "/tmp/notes.sh");
+}
+
+TEST_F(FM1Test, MissingKeySourceIsExplainedOnceAndTheWindowKeepsWorking) {
+    writeCatalogue({entry("Notes", "/tmp/notes.sh", "CTRL+ALT+N")});
+    FM1& w = open(false);
+    EXPECT_TRUE(waitFor([&] { return messagesWithText("no keyboard here") == 1; }));
+    w.Timer1_Timer();
+    QTest::qWait(250);
+    EXPECT_EQ(messagesWithText("no keyboard here"), 1);
+    EXPECT_EQ(w.List1->count(), 1);
+}
+
+TEST_F(FM1Test, TrayHidesAndDoubleClickBringsTheWindowBack) {
+    FM1& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+    w.Toolbar1_ButtonClick("keyexit");
+    EXPECT_TRUE(w.picNotifier->isVisible());
+    EXPECT_EQ(w.picNotifier->toolTip(), "Vantrel,Right click to select");
+    EXPECT_TRUE(hiddenToTray(w));
+    EXPECT_TRUE(w.Timer1->isActive());
+
+    w.picNotifier_MouseMove(kTrayMouseMove);
+    EXPECT_TRUE(hiddenToTray(w));
+    emit w.picNotifier->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_FALSE(w.picNotifier->isVisible());
+}
+
+TEST_F(FM1Test, TrayMenuRunsWhileTheBusyFlagDropsOtherTrayMessages) {
+    FM1& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.timmer2();
+
+    QMenu* opened = nullptr;
+    QTimer::singleShot(50, [&] {
+        opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        w.picNotifier_MouseMove(kTrayLeftDoubleClick);  // arrives while the menu is open: dropped
+        if (opened) opened->close();
+    });
+    emit w.picNotifier->activated(QSystemTrayIcon::Context);
+    EXPECT_EQ(opened, w.trayMenu);
+    EXPECT_TRUE(hiddenToTray(w));
+    EXPECT_TRUE(w.picNotifier->isVisible());
+
+    QStringList captions;
+    for (QAction* a : w.trayMenu->actions())
+        if (!a->isSeparator()) captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"&Show main window", "&Add files", "&Exit and Close Vantrel"}));
+    action("mnuPopMenuShow")->trigger();
+    EXPECT_FALSE(hiddenToTray(w));
+    EXPECT_FALSE(w.picNotifier->isVisible());
+}
+
+TEST_F(FM1Test, AutominimizeSendsTheWindowToTheTrayWhenShown) {
+    writeSettings("[minimize]\nmessage4=True\n");
+    FM1& w = open();
+    EXPECT_TRUE(action("automin")->isChecked());
+    w.show();
+    EXPECT_TRUE(waitFor([&] { return w.picNotifier->isVisible(); }));
+    EXPECT_TRUE(hiddenToTray(w));
+}
+
+TEST_F(FM1Test, OptionTogglesAreWrittenAtOnce) {
+    FM1& w = open();
+    action("automin")->trigger();
+    action("mnuminimize")->trigger();
+    EXPECT_TRUE(fileBytes("hotkey.INI").contains("message4=True"));
+    EXPECT_TRUE(fileBytes("hotkey.INI").contains("message2=True"));
+    action("automin")->trigger();
+    EXPECT_TRUE(fileBytes("hotkey.INI").contains("message4=False"));
+    EXPECT_FALSE(hiddenToTray(w) && w.isVisible());
+}
+
+TEST_F(FM1Test, AltCtrlDelItemsTickEachOtherOff) {
+    open();
+    action("mnualtctrldel")->trigger();
+    EXPECT_TRUE(action("mnualtctrldel")->isChecked());
+    EXPECT_FALSE(action("mnuenable")->isChecked());
+    action("mnuenable")->trigger();
+    EXPECT_TRUE(action("mnuenable")->isChecked());
+    EXPECT_FALSE(action("mnualtctrldel")->isChecked());
+}
+
+TEST_F(FM1Test, CancelInTheCloseQuestionKeepsTheWindowShownWithoutIcon) {
+    FM1& w = open();
+    QSignalSpy ended(&w, &FM1::ended);
+    w.timmer2();
+    dialogs.chooseAnswers.push_back(1);
+    action("mnuPopMenuExit")->trigger();
+
+    ASSERT_NE(dialogs.last(), nullptr);
+    EXPECT_EQ(dialogs.last()->kind, "choose");
+    EXPECT_EQ(dialogs.last()->title, "Vantrel");
+    EXPECT_EQ(dialogs.last()->text, "Close Vantrel,all hotkeys will be disabled");
+    EXPECT_EQ(dialogs.last()->picture, 4);
+    EXPECT_EQ(dialogs.last()->captions, (QStringList{"Ok", "Cancel"}));
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_FALSE(w.picNotifier->isVisible());
+}
+
+TEST_F(FM1Test, OkSavesTheCatalogueWithoutDeletedEntriesAndEnds) {
+    CatalogueEntry gone = entry("Gone", "/g", "F3");
+    gone.deleted = 1;
+    writeCatalogue({entry("Keep", "/k", "F1"), gone, entry("Also", "/a", "F2")});
+    const QByteArray before = fileBytes("key.bok");
+    FM1& w = open();
+    QSignalSpy ended(&w, &FM1::ended);
+    dialogs.chooseAnswers.push_back(0);
+    w.show();
+    action("mnuexit")->trigger();
+
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(fileBytes("key.bok").size(), 2 * 371);
+    EXPECT_EQ(fileBytes("key.bak"), before);
+    EXPECT_EQ(mci.commands.back(), "close all");
+}
+
+TEST_F(FM1Test, FailedExitSaveIsShownAndTheProgramStays) {
+    writeCatalogue({entry("Keep", "/k", "F1")});
+    FM1& w = open();
+    QSignalSpy ended(&w, &FM1::ended);
+    // A folder in the backup's place makes replacing the file fail, even for root.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("key.bak"));
+    dialogs.chooseAnswers.push_back(0);
+    w.close();
+
+    EXPECT_EQ(messagesWithText("An error occurred saving the file."), 1);
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(FM1Test, SessionEndSavesWithoutAsking) {
+    CatalogueEntry gone = entry("Gone", "/g", "F3");
+    gone.deleted = 1;
+    writeCatalogue({gone, entry("Keep", "/k", "F1")});
+    FM1& w = open();
+    QSignalSpy ended(&w, &FM1::ended);
+    w.timmer2();
+    w.endSession();
+
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(fileBytes("key.bok").size(), 371);
+    EXPECT_FALSE(w.picNotifier->isVisible());
+    EXPECT_FALSE(w.Timer1->isActive());
+}
+
+TEST_F(FM1Test, SiblingsStartFromTheLaunchersFolder) {
+    struct Case { const char* command; bool toolbar; const char* program; bool notice; };
+    const Case cases[] = {
+        {"mnuphone", false, "dialer", false},
+        {"keyHelp", true, "dialer", false},
+        {"mnuinternet", false, "time", true},
+        {"Internet", true, "time", true},
+    };
+    FM1& w = open();
+    for (const Case& c : cases) {
+        desktop.calls.clear();
+        dialogs.shown.clear();
+        if (c.toolbar) w.Toolbar1_ButtonClick(c.command);
+        else action(c.command)->trigger();
+        ASSERT_EQ(desktop.calls.size(), 1) << c.command;
+        EXPECT_EQ(desktop.calls[0].what, "start");
+        EXPECT_EQ(desktop.calls[0].target, path("bin") + "/" + c.program);
+        EXPECT_TRUE(desktop.calls[0].arguments.isEmpty());
+        EXPECT_EQ(messagesWithText(QString::fromLatin1(kTimeNotice)), c.notice ? 1 : 0) << c.command;
+    }
+    EXPECT_TRUE(QString::fromLatin1(kTimeNotice).startsWith("This program keeps your PC clock"));
+}
+
+TEST_F(FM1Test, HelpContentsOpensTheHelpOrSaysThereIsNone) {
+    open();
+    action("mnucontents")->trigger();
+    EXPECT_EQ(messagesWithText(QString::fromLatin1(kNoHelpText)), 1);
+    EXPECT_EQ(dialogs.last()->icon, Dialogs::Icon::Information);
+    EXPECT_TRUE(desktop.calls.isEmpty());
+
+    helpFile = path("index.html");
+    QFile(helpFile).open(QIODevice::WriteOnly);
+    FM1& w = open();
+    w.Toolbar1_ButtonClick("prohelp");
+    ASSERT_EQ(desktop.calls.size(), 1);
+    EXPECT_EQ(desktop.calls[0].what, "open");
+    EXPECT_EQ(desktop.calls[0].target, helpFile);
+}
+
+TEST_F(FM1Test, MenusAndToolbarCarryTheirCaptionsAndLaterCommandsAreDisabled) {
+    struct Item { const char* name; const char* caption; bool enabled; };
+    const Item items[] = {
+        {"mnuadditem", "&Add to List", false},
+        {"mnudelitem", "&Delete from List", false},
+        {"mnudeactiveate", "A&ctivate or Deactivate Hotkey", false},
+        {"mnurenamehot", "&Rename Hotkey", false},
+        {"mnuupdatekey", "&Update Hotkey", false},
+        {"mnuphone", "&Phone Dialer", true},
+        {"mnustart", "&Start Application", false},
+        {"mnusetup", "S&etup CD Rom Drives", false},
+        {"mnuinternet", "Se&tup and Start Internet Time Update", true},
+        {"mnuprint", "Print &Hotkey List", false},
+        {"mnuminize", "&Minimize to System Tray", true},
+        {"mnuexit", "E&xit and Close", true},
+        {"mnuauto", "&Autostart Vantrel with windows", false},
+        {"automin", "A&utominimize Vantrel at startup", true},
+        {"mnuminimize", "&Minimize Vantrel after Starting Program from menu or double clicking item", true},
+        {"mnualtctrldel", "Disable Alt Ctrl Del", true},
+        {"mnuenable", "Enable Alt Ctrl Del", true},
+        {"mnuPopMenuShow", "&Show main window", true},
+        {"mnuadd", "&Add files", false},
+        {"mnuPopMenuExit", "&Exit and Close Vantrel", true},
+        {"mnucontents", "&Contents", true},
+        {"mnuabout", "&About", false},
+        {"mnudelete", "&Delete", false},
+        {"mnurename", "&Rename", false},
+        {"mnuactive", "&Activate or Deactivate Hotkey", false},
+        {"mnuhot", "&Update Hotkey", false},
+    };
+    FM1& w = open();
+    for (const Item& i : items) {
+        QAction* a = action(i.name);
+        ASSERT_NE(a, nullptr) << i.name;
+        EXPECT_EQ(a->text(), i.caption) << i.name;
+        EXPECT_EQ(a->isEnabled(), i.enabled) << i.name;
+    }
+
+    QStringList keys, tips;
+    for (QAction* a : w.Toolbar1->actions()) {
+        keys << a->objectName();
+        tips << a->toolTip();
+    }
+    EXPECT_EQ(keys, (QStringList{"keyBrowse", "keyDelete", "keyRename", "keyChange", "hotkey", "keyStart", "keyHelp",
+                                 "cdrom", "Internet", "prohelp", "printing", "keyexit"}));
+    EXPECT_EQ(tips, (QStringList{"Add Item to list", "Delete Item from list", "Rename Key", "Update Hotkey",
+                                 "Activate or Deactivate Hotkey", "Start Application", "Phone Dialer",
+                                 "Setup Cd Rom Drives", "Setup Internet Time", "Help", "Print Hotkey List",
+                                 "Minimize To System Tray"}));
+    EXPECT_EQ(w.Text2->toolTip(), "To update Hotkey press desired key or keys and press \"update key\"");
+    EXPECT_EQ(w.Check1->text(), "Hotkey Active");
+    EXPECT_TRUE(w.Text4->isHidden());
+    EXPECT_TRUE(w.Text5->isHidden());
+}
