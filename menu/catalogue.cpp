@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -131,9 +132,12 @@ FileStatus Catalogue::load(const std::string& fileName, EntryList& list) {
     entries_.clear();
     fileName_ = fileName;
     // A missing catalogue starts empty, and exists from now on.
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return errnoStatus(errno, "open " + fileName);
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
+    if (!regular) return errnoStatus(EINVAL, fileName + " is not a file");
 
     std::string content;
     FileError error;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 
 namespace {
 
@@ -114,14 +116,14 @@ TEST(MenuCatalogue, MissingFileIsCreatedEmptyAndFirstAppendGetsIndexZero) {
 
 TEST(MenuCatalogue, BareNameIsRelativeToTheCurrentFolder) {
     ScratchFolder dir;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-    Catalogue catalogue;
-    RecordingList list;
-    EXPECT_TRUE(catalogue.load(kCatalogueFileName, list).ok());
-    EXPECT_TRUE(catalogue.append(makeEntry("A", "/a", "F2", kKindOpen), list).ok());
-    EXPECT_TRUE(catalogue.append(makeEntry("B", "/b", "F3", kKindOpen), list).ok());
-    std::filesystem::current_path(previous);
+    {
+        InFolder inside(dir.path());
+        Catalogue catalogue;
+        RecordingList list;
+        EXPECT_TRUE(catalogue.load(kCatalogueFileName, list).ok());
+        EXPECT_TRUE(catalogue.append(makeEntry("A", "/a", "F2", kKindOpen), list).ok());
+        EXPECT_TRUE(catalogue.append(makeEntry("B", "/b", "F3", kKindOpen), list).ok());
+    }
     EXPECT_EQ(slurp(dir.file("key.bok")).size(), 742u);
     EXPECT_EQ(slurp(dir.file("key.bak")).size(), 371u);
 }
@@ -168,13 +170,19 @@ TEST(MenuCatalogue, DamagedFileLoadsWithoutHarm) {
 
 TEST(MenuCatalogue, LoadErrorIsReported) {
     ScratchFolder dir;
-    std::filesystem::create_directory(dir.file("key.bok"));
-    Catalogue catalogue;
-    RecordingList list;
-    const FileStatus status = catalogue.load(dir.file("key.bok"), list);
-    EXPECT_FALSE(status.ok());
-    EXPECT_EQ(status.title(), std::to_string(status.code) + ":" + status.text);
-    EXPECT_TRUE(catalogue.empty());
+    std::filesystem::create_directory(dir.file("folder.bok"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo.bok").c_str(), 0600), 0);
+    for (const char* name : {"folder.bok", "fifo.bok", "missing/key.bok"}) {
+        Catalogue catalogue;
+        catalogue.entries().push_back(makeEntry("Old", "/old", "F2", kKindOpen));
+        RecordingList list;
+        const FileStatus status = catalogue.load(dir.file(name), list);
+        EXPECT_FALSE(status.ok()) << name;
+        EXPECT_NE(status.code, 0) << name;
+        EXPECT_EQ(status.title(), std::to_string(status.code) + ":" + status.text);
+        EXPECT_TRUE(catalogue.empty()) << name;
+        EXPECT_TRUE(list.lines.empty()) << name;
+    }
 }
 
 TEST(MenuCatalogue, FailedSaveKeepsFileAndBackup) {
