@@ -20,6 +20,17 @@ public:
 
 // The source that works on this desktop: X11 (XInput2 raw key events, no
 // grab) when a display is reachable, else evdev keyboards under
-// /dev/input. nullptr when neither works; `whyNot` then says why hotkeys
-// cannot work and what the user can do about it.
+// /dev/input. In a Wayland session evdev comes first, because X11 there
+// sees only the keys typed into X programs. nullptr when neither works;
+// `whyNot` then says why hotkeys cannot work and what the user can do
+// about it.
 std::unique_ptr<KeyStateSource> openKeyStateSource(std::string* whyNot);
+
+// The same, with the places to look spelled out (tests).
+struct KeySourcePlaces {
+    const char* display = nullptr;   // nullptr: $DISPLAY
+    std::string inputDir = "/dev/input";
+    std::string sysInputDir = "/sys/class/input";
+    bool wayland = false;
+};
+std::unique_ptr<KeyStateSource> openKeyStateSource(const KeySourcePlaces& places, std::string* whyNot);

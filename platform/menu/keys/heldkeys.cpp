@@ -1,0 +1,43 @@
+#include "heldkeys.h"
+
+#include <algorithm>
+#include <utility>
+
+void HeldKeys::setTable(std::vector<KeyVk> byCode) {
+    table_ = std::move(byCode);
+    dirty_ = true;
+}
+
+void HeldKeys::set(std::size_t code, bool down) {
+    if (code >= kCodes || down_[code] == down) return;
+    down_[code] = down;
+    dirty_ = true;
+}
+
+void HeldKeys::setAll(const std::bitset<kCodes>& down) {
+    if (down == down_) return;
+    down_ = down;
+    dirty_ = true;
+}
+
+void HeldKeys::setNumLock(bool on) {
+    if (on == numLock_) return;
+    numLock_ = on;
+    dirty_ = true;
+}
+
+void HeldKeys::update() {
+    if (!dirty_) return;
+    dirty_ = false;
+    words_.fill(0);
+    anyDown_ = false;
+    if (down_.none()) return;
+    const std::size_t n = std::min(table_.size(), kCodes);
+    for (std::size_t code = 0; code < n; ++code) {
+        if (!down_[code]) continue;
+        const std::uint8_t v = numLock_ ? table_[code].numLock : table_[code].plain;
+        if (v == 0) continue;
+        words_[v] = static_cast<short>(0x8000);
+        anyDown_ = true;
+    }
+}

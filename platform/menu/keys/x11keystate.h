@@ -1,0 +1,65 @@
+// Key state of an X11 desktop from XInput2 raw key events.
+//
+// The source has its own connection to the display and selects
+// XI_RawKeyPress/XI_RawKeyRelease of all master devices on the root
+// window. It grabs nothing, so every key still reaches the focused
+// program. refresh() reads the events that are already queued, without
+// blocking, and keyState() answers from the resulting down-set.
+//
+// When the set may be wrong it is read again from the server with
+// XQueryKeymap (one round trip):
+//  - at open, so keys already held count;
+//  - on every refresh while any key is believed down. A release that never
+//    arrives (a keyboard unplugged mid-press, a server older than XI 2.1
+//    that sends raw events only to a grabbing client, two keyboards
+//    holding the same key) would otherwise leave a key stuck, and a stuck
+//    combination launches its entry ten times a second. Idle, the common
+//    case, costs no round trip;
+//  - after device hierarchy or keymap changes, and every kResyncEvery
+//    refreshes, so a press missed for the same reasons is found within
+//    about two seconds.
+// Num Lock (for the keypad) follows Xkb state events.
+#pragma once
+
+#include "heldkeys.h"
+#include "keystate.h"
+
+#include <memory>
+#include <string>
+
+struct _XDisplay;
+
+class X11KeyState : public KeyStateSource {
+public:
+    static constexpr int kResyncEvery = 20;
+
+    // Connects to `displayName` (nullptr: $DISPLAY). nullptr when the
+    // display cannot be opened or lacks XInput2 2.0; `whyNot` says which.
+    static std::unique_ptr<X11KeyState> open(const char* displayName, std::string* whyNot);
+    ~X11KeyState() override;
+    X11KeyState(const X11KeyState&) = delete;
+    X11KeyState& operator=(const X11KeyState&) = delete;
+
+    void refresh() override;
+    short keyState(int vk) const override { return held_.word(vk); }
+
+    // Round trips made to read the keyboard state again (for tests).
+    long resyncs() const { return resyncs_; }
+
+private:
+    explicit X11KeyState(_XDisplay* display);
+    bool selectEvents();
+    void loadKeymap();
+    void readNumLock();
+    void resync();
+    bool handleEvent();   // one queued event; true when a resync is due
+
+    _XDisplay* display_;
+    int xiOpcode_ = 0;
+    int xkbEventBase_ = -1;
+    unsigned numLockMask_ = 0;
+    bool keymapChanged_ = false;
+    int sinceResync_ = 0;
+    long resyncs_ = 0;
+    HeldKeys held_;
+};

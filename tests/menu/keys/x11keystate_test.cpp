@@ -1,0 +1,191 @@
+// The X11 source against a real X server: keys pressed with xdotool (XTEST)
+// must show up through XInput2 exactly as the poll will query them.
+#include <gtest/gtest.h>
+
+#include "keystate.h"
+#include "vkmap.h"
+#include "x11keystate.h"
+#include "xvfb.h"
+
+// After gtest: Xlib's None and Bool macros would break its templates.
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+bool down(const KeyStateSource& source, int code) { return (source.keyState(code) & 0x8000) != 0; }
+
+class X11KeyStateTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new Xvfb; }
+    static void TearDownTestSuite() { delete server; server = nullptr; }
+
+    void SetUp() override {
+        if (!server->running()) GTEST_SKIP() << server->error();
+    }
+    void TearDown() override {
+        // Leave nothing held for the next test.
+        if (server->running()) server->xdotool("keyup shift ctrl alt n m F9 KP_7 KP_Home");
+    }
+
+    std::unique_ptr<X11KeyState> open() {
+        std::string why;
+        auto source = X11KeyState::open(server->display().c_str(), &why);
+        EXPECT_TRUE(source) << why;
+        return source;
+    }
+
+    // Refreshes until `condition` holds; the server answers in
+    // milliseconds, the generous limit only guards a loaded machine.
+    static bool eventually(KeyStateSource& source, const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            source.refresh();
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    static Xvfb* server;
+};
+Xvfb* X11KeyStateTest::server = nullptr;
+
+TEST_F(X11KeyStateTest, CombinationDownThenUp) {
+    auto source = open();
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(server->xdotool("keydown ctrl+alt+n"));
+    EXPECT_TRUE(eventually(*source, [&] { return down(*source, 'N'); }));
+    EXPECT_TRUE(down(*source, vk::Control));
+    EXPECT_TRUE(down(*source, vk::Menu));
+    EXPECT_FALSE(down(*source, vk::Shift));
+    EXPECT_FALSE(down(*source, 'M'));
+    EXPECT_EQ(source->keyState('N'), static_cast<short>(0x8000));
+
+    ASSERT_TRUE(server->xdotool("keyup ctrl+alt+n"));
+    EXPECT_TRUE(eventually(*source, [&] {
+        return !down(*source, 'N') && !down(*source, vk::Control) && !down(*source, vk::Menu);
+    }));
+}
+
+TEST_F(X11KeyStateTest, FunctionKeyAlone) {
+    auto source = open();
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(server->xdotool("keydown F9"));
+    EXPECT_TRUE(eventually(*source, [&] { return down(*source, vk::F1 + 8); }));
+    EXPECT_FALSE(down(*source, vk::F1 + 9));
+    EXPECT_FALSE(down(*source, vk::Control));
+    ASSERT_TRUE(server->xdotool("keyup F9"));
+    EXPECT_TRUE(eventually(*source, [&] { return !down(*source, vk::F1 + 8); }));
+}
+
+TEST_F(X11KeyStateTest, KeypadFollowsNumLock) {
+    auto source = open();
+    ASSERT_TRUE(source);
+    const int numpad7 = vk::Numpad0 + 7;
+
+    ASSERT_TRUE(server->xdotool("keydown KP_Home"));
+    EXPECT_TRUE(eventually(*source, [&] { return down(*source, vk::Home); }));
+    EXPECT_FALSE(down(*source, numpad7));
+    ASSERT_TRUE(server->xdotool("keyup KP_Home"));
+    EXPECT_TRUE(eventually(*source, [&] { return !down(*source, vk::Home); }));
+
+    ASSERT_TRUE(server->xdotool("key Num_Lock"));
+    ASSERT_TRUE(server->xdotool("keydown KP_7"));
+    EXPECT_TRUE(eventually(*source, [&] { return down(*source, numpad7); }));
+    EXPECT_FALSE(down(*source, vk::Home));
+    EXPECT_FALSE(down(*source, '7'));
+    ASSERT_TRUE(server->xdotool("keyup KP_7"));
+    ASSERT_TRUE(server->xdotool("key Num_Lock"));
+    EXPECT_TRUE(eventually(*source, [&] { return !down(*source, numpad7); }));
+}
+
+TEST_F(X11KeyStateTest, KeysHeldBeforeOpenCount) {
+    ASSERT_TRUE(server->xdotool("keydown shift+F9"));
+    // xdotool may exit before the server has run its requests: wait until
+    // another client sees the keys down.
+    Display* probe = XOpenDisplay(server->display().c_str());
+    ASSERT_TRUE(probe);
+    const KeyCode f9 = XKeysymToKeycode(probe, 0xffc6);
+    auto f9Down = [&] {
+        char keys[32] = {};
+        XQueryKeymap(probe, keys);
+        return (keys[f9 / 8] >> (f9 % 8)) & 1;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!f9Down() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    XCloseDisplay(probe);
+
+    auto source = open();
+    ASSERT_TRUE(source);
+    EXPECT_TRUE(down(*source, vk::Shift));   // before any refresh
+    EXPECT_TRUE(down(*source, vk::F1 + 8));
+    ASSERT_TRUE(server->xdotool("keyup shift+F9"));
+    EXPECT_TRUE(eventually(*source, [&] { return !down(*source, vk::Shift) && !down(*source, vk::F1 + 8); }));
+}
+
+// Idle refreshes cost no round trip; while a key is held every refresh
+// reads the server's state, so a lost release cannot keep a key down.
+TEST_F(X11KeyStateTest, ReadsServerStateOnlyWhileKeysAreDown) {
+    auto source = open();
+    ASSERT_TRUE(source);
+    const long atOpen = source->resyncs();
+    for (int i = 0; i < X11KeyState::kResyncEvery - 2; ++i) source->refresh();
+    EXPECT_EQ(source->resyncs(), atOpen);
+
+    ASSERT_TRUE(server->xdotool("keydown m"));
+    ASSERT_TRUE(eventually(*source, [&] { return down(*source, 'M'); }));
+    const long held = source->resyncs();
+    source->refresh();
+    source->refresh();
+    EXPECT_EQ(source->resyncs(), held + 2);
+    EXPECT_TRUE(down(*source, 'M'));
+    ASSERT_TRUE(server->xdotool("keyup m"));
+    EXPECT_TRUE(eventually(*source, [&] { return !down(*source, 'M'); }));
+}
+
+// A keymap change (another layout) is picked up: with the N and M keys
+// swapped, the key that now carries "m" reads as M.
+TEST_F(X11KeyStateTest, FollowsKeymapChanges) {
+    auto source = open();
+    ASSERT_TRUE(source);
+    Display* display = XOpenDisplay(server->display().c_str());
+    ASSERT_TRUE(display);
+    const KeyCode n = XKeysymToKeycode(display, 'n'), m = XKeysymToKeycode(display, 'm');
+    int perN = 0, perM = 0;
+    KeySym* symsN = XGetKeyboardMapping(display, n, 1, &perN);
+    KeySym* symsM = XGetKeyboardMapping(display, m, 1, &perM);
+    auto swap = [&](KeySym* forN, int forNCount, KeySym* forM, int forMCount) {
+        XChangeKeyboardMapping(display, n, forNCount, forN, 1);
+        XChangeKeyboardMapping(display, m, forMCount, forM, 1);
+        XSync(display, False);
+    };
+    swap(symsM, perM, symsN, perN);
+
+    ASSERT_TRUE(server->xdotool("keydown m"));   // now the key that was N
+    EXPECT_TRUE(eventually(*source, [&] { return down(*source, 'M'); }));
+    EXPECT_FALSE(down(*source, 'N'));
+    server->xdotool("keyup m");
+    EXPECT_TRUE(eventually(*source, [&] { return !down(*source, 'M'); }));
+
+    swap(symsN, perN, symsM, perM);
+    XFree(symsN);
+    XFree(symsM);
+    XCloseDisplay(display);
+}
+
+TEST_F(X11KeyStateTest, FactoryPicksX11WhenTheDisplayWorks) {
+    KeySourcePlaces places;
+    places.display = server->display().c_str();
+    places.inputDir = "/nonexistent";
+    std::string why;
+    auto source = openKeyStateSource(places, &why);
+    ASSERT_TRUE(source) << why;
+    EXPECT_TRUE(dynamic_cast<X11KeyState*>(source.get()));
+}
+
+}  // namespace
