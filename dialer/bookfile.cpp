@@ -24,6 +24,28 @@ void appendLength(std::string& out, std::size_t length) {
     out += static_cast<char>((length >> 8) & 0xFF);
 }
 
+// Most fields are plain ASCII, which needs no conversion.
+std::string textOf(std::string_view bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return cp1252::toUtf8(bytes);
+    return std::string(bytes);
+}
+
+// Entries that follow each other's lengths through the file, so memory is
+// reserved once; a file that is not a book costs no more than its entries.
+std::size_t countEntries(std::string_view bytes) {
+    std::size_t count = 0, at = 0;
+    for (;;) {
+        for (int f = 0; f < kFieldCount; ++f) {
+            if (bytes.size() - at < 2) return count;
+            const int length = readLength(bytes, at);
+            if (length < 0 || static_cast<std::size_t>(length) > bytes.size() - at - 2) return count;
+            at += 2 + static_cast<std::size_t>(length);
+        }
+        ++count;
+    }
+}
+
 std::string entryName(const Entry& e, int index) {
     const std::string text = ListText(e);
     return "entry " + std::to_string(index + 1) + (text == " " ? "" : " (\"" + text + "\")");
@@ -46,7 +68,7 @@ std::string BackupPath(std::string_view bookPath) {
 LoadResult DecodeBook(std::string_view bytes, Book& book) {
     LoadResult result;
     std::vector<Entry> entries;
-    entries.reserve(bytes.size() / 64);
+    entries.reserve(countEntries(bytes) + 1);
     bool partial = false;  // the last of `entries` is the broken one
     auto damaged = [&](std::size_t where, const char* what) {
         result.status = LoadStatus::Damaged;
@@ -69,7 +91,7 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
             }
             const std::size_t text = at + 2;
             const std::size_t available = std::min<std::size_t>(length, bytes.size() - text);
-            entry.field(kFileOrder[static_cast<std::size_t>(f)]) = cp1252::toUtf8(bytes.substr(text, available));
+            entry.field(kFileOrder[static_cast<std::size_t>(f)]) = textOf(bytes.substr(text, available));
             anyText = anyText || available > 0;
             if (available < static_cast<std::size_t>(length)) {
                 damaged(at, "the file ends inside");

@@ -82,6 +82,14 @@ std::string sortKey(std::string_view text, std::size_t* primaryLength) {
     primary.reserve(text.size() * 2 + 1);
     secondary.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c < 0x80 && c != 0) {  // most names are plain ASCII
+            const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : static_cast<char>(c);
+            primary += lower;
+            secondary += lower;
+            ++at;
+            continue;
+        }
         const char32_t cp = nextCodePoint(text, at);
         appendUtf8(primary, baseLetter(cp));
         appendUtf8(secondary, lowerCase(cp));

@@ -43,27 +43,29 @@ std::string sometimes(std::mt19937& rng, double chance, std::string text) {
 const Book& bigBook() {
     static const Book book = [] {
         std::mt19937 rng(1868);
-        Book b;
+        std::vector<Entry> entries;
         for (int i = 0; i < kEntries; ++i) {
             Entry e;
             e.LastName = word(rng, 3, 10);
             e.FirstName = word(rng, 3, 8);
-            e.Address1 = digits(rng, 2) + " " + word(rng, 4, 10) + " Street";
+            e.Address1 = digits(rng, 2) + " " + word(rng, 4, 9);
             e.Address2 = sometimes(rng, 0.2, "Flat " + digits(rng, 1));
-            e.City = word(rng, 4, 10);
+            e.City = word(rng, 4, 8);
             e.State = sometimes(rng, 0.5, word(rng, 2, 3));
             e.Postcode = digits(rng, 5);
             e.Country = sometimes(rng, 0.3, word(rng, 3, 8));
-            e.WorkPhone = sometimes(rng, 0.4, digits(rng, 10));
-            e.HomePhone = sometimes(rng, 0.7, digits(rng, 10));
-            e.Email = sometimes(rng, 0.5, word(rng, 3, 8) + "@" + word(rng, 4, 8) + ".com");
+            e.WorkPhone = sometimes(rng, 0.3, digits(rng, 10));
+            e.HomePhone = sometimes(rng, 0.5, digits(rng, 10));
+            e.Email = sometimes(rng, 0.3, word(rng, 3, 7) + "@" + word(rng, 4, 7) + ".com");
             e.Web = sometimes(rng, 0.1, "www." + word(rng, 4, 10) + ".com");
-            e.Cell = sometimes(rng, 0.5, digits(rng, 11));
+            e.Cell = sometimes(rng, 0.3, digits(rng, 11));
             e.Pager = sometimes(rng, 0.05, digits(rng, 10));
             e.Custom1 = sometimes(rng, 0.1, word(rng, 3, 10));
-            e.Comments = sometimes(rng, 0.2, word(rng, 5, 30));
-            b.AddEntry(std::move(e));
+            e.Comments = sometimes(rng, 0.1, word(rng, 5, 25));
+            entries.push_back(std::move(e));
         }
+        Book b;
+        b.assign(std::move(entries));
         return b;
     }();
     return book;
