@@ -69,6 +69,8 @@ public:
 
     // The current book path. Paths are read whole, not cut to 74
     // characters: a cut path would open (and at exit create) a wrong file.
+    // A path with characters Windows-1252 lacks is stored as a file URI
+    // ("file:///home/%CE%B1/book.bok") and read back as the path.
     std::string ReadBookPath() const;
     bool WriteBookPath(std::string_view path) const;
 

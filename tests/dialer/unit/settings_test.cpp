@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+using namespace std::string_literals;
+
 class Settings : public TestDir {
 protected:
     SettingsFile settings{path("ADDRESS.INI")};
@@ -55,6 +57,21 @@ TEST_F(Settings, BookPathIsReadWholeEvenPast74Characters) {
     EXPECT_TRUE(settings.WriteBookPath(book));
     EXPECT_EQ(settings.ReadBookPath(), book);
     EXPECT_EQ(settings.ReadSetting(setting::BookPath), book.substr(0, 74));
+}
+
+TEST_F(Settings, BookPathsComeBackAsTheyWere) {
+    const std::string plain = "/home/zoë/Bücher/home.bok";
+    for (const std::string& book : {plain, "/home/Ελένη/home.bok"s, "/home/ann/odd\nname .bok"s,
+                                    "/home/ann/ends in a blank "s, "'quoted'"s, "file:///x%41.bok"s,
+                                    "/home/ann/100%.bok"s, ""s}) {
+        SCOPED_TRACE(book);
+        settings.WriteBookPath(book);
+        EXPECT_EQ(settings.ReadBookPath(), book);
+    }
+    settings.WriteBookPath(plain);
+    EXPECT_EQ(settings.ReadSetting(setting::BookPath), plain);  // as the Windows program writes it
+    settings.WriteBookPath("/home/Ελένη/home.bok");
+    EXPECT_EQ(settings.ReadSetting(setting::BookPath), "file:///home/%CE%95%CE%BB%CE%AD%CE%BD%CE%B7/home.bok");
 }
 
 TEST_F(Settings, NumbersThatDoNotConvertLeaveTheSettingAsItWas) {
