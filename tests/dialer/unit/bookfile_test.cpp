@@ -1,5 +1,6 @@
 // The book file format both ways, and what loading makes of damaged files.
 #include "bookfile.h"
+#include "people.h"
 #include "testdir.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,7 @@ std::string entryBytes(std::initializer_list<std::string_view> fileOrder) {
     return out;
 }
 
-Entry leeAnn() {
-    Entry e;
-    e.LastName = "Lee";
-    e.FirstName = "Ann";
-    return e;
-}
+Entry leeAnn() { return person("Lee", "Ann"); }
 
 std::string encode(const Book& book) {
     std::string bytes, reason;

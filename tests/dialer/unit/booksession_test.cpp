@@ -1,19 +1,9 @@
 // Start, the File menu's book commands and the exit, on real files.
 #include "booksession.h"
+#include "people.h"
 #include "testdir.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-Entry person(const char* last, const char* first) {
-    Entry e;
-    e.LastName = last;
-    e.FirstName = first;
-    return e;
-}
-
-}  // namespace
 
 class Session : public TestDir {
 protected:

@@ -1,6 +1,7 @@
 // The names list: its order, its links, find as you type, and the book
 // operations that change it.
 #include "book.h"
+#include "people.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,13 +22,6 @@ NamesList listOf(std::initializer_list<const char*> items) {
     int link = 0;
     for (const char* t : items) list.insert(t, link++);
     return list;
-}
-
-Entry person(const char* last, const char* first) {
-    Entry e;
-    e.LastName = last;
-    e.FirstName = first;
-    return e;
 }
 
 }  // namespace
