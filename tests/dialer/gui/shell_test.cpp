@@ -191,7 +191,12 @@ TEST_F(Shell, HelpOpensOurPagesOrSaysThereIsNone) {
     EXPECT_EQ(dialogs.last()->title, "Ombrel");
     EXPECT_EQ(dialogs.last()->icon, Dialogs::Icon::Information);
 
-    helpFolder = qEnvironmentVariable("SRC") + "/help/dialer";
+    helpFolder = path("help");
+    ASSERT_TRUE(QDir().mkpath(helpFolder));
+    for (const char* page : {"index.html", "keywords.html"}) {
+        QFile file(helpFolder + '/' + page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     frmMain& helped = open();
     helped.mnucontents->trigger();
     helped.mnusearch->trigger();
