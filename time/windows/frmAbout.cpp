@@ -4,8 +4,9 @@
 #include "desktop.h"
 #include "machine.h"
 #include "maker.h"
+#include "program.h"
+#include "widgetnames.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -19,9 +20,7 @@
 namespace {
 
 QLabel* linkLabel(const QString& name, const QString& text) {
-    auto* label = new QLabel(text);
-    label->setObjectName(name);
-    label->setAccessibleName(name);
+    auto* label = named(new QLabel(text), name);
     label->setCursor(Qt::PointingHandCursor);
     label->setMouseTracking(true);
     return label;
@@ -45,19 +44,15 @@ frmAbout::frmAbout(Desktop& desktop, const QString& currentHost, QWidget* parent
     picture->setPixmap(windowIcon().pixmap(48, 48));
     if (parent) picture->setPixmap(parent->windowIcon().pixmap(48, 48));
 
-    lblTitle = new QLabel;
-    lblTitle->setObjectName("lblTitle");
+    lblTitle = named(new QLabel, "lblTitle");
     QFont titleFont = lblTitle->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     lblTitle->setFont(titleFont);
-    lblAvailableMem = new QLabel;
-    lblAvailableMem->setObjectName("lblAvailableMem");
-    lblSpecial = new QLabel;
-    lblSpecial->setObjectName("lblSpecial");
+    lblAvailableMem = named(new QLabel, "lblAvailableMem");
+    lblSpecial = named(new QLabel, "lblSpecial");
     lblURL = linkLabel("lblURL", maker::kWeb);
     lblEmail = linkLabel("lblEmail", maker::kEmail);
-    for (QLabel* label : {lblTitle, lblAvailableMem, lblSpecial}) label->setAccessibleName(label->objectName());
     for (QLabel* label : {lblURL, lblEmail}) label->installEventFilter(this);
 
     auto* facts = new QGridLayout;
@@ -70,8 +65,7 @@ frmAbout::frmAbout(Desktop& desktop, const QString& currentHost, QWidget* parent
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
 
-    cmdOK = new QPushButton("OK");
-    cmdOK->setObjectName("cmdOK");
+    cmdOK = named(new QPushButton("OK"), "cmdOK");
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -98,7 +92,7 @@ frmAbout::frmAbout(Desktop& desktop, const QString& currentHost, QWidget* parent
 }
 
 void frmAbout::Form_Load(const QString& currentHost) {
-    lblTitle->setText(QApplication::applicationDisplayName() + " version " + QApplication::applicationVersion());
+    lblTitle->setText(QString(program::kTitle) + " version " + program::version());
     lblAvailableMem->setText(QString::fromStdString(captions::memoryCaption(
         machine::totalPhysicalMemoryBytes(), QLocale().groupSeparator().toStdString())));
     lblSpecial->setText(currentHost);

@@ -1,0 +1,325 @@
+#include "frmSettings.h"
+
+#include "dialogs.h"
+#include "frmMain.h"
+#include "hostlists.h"
+#include "modRegistry.h"
+#include "program.h"
+#include "timeproto.h"
+#include "timezone.h"
+#include "validation.h"
+#include "widgetnames.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kExplanation[] =
+    "As the load on the hosts supporting NTP "
+    "primary (stratum 1) time service is heavy "
+    "and always increasing, clients should avoid "
+    "using the primary servers whenever possible. "
+    "In most cases the accuracy of the NTP secondary "
+    "(stratum 2) servers is only slightly degraded "
+    "relative to the primary servers and, as a group, "
+    "the secondary servers may be just as reliable.";
+
+}  // namespace
+
+frmSettings::frmSettings(frmMain& main)
+    : QDialog(&main), hostTest(main.services.timeZone), main_(main) {
+    setObjectName("frmSettings");
+    setWindowTitle("Time Settings");
+    buildControls();
+    Form_Load();
+}
+
+void frmSettings::buildControls() {
+    const char* optionCaptions[] = {"Primary", "Secondary"};
+    auto* optionGroup = new QButtonGroup(this);
+    for (int k = 0; k < 2; ++k) {
+        Option1[k] = named(new QRadioButton(optionCaptions[k]), QString("Option1_%1").arg(k));
+        optionGroup->addButton(Option1[k], k);
+        cboServers[k] = named(new QComboBox, QString("cboServers_%1").arg(k));
+        cboServers[k]->setEditable(true);
+        cboServers[k]->setInsertPolicy(QComboBox::NoInsert);
+        cboServers[k]->setMinimumContentsLength(34);
+        connect(Option1[k], &QRadioButton::clicked, this, [this, k] { Option1_Click(k); });
+        connect(cboServers[k], &QComboBox::editTextChanged, this, &frmSettings::changed);
+    }
+    for (std::string_view entry : hostlists::primary()) cboServers[0]->addItem(QString::fromUtf8(entry.data(), entry.size()));
+    for (std::string_view entry : hostlists::secondary()) cboServers[1]->addItem(QString::fromUtf8(entry.data(), entry.size()));
+    cmdExplain = named(new QPushButton("E&xplanation"), "cmdExplain");
+
+    ProgressBar1 = named(new QProgressBar, "ProgressBar1");
+    ProgressBar1->setRange(0, HostTest::kProgressMaximum);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    cmdTest = named(new QPushButton("&Test"), "cmdTest");
+
+    txtInterval = named(new QLineEdit("3"), "txtInterval");
+    txtInterval->setMaximumWidth(60);
+    lblMinute = named(new QLabel("minute(s)."), "lblMinute");
+
+    chkAutoStart = named(new QCheckBox("AutoStart with Windows"), "chkAutoStart");
+    chkAutoMinimize = named(new QCheckBox("AutoMinimize"), "chkAutoMinimize");
+    chkServerMode = named(new QCheckBox("Serve As:"), "chkServerMode");
+    lblComputerName = named(new QLabel, "lblComputerName");
+    lblTimeZone = named(new QLabel, "lblTimeZone");
+
+    cmdOK = named(new QPushButton("O&k"), "cmdOK");
+    cmdOK->setDefault(true);
+    cmdApply = named(new QPushButton("App&ly"), "cmdApply");
+    cmdClose = named(new QPushButton("&Close"), "cmdClose");
+    for (QPushButton* button : {cmdExplain, cmdTest, cmdApply, cmdClose}) button->setAutoDefault(false);
+
+    auto* server = new QGroupBox("Server:");
+    auto* serverGrid = new QGridLayout(server);
+    serverGrid->addWidget(Option1[0], 0, 0);
+    serverGrid->addWidget(Option1[1], 1, 0);
+    serverGrid->addWidget(new QLabel("Primary Servers:"), 0, 1);
+    serverGrid->addWidget(cboServers[0], 0, 2);
+    serverGrid->addWidget(new QLabel("Secondary Servers:"), 1, 1);
+    serverGrid->addWidget(cboServers[1], 1, 2);
+    serverGrid->addWidget(cmdExplain, 2, 2, Qt::AlignRight);
+    serverGrid->setColumnStretch(2, 1);
+
+    auto* test = new QGroupBox("Test:");
+    auto* testRow = new QHBoxLayout(test);
+    testRow->addWidget(ProgressBar1, 1);
+    testRow->addWidget(cmdTest);
+
+    auto* interval = new QGroupBox("Interval:");
+    auto* intervalRow = new QHBoxLayout(interval);
+    intervalRow->addWidget(new QLabel("Synchronize every"));
+    intervalRow->addWidget(txtInterval);
+    intervalRow->addWidget(lblMinute);
+    intervalRow->addStretch();
+
+    auto* startup = new QGroupBox("Startup:");
+    auto* startupColumn = new QVBoxLayout(startup);
+    startupColumn->addWidget(chkAutoStart);
+    startupColumn->addWidget(chkAutoMinimize);
+
+    auto* serverMode = new QGroupBox("Server Mode:");
+    auto* serverModeRow = new QHBoxLayout(serverMode);
+    serverModeRow->addWidget(chkServerMode);
+    serverModeRow->addWidget(lblComputerName, 1);
+
+    auto* zone = new QGroupBox("Time Zone:");
+    auto* zoneRow = new QHBoxLayout(zone);
+    zoneRow->addWidget(lblTimeZone);
+
+    auto* middle = new QGridLayout;
+    middle->addWidget(interval, 0, 0);
+    middle->addWidget(startup, 0, 1);
+    middle->addWidget(serverMode, 1, 0);
+    middle->addWidget(zone, 1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* button : {cmdOK, cmdApply, cmdClose}) buttons->addWidget(button);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(server);
+    layout->addWidget(test);
+    layout->addLayout(middle);
+    layout->addLayout(buttons);
+
+    connect(txtInterval, &QLineEdit::textChanged, this, &frmSettings::txtInterval_Change);
+    for (QCheckBox* box : {chkAutoStart, chkAutoMinimize, chkServerMode})
+        connect(box, &QCheckBox::toggled, this, &frmSettings::changed);
+    connect(cmdOK, &QPushButton::clicked, this, &frmSettings::cmdOK_Click);
+    connect(cmdApply, &QPushButton::clicked, this, &frmSettings::cmdApply_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmSettings::cmdClose_Click);
+    connect(cmdExplain, &QPushButton::clicked, this, &frmSettings::cmdExplain_Click);
+    connect(cmdTest, &QPushButton::clicked, this, &frmSettings::cmdTest_Click);
+    connect(&hostTest, &HostTest::progressChanged, ProgressBar1, &QProgressBar::setValue);
+    connect(&hostTest, &HostTest::finished, this, &frmSettings::hostTest_Finished);
+}
+
+void frmSettings::Form_Load() {
+    const modGeneral::State& general = main_.general;
+    hostTest.setRemotePort(general.port);
+    lblTimeZone->setText(QString::fromStdString(timeproto::timeZoneDescription(main_.services.timeZone.query().bias)));
+
+    const QString interval = QString::number(general.interval);
+    txtInterval->setText(interval);
+    lblMinute->setText(QString::fromStdString(validation::openingMinuteCaption(interval.toStdString())));
+
+    chkAutoStart->setChecked(modRegistry::autoStartMatches(main_.services.programPath));
+    chkAutoMinimize->setChecked(general.minimize == 1);
+    chkServerMode->setChecked(general.serverMode == 1);
+    lblComputerName->setText(QString::fromStdString(general.computerName));
+
+    const QString host = QString::fromStdString(general.currentHost);
+    bool inSecondary = false;
+    for (std::string_view entry : hostlists::secondary())
+        if (!host.isEmpty() && QString::fromUtf8(entry.data(), entry.size()).contains(host, Qt::CaseSensitive))
+            inSecondary = true;
+    const int active = inSecondary ? 1 : 0;
+    Option1[active]->setChecked(true);
+    activateList(active);
+    cboServers[active]->setEditText(host);
+
+    cmdOK->setEnabled(false);
+    cmdApply->setEnabled(false);
+}
+
+int frmSettings::activeList() const { return Option1[0]->isChecked() ? 0 : 1; }
+
+// The active list is enabled on the window colour; the other is emptied,
+// disabled and drawn in the button colour.
+void frmSettings::activateList(int index) {
+    for (int k = 0; k < 2; ++k) {
+        const bool active = k == index;
+        if (!active) cboServers[k]->setEditText(QString());
+        cboServers[k]->setEnabled(active);
+        QPalette palette = cboServers[k]->palette();
+        palette.setColor(QPalette::Base, QWidget::palette().color(active ? QPalette::Base : QPalette::Button));
+        cboServers[k]->setPalette(palette);
+    }
+}
+
+void frmSettings::changed() {
+    cmdOK->setEnabled(true);
+    cmdApply->setEnabled(true);
+}
+
+void frmSettings::Option1_Click(int index) { activateList(index); }
+
+void frmSettings::txtInterval_Change() {
+    if (auto caption = validation::minuteCaption(txtInterval->text().toStdString()))
+        lblMinute->setText(QString::fromStdString(*caption));
+    changed();
+}
+
+bool frmSettings::ValidateOptions() {
+    Dialogs& dialogs = main_.services.dialogs;
+    QComboBox* list = cboServers[activeList()];
+    if (list->currentText().isEmpty()) {
+        dialogs.message(this, "Error", "You must select a host.", Dialogs::Icon::Warning);
+        list->setFocus();
+        return false;
+    }
+    main_.general.currentHost = validation::hostOfEntry(list->currentText().toStdString());
+    if (auto interval = validation::parseInterval(txtInterval->text().toStdString())) {
+        main_.general.interval = static_cast<std::int16_t>(*interval);
+        return true;
+    }
+    dialogs.message(this, "Error", "You must specify an interval between 1 and 1440 minutes",
+                    Dialogs::Icon::Warning);
+    txtInterval->setFocus();
+    return false;
+}
+
+void frmSettings::ApplyOptions() {
+    if (!ValidateOptions()) return;
+    modGeneral::State& general = main_.general;
+    general.minimize = chkAutoMinimize->isChecked() ? 1 : 0;
+    general.serverMode = chkServerMode->isChecked() ? 1 : 0;
+    modRegistry::SaveSettings(main_.services.store, general);
+    modRegistry::setAutoStart(chkAutoStart->isChecked(), main_.services.programPath);
+
+    const QString host = QString::fromStdString(general.currentHost);
+    main_.lblHost->setText(host);
+    main_.showInterval();
+    main_.setTrayTip("Orvane - " + host);
+    main_.txtStatus->clear();
+    // After the status is cleared, so a listen that failed stays on show.
+    if (general.serverMode == 1) main_.startServing();
+    else main_.stopServing();
+
+    TimeClient& client = main_.Winsock1;
+    if (!main_.Timer1.isActive()) {
+        client.setRemoteHost(host);
+        if (client.state() > 0) client.BeginSync();  // redo the exchange in flight with the new host
+    } else {
+        main_.Timer1.stop();
+        client.close();
+        client.setRemoteHost(host);
+        client.BeginSync();
+        main_.Timer1.start();
+    }
+}
+
+void frmSettings::cmdOK_Click() {
+    if (!ValidateOptions()) return;
+    cmdOK->setEnabled(false);
+    cmdApply->setEnabled(false);
+    ApplyOptions();
+    hostTest.stop();
+    accept();
+}
+
+void frmSettings::cmdApply_Click() {
+    if (!ValidateOptions()) return;
+    ApplyOptions();
+    cmdOK->setEnabled(false);
+    cmdApply->setEnabled(false);
+}
+
+void frmSettings::cmdClose_Click() {
+    hostTest.stop();
+    reject();
+}
+
+void frmSettings::reject() {
+    if (cmdOK->isEnabled() || cmdApply->isEnabled()) {
+        switch (main_.services.dialogs.message(this, program::kTitle, "Do you want to save changes?",
+                                               Dialogs::Icon::Question, Dialogs::Buttons::YesNoCancel)) {
+        case Dialogs::Answer::Yes:
+            // Refused input keeps the window open (the message said why).
+            if (!ValidateOptions()) return;
+            ApplyOptions();
+            break;
+        case Dialogs::Answer::No: break;
+        default: return;
+        }
+    }
+    hostTest.stop();
+    QDialog::reject();
+}
+
+void frmSettings::cmdExplain_Click() {
+    main_.services.dialogs.message(this, "Orvane", kExplanation, Dialogs::Icon::Information);
+}
+
+void frmSettings::cmdTest_Click() {
+    if (cmdTest->text() == "&Test") {
+        QComboBox* list = cboServers[activeList()];
+        if (list->currentText().isEmpty()) {
+            main_.services.dialogs.message(this, "Error", "You must select a host to test.",
+                                           Dialogs::Icon::Warning);
+            list->setFocus();
+            return;
+        }
+        hostTest.start(QString::fromStdString(validation::hostOfEntry(list->currentText().toStdString())));
+        cmdTest->setText("&Stop");
+    } else {
+        hostTest.stop();
+        endTest();
+    }
+}
+
+void frmSettings::hostTest_Finished(const HostTest::Outcome& outcome) {
+    main_.services.dialogs.message(this, outcome.title, outcome.text, outcome.icon);
+    endTest();
+}
+
+void frmSettings::endTest() {
+    ProgressBar1->setValue(0);
+    cmdTest->setText("&Test");
+}
