@@ -1,6 +1,7 @@
 #include "booksession.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -10,6 +11,11 @@ bool readable(const std::string& path) {
     if (fd < 0) return false;
     ::close(fd);
     return true;
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -24,15 +30,22 @@ std::optional<LoadResult> BookSession::Start() { return Start(settings_.ReadBook
 
 std::optional<LoadResult> BookSession::Start(const std::string& rememberedPath) {
     currentPath_ = rememberedPath;
+    unread_ = false;
     // A book that is gone is not created now; the exit's save makes it.
-    if (currentPath_.empty() || !readable(currentPath_)) return std::nullopt;
-    return LoadBook(currentPath_, book_);
+    if (currentPath_.empty() || !readable(currentPath_)) {
+        unread_ = !currentPath_.empty() && exists(currentPath_);
+        return std::nullopt;
+    }
+    LoadResult result = LoadBook(currentPath_, book_);
+    unread_ = result.status == LoadStatus::CannotOpen;
+    return result;
 }
 
 std::optional<LoadResult> BookSession::OpenChosen(const std::string& path) {
     if (path.empty()) return std::nullopt;
     currentPath_ = path;
     LoadResult result = LoadBook(currentPath_, book_);
+    unread_ = result.status == LoadStatus::CannotOpen && exists(currentPath_);
     settings_.WriteBookPath(currentPath_);
     return result;
 }

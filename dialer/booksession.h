@@ -13,6 +13,10 @@
 //   Exit:         if NeedsPath(), ask for a path with the Save As dialog:
 //                 a choice goes to AdoptPath(), cancelling skips Exit() and
 //                 the entries are not saved. Then Exit().
+//
+// A current book that exists but could not be read is never saved over (it
+// would lose what it holds): the saves write nothing there, and entries the
+// user adds need a path of their own, as with no book at all.
 #pragma once
 
 #include "book.h"
@@ -56,13 +60,16 @@ public:
     // nothing and returns nullopt.
     std::optional<LoadResult> OpenChosen(const std::string& path);
 
-    SaveResult QuickSave() const { return SaveBook(currentPath_, book_); }
+    SaveResult QuickSave() const { return SaveBook(unread_ ? std::string() : currentPath_, book_); }
     SaveResult SaveAs(const std::string& path) const { return SaveBook(path, book_); }
 
     // There are live entries but no book to keep them in.
-    bool NeedsPath() const { return currentPath_.empty() && book_.liveCount() > 0; }
+    bool NeedsPath() const { return (currentPath_.empty() || unread_) && book_.liveCount() > 0; }
     // The path the user chose for a book that had none becomes current.
-    void AdoptPath(const std::string& path) { currentPath_ = path; }
+    void AdoptPath(const std::string& path) {
+        currentPath_ = path;
+        unread_ = false;
+    }
 
     // Saves the book to the current path and remembers the path.
     SaveResult Exit();
@@ -71,4 +78,5 @@ private:
     const SettingsFile& settings_;
     Book book_;
     std::string currentPath_;
+    bool unread_ = false;  // the current book exists but could not be read
 };

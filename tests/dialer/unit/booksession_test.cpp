@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+using namespace std::string_literals;
+
 class Session : public TestDir {
 protected:
     SettingsFile settings{path("ADDRESS.INI")};
@@ -58,6 +62,41 @@ TEST_F(Session, OpenChosenOfAFolderFailsButIsRememberedAsDocumented) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->status, LoadStatus::CannotOpen);
     EXPECT_EQ(settings.ReadBookPath(), path("folder.bok"));
+}
+
+// A book that exists but cannot be read is not replaced by an empty one.
+TEST_F(Session, UnreadableBookIsNeverSavedOver) {
+    const std::string content = "\x03\x00Lee"s + std::string(34, '\0');
+    const std::string locked = path("locked.bok"), folder = path("folder.bok");
+    spit(locked, content);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> books = {folder};
+    if (::geteuid() != 0) books.push_back(locked);  // root reads every file
+
+    for (const std::string& book : books) {
+        SCOPED_TRACE(book);
+        BookSession s(settings);
+        settings.WriteBookPath(book);
+        s.Start();
+        EXPECT_EQ(s.QuickSave().status, SaveStatus::NoPath);
+        EXPECT_EQ(s.Exit().status, SaveStatus::NoPath);
+        EXPECT_EQ(settings.ReadBookPath(), book);  // tried again at the next start
+        s.book().AddEntry(person("Ng", "Bo"));
+        EXPECT_TRUE(s.NeedsPath());
+
+        EXPECT_EQ(s.OpenChosen(book)->status, LoadStatus::CannotOpen);
+        EXPECT_EQ(s.QuickSave().status, SaveStatus::NoPath);
+        s.book().AddEntry(person("Ng", "Bo"));
+        EXPECT_TRUE(s.NeedsPath());
+        s.AdoptPath(path("other.bok"));
+        EXPECT_FALSE(s.NeedsPath());
+        EXPECT_TRUE(s.Exit().ok());
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+    EXPECT_EQ(slurp(locked), content);
+    EXPECT_FALSE(std::filesystem::exists(path("locked.BAK")));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 TEST_F(Session, SaveAsKeepsTheCurrentPath) {
