@@ -4,6 +4,7 @@
 #include "safefile.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,15 +47,21 @@ std::size_t countEntries(std::string_view bytes) {
     }
 }
 
-std::string entryName(const Entry& e, int index) {
+std::string entryName(const Entry& e) {
     const std::string text = ListText(e);
-    return "entry " + std::to_string(index + 1) + (text == " " ? "" : " (\"" + text + "\")");
+    return text == " " ? "an entry without a name" : "the entry \"" + text + "\"";
 }
 
 // The mode a new file gets from the user's umask, as any editor's would.
+// Read from /proc, since setting the umask to learn it races with other
+// threads creating files.
 unsigned newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    std::string status;
+    mode_t mask = 022;
+    if (readFile("/proc/self/status", &status, nullptr)) {
+        const auto at = status.find("\nUmask:");
+        if (at != std::string::npos) mask = static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8));
+    }
     return 0666 & ~mask;
 }
 
@@ -141,14 +148,13 @@ bool EncodeBook(const Book& book, std::string* bytes, std::string* reason) {
     for (const Entry& e : book.entries())
         for (Field f : kFileOrder) estimate += 2 + e.field(f).size();
     bytes->reserve(estimate);
-    for (int i = 0; i < book.size(); ++i) {
-        const Entry& e = book.at(i);
+    for (const Entry& e : book.entries()) {
         if (e.Deleted != 0) continue;
         for (Field f : kFileOrder) {
             const std::optional<std::string> text = cp1252::fromUtf8(e.field(f));
             const auto problem = [&](const char* what) {
                 if (reason)
-                    *reason = "The " + std::string(FieldLabel(f)) + " field of " + entryName(e, i) + what;
+                    *reason = "The " + std::string(FieldLabel(f)) + " field of " + entryName(e) + what;
                 return false;
             };
             if (!text) return problem(" holds a character that the book file cannot store.");
