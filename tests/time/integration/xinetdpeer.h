@@ -1,0 +1,39 @@
+// A private xinetd serving its built-in Time Protocol service (time-stream)
+// on 127.0.0.1 at a free port: a real peer that nobody here wrote. Runs as
+// root or as a normal user, with its own configuration file and folder, in
+// the foreground (-dontfork); stopped and removed by the destructor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+class XinetdTimePeer {
+public:
+    XinetdTimePeer() = default;
+    ~XinetdTimePeer();
+    XinetdTimePeer(const XinetdTimePeer&) = delete;
+    XinetdTimePeer& operator=(const XinetdTimePeer&) = delete;
+
+    // False, with the reason in `error`, when xinetd is missing or never
+    // answers. Returns once the service has answered one request.
+    bool start(std::string& error);
+    void stop();
+
+    std::uint16_t port() const { return port_; }
+
+private:
+    bool startOnce(std::string& error);
+    void endProcess();
+
+    std::string folder_;
+    pid_t pid_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+// A port on 127.0.0.1 that was free a moment ago.
+std::uint16_t freeLoopbackPort();
+
+// One plain Time Protocol request: connect, read 4 bytes, close. False when
+// the connection fails or closes before 4 bytes.
+bool readTimeReply(std::uint16_t port, unsigned char (&reply)[4], int timeoutMs = 5000);
