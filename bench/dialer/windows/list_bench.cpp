@@ -1,0 +1,145 @@
+// The main window on a book of 100,000 entries (offscreen):
+//   OpenAndList   frmMain is built, loads the book and lists it, and the
+//                 list is laid out and painted: what the user waits for.
+//   ListOnly      the names model of an already-read book is reset and the
+//                 view laid out again: the listing part alone.
+//   FindKeystroke one change of the find text selects a name and fills the
+//                 boxes.
+//   UpdateOne     Update on a selected entry: it is listed again elsewhere.
+//
+//   build-*/bin/bench_dialer_list
+#include "fakedesktop.h"
+#include "fakedialogs.h"
+#include "frmMain.h"
+#include "namesmodel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QListView>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+constexpr int kEntries = 100000;
+
+std::string name(std::mt19937& rng) {
+    static const char* const syllables[] = {"an", "ber", "cor", "dal", "el", "fin", "gar", "hol",
+                                            "is", "jun", "kel", "lor", "mar", "nor", "os", "pet",
+                                            "quin", "ros", "sm", "tor", "ul", "ven", "wil", "ö"};
+    std::uniform_int_distribution<int> count(2, 4), pick(0, 23);
+    std::string text;
+    for (int n = count(rng); n > 0; --n) text += syllables[pick(rng)];
+    if (text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+struct BigBook {
+    QTemporaryDir dir;
+    std::string ini;
+    BigBook() {
+        std::mt19937 rng(2024);
+        std::vector<Entry> entries(kEntries);
+        for (Entry& e : entries) {
+            e.LastName = name(rng);
+            e.FirstName = name(rng);
+            e.Address1 = "12 " + name(rng) + " Street";
+            e.City = name(rng);
+            e.Postcode = std::to_string(rng() % 90000 + 10000);
+            e.HomePhone = "0" + std::to_string(rng() % 900000000 + 100000000);
+            e.Email = e.FirstName + "@example.com";
+        }
+        Book book;
+        book.assign(std::move(entries));
+        const std::string path = dir.filePath("big.bok").toStdString();
+        ini = dir.filePath("ADDRESS.INI").toStdString();
+        const SaveResult saved = SaveBook(path, book);
+        if (!saved.ok() || !SettingsFile(ini).WriteBookPath(path)) {
+            std::fprintf(stderr, "cannot write the book: %s\n", saved.reason.c_str());
+            std::exit(1);
+        }
+    }
+};
+
+BigBook& bigBook() {
+    static BigBook book;
+    return book;
+}
+
+FakeDialogs dialogs;
+FakeDesktop desktop;
+
+std::unique_ptr<frmMain> openWindow() {
+    DialerServices services;
+    services.dialogs = &dialogs;
+    services.desktop = &desktop;
+    services.addressIni = bigBook().ini;
+    services.windowSettings = bigBook().dir.filePath("Ombrel.ini");
+    auto window = std::make_unique<frmMain>(std::move(services));
+    window->Form_Load();
+    window->show();
+    QCoreApplication::processEvents();
+    window->List1->repaint();
+    return window;
+}
+
+void OpenAndList(benchmark::State& state) {
+    bigBook();
+    for (auto _ : state) {
+        auto window = openWindow();
+        if (window->List1->model()->rowCount() != kEntries) state.SkipWithError("the book was not listed");
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = kEntries;
+}
+BENCHMARK(OpenAndList)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void ListOnly(benchmark::State& state) {
+    auto window = openWindow();
+    std::vector<Entry> entries = window->book().entries();
+    for (auto _ : state) {
+        window->book().assign(entries);
+        window->List1->doItemsLayout();
+        window->List1->repaint();
+    }
+}
+BENCHMARK(ListOnly)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void FindKeystroke(benchmark::State& state) {
+    auto window = openWindow();
+    const QString typed[] = {"S", "Sm", "Sma", "Smar", "Kel", "Ö", "Zz"};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        window->findName(typed[i++ % std::size(typed)]);
+        benchmark::DoNotOptimize(window->currentEntry());
+    }
+}
+BENCHMARK(FindKeystroke)->Unit(benchmark::kMicrosecond);
+
+void UpdateOne(benchmark::State& state) {
+    auto window = openWindow();
+    std::mt19937 rng(7);
+    for (auto _ : state) {
+        window->findName(QString::fromStdString(name(rng).substr(0, 2)));
+        window->cmdUpdate_Click();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(UpdateOne)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
