@@ -97,6 +97,15 @@ TEST(BookFormat, TextIsWindows1252OneBytePerCharacter) {
     EXPECT_EQ(back.at(0), e);
 }
 
+TEST(BookFormat, EveryByteValueComesBackUnchanged) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const std::string file = entryBytes({"Lee", all, "", "", "", "", "", "", "", all});
+    Book book;
+    ASSERT_TRUE(DecodeBook(file, book).ok());
+    EXPECT_EQ(encode(book), file);
+}
+
 TEST(BookFormat, LongestFieldRoundTripsAndOneMoreIsRefused) {
     Entry e;
     e.Comments = std::string(kMaxFieldLength, 'x');
