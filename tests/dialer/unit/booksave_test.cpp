@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -104,7 +106,7 @@ TEST_F(BookSave, FailedWriteKeepsTheBookAndTheBackup) {
         e.Comments = std::string(4000, 'n');
         big.AddEntry(e);
         const SaveResult r = SaveBook(book, big);
-        const bool told = r.status == SaveStatus::Failed && r.reason.find("File too large") != std::string::npos &&
+        const bool told = r.status == SaveStatus::Failed && r.reason.find(std::strerror(EFBIG)) != std::string::npos &&
                           SaveFailureMessage(book, r).find("not saved to " + book) != std::string::npos;
         ::_exit(told ? 0 : 1);
     }
@@ -131,7 +133,7 @@ TEST_F(BookSave, UnstorableFieldFailsBeforeTouchingTheFiles) {
 TEST_F(BookSave, FolderThatIsNotThereFails) {
     const SaveResult r = SaveBook(path("gone/home.bok"), bookOf({"Lee"}));
     EXPECT_EQ(r.status, SaveStatus::Failed);
-    EXPECT_NE(r.reason.find("No such file or directory"), std::string::npos) << r.reason;
+    EXPECT_NE(r.reason.find(std::strerror(ENOENT)), std::string::npos) << r.reason;
 }
 
 TEST_F(BookSave, NewBookFollowsTheUmaskAndAnOldOneKeepsItsMode) {
