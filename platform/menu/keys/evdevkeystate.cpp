@@ -3,23 +3,16 @@
 #include <linux/input.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr unsigned kWordBits = sizeof(unsigned long) * CHAR_BIT;
-
 std::vector<KeyVk> evdevTable() {
     std::vector<KeyVk> table(HeldKeys::kCodes);
     for (std::size_t code = 0; code < table.size(); ++code) table[code] = vkFromEvdev(static_cast<int>(code));
     return table;
-}
-
-bool testBit(const unsigned long* words, std::size_t bit) {
-    return (words[bit / kWordBits] >> (bit % kWordBits)) & 1UL;
 }
 
 }  // namespace
@@ -70,8 +63,8 @@ void EvdevKeyState::refresh() {
     bool numLock = false;
     for (auto it = keyboards_.begin(); it != keyboards_.end();) {
         const int fd = it->fd.get();
-        unsigned long keys[KEY_MAX / kWordBits + 1] = {};
-        unsigned long leds[LED_MAX / kWordBits + 1] = {};
+        unsigned long keys[KEY_MAX / kBitsPerLong + 1] = {};
+        unsigned long leds[LED_MAX / kBitsPerLong + 1] = {};
         if (ioctl(fd, EVIOCGKEY(sizeof keys), keys) < 0) {
             // Unplugged (ENODEV) or no longer an input device: let it go.
             it = keyboards_.erase(it);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,15 +26,13 @@ UniqueFd::~UniqueFd() {
 }
 
 std::vector<bool> parseCapabilityBitmap(const std::string& text) {
-    constexpr unsigned kWordBits = sizeof(unsigned long) * CHAR_BIT;
     std::vector<unsigned long> words;
     std::istringstream in(text);
     std::string word;
     while (in >> word) words.push_back(std::strtoul(word.c_str(), nullptr, 16));
     std::reverse(words.begin(), words.end());
-    std::vector<bool> bits(words.size() * kWordBits);
-    for (std::size_t i = 0; i < bits.size(); ++i)
-        bits[i] = (words[i / kWordBits] >> (i % kWordBits)) & 1UL;
+    std::vector<bool> bits(words.size() * kBitsPerLong);
+    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = testBit(words.data(), i);
     return bits;
 }
 
@@ -60,12 +57,11 @@ bool sysfsKeyBits(const std::string& sysDir, const std::string& name, std::vecto
 }
 
 std::vector<bool> ioctlKeyBits(int fd) {
-    constexpr unsigned kWordBits = sizeof(unsigned long) * CHAR_BIT;
-    unsigned long words[KEY_MAX / kWordBits + 1] = {};
+    unsigned long words[KEY_MAX / kBitsPerLong + 1] = {};
     std::vector<bool> bits;
     if (ioctl(fd, EVIOCGBIT(EV_KEY, sizeof words), words) < 0) return bits;
     bits.resize(KEY_MAX + 1);
-    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = (words[i / kWordBits] >> (i % kWordBits)) & 1UL;
+    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = testBit(words, i);
     return bits;
 }
 

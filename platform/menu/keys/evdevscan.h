@@ -8,8 +8,16 @@
 // (EVIOCGBIT). Reading a node needs the `input` group.
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <string>
 #include <vector>
+
+// Kernel bitmaps are arrays of longs: bit n is in word n / kBitsPerLong.
+constexpr std::size_t kBitsPerLong = sizeof(unsigned long) * CHAR_BIT;
+inline bool testBit(const unsigned long* words, std::size_t bit) {
+    return (words[bit / kBitsPerLong] >> (bit % kBitsPerLong)) & 1UL;
+}
 
 // An open file descriptor, closed with its owner.
 class UniqueFd {

@@ -50,6 +50,24 @@ protected:
         return false;
     }
 
+    // xdotool may exit before the server has run its requests: waits until
+    // another client sees `keysym`'s key in the wanted state.
+    static bool serverSees(KeySym keysym, bool wanted) {
+        Display* probe = XOpenDisplay(server->display().c_str());
+        if (!probe) return false;
+        const KeyCode code = XKeysymToKeycode(probe, keysym);
+        bool seen = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!seen && std::chrono::steady_clock::now() < deadline) {
+            char keys[32] = {};
+            XQueryKeymap(probe, keys);
+            seen = ((keys[code / 8] >> (code % 8)) & 1) == wanted;
+            if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        XCloseDisplay(probe);
+        return seen;
+    }
+
     static Xvfb* server;
 };
 Xvfb* X11KeyStateTest::server = nullptr;
@@ -105,21 +123,7 @@ TEST_F(X11KeyStateTest, KeypadFollowsNumLock) {
 
 TEST_F(X11KeyStateTest, KeysHeldBeforeOpenCount) {
     ASSERT_TRUE(server->xdotool("keydown shift+F9"));
-    // xdotool may exit before the server has run its requests: wait until
-    // another client sees the keys down.
-    Display* probe = XOpenDisplay(server->display().c_str());
-    ASSERT_TRUE(probe);
-    const KeyCode f9 = XKeysymToKeycode(probe, 0xffc6);
-    auto f9Down = [&] {
-        char keys[32] = {};
-        XQueryKeymap(probe, keys);
-        return (keys[f9 / 8] >> (f9 % 8)) & 1;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!f9Down() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    XCloseDisplay(probe);
-
+    ASSERT_TRUE(serverSees(0xffc6 /* F9 */, true));
     auto source = open();
     ASSERT_TRUE(source);
     EXPECT_TRUE(down(*source, vk::Shift));   // before any refresh
@@ -178,12 +182,42 @@ TEST_F(X11KeyStateTest, FollowsKeymapChanges) {
     XCloseDisplay(display);
 }
 
+// A menu or a screen locker grabbing the keyboard must not hide the
+// press or the release from the launcher.
+TEST_F(X11KeyStateTest, SeesKeysWhileAnotherClientGrabsTheKeyboard) {
+    auto source = open();
+    ASSERT_TRUE(source);
+    Display* grabber = XOpenDisplay(server->display().c_str());
+    ASSERT_TRUE(grabber);
+    ASSERT_EQ(XGrabKeyboard(grabber, DefaultRootWindow(grabber), False, GrabModeAsync, GrabModeAsync,
+                            CurrentTime),
+              GrabSuccess);
+    XSync(grabber, False);
+    ASSERT_TRUE(server->xdotool("keydown n"));
+    ASSERT_TRUE(serverSees('n', true));
+    source->refresh();   // the first refresh reads no keymap: only the event can tell
+    EXPECT_TRUE(down(*source, 'N'));
+    ASSERT_TRUE(server->xdotool("keyup n"));
+    ASSERT_TRUE(serverSees('n', false));
+    source->refresh();
+    EXPECT_FALSE(down(*source, 'N'));
+    XUngrabKeyboard(grabber, CurrentTime);
+    XCloseDisplay(grabber);
+}
+
 TEST_F(X11KeyStateTest, FactoryPicksX11WhenTheDisplayWorks) {
     KeySourcePlaces places;
     places.display = server->display().c_str();
     places.inputDir = "/nonexistent";
     std::string why;
     auto source = openKeyStateSource(places, &why);
+    ASSERT_TRUE(source) << why;
+    EXPECT_TRUE(dynamic_cast<X11KeyState*>(source.get()));
+
+    // In a Wayland session evdev is tried first; without a readable
+    // keyboard X11 (Xwayland) still serves.
+    places.wayland = true;
+    source = openKeyStateSource(places, &why);
     ASSERT_TRUE(source) << why;
     EXPECT_TRUE(dynamic_cast<X11KeyState*>(source.get()));
 }
