@@ -4,3 +4,5 @@
 class QWidget;
 
 void centreOnScreen(QWidget* window);
+// Centres `window` when it is first shown, once its size is known.
+void centreWhenShown(QWidget* window);

@@ -7,10 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 find::find(frmMain& main) : QWidget(&main, Qt::Window), main_(main) {
     setObjectName(QStringLiteral("find"));
     setWindowTitle(QStringLiteral("Find Entry by Last Name"));
+    centreWhenShown(this);
+    new QShortcut(QKeySequence::Cancel, this, this, &QWidget::close);
 
     auto* grid = new QGridLayout(this);
     Label1 = new QLabel(QStringLiteral("Search for Name"), this);
@@ -33,14 +36,6 @@ find::find(frmMain& main) : QWidget(&main, Qt::Window), main_(main) {
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
     resize(300, 110);
-}
-
-void find::showEvent(QShowEvent* event) {
-    if (!centred_) {
-        centreOnScreen(this);
-        centred_ = true;
-    }
-    QWidget::showEvent(event);
 }
 
 void find::Text1_Change() { main_.findName(Text1->text()); }

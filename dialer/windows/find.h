@@ -22,10 +22,6 @@ public:
 
     void Text1_Change();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     frmMain& main_;
-    bool centred_ = false;
 };

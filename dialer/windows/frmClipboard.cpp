@@ -7,12 +7,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 frmClipboard::frmClipboard(frmMain& main) : QWidget(&main, Qt::Window), main_(main) {
     setObjectName(QStringLiteral("frmClipboard"));
     setWindowTitle(QStringLiteral("Clipboard options"));
+    new QShortcut(QKeySequence::Cancel, this, this, &QWidget::close);
 
     auto* column = new QVBoxLayout(this);
     Frame1 = new QGroupBox(QStringLiteral("Clipboard Options"), this);

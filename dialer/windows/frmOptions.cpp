@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -19,6 +20,8 @@ const char* const kTitleTip = "Go to Options to put a new title here";
 frmOptions::frmOptions(frmMain& main) : QWidget(&main, Qt::Window), main_(main) {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Adding Entries"));
+    centreWhenShown(this);
+    new QShortcut(QKeySequence::Cancel, this, this, &QWidget::close);
 
     auto* column = new QVBoxLayout(this);
     SSTab1 = new QTabWidget(this);
@@ -90,14 +93,6 @@ frmOptions::frmOptions(frmMain& main) : QWidget(&main, Qt::Window), main_(main) 
 
     setCaptions(main_.captions());
     resize(560, 360);
-}
-
-void frmOptions::showEvent(QShowEvent* event) {
-    if (!centred_) {
-        centreOnScreen(this);
-        centred_ = true;
-    }
-    QWidget::showEvent(event);
 }
 
 void frmOptions::setCaptions(const std::array<QString, 3>& captions) {

@@ -29,10 +29,6 @@ public:
 
     void cmdAddName_Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     frmMain& main_;
-    bool centred_ = false;
 };
