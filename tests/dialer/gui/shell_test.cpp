@@ -49,6 +49,23 @@ TEST_F(Shell, MenusHaveTheirCaptionsAndLaterCommandsAreDisabled) {
     EXPECT_EQ(w.windowTitle(), "Ombrel");
 }
 
+TEST_F(Shell, LoadTakesCaptionsAndTextColourFromTheSettings) {
+    const SettingsFile settings(ini());
+    settings.WriteSetting(setting::Caption1, "Birthday");
+    settings.WriteSetting(setting::Caption3, "Pet");
+    settings.WriteSetting(setting::TextColour, "255");  // pure red
+    frmMain& w = open();
+    EXPECT_EQ(w.captions(), (std::array<QString, 3>{"Birthday", "", "Pet"}));
+    for (QWidget* b : w.Text1.all()) EXPECT_EQ(b->palette().color(QPalette::Text), QColor(255, 0, 0));
+
+    w.cmdAdd->click();
+    auto* add = w.findChild<QWidget*>("frmOptions");
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->findChild<QLabel*>("lblCaption1")->text(), "Birthday");
+    w.setCaptions({"A", "B", "C"});
+    EXPECT_EQ(add->findChild<QLabel*>("lblCaption2")->text(), "B");
+}
+
 TEST_F(Shell, StatusBarHintsFollowTheMouse) {
     writeBook({});
     frmMain& w = open();
@@ -287,6 +304,17 @@ TEST_F(Shell, OpenBookLoadsItAndTellsWhichFileIsDamaged) {
     EXPECT_EQ(SettingsFile(ini()).ReadBookPath(), path("damaged.bok").toStdString());
     // The book it left was saved first.
     EXPECT_TRUE(QFile::exists(path("home.BAK")));
+
+    // Save As writes a copy; the current book stays the same.
+    dialogs.fileAnswers.push_back(path("copy.bok"));
+    w.mnusaveas->trigger();
+    EXPECT_EQ(dialogs.last()->title, "Save As");
+    Book copy;
+    ASSERT_TRUE(LoadBook(path("copy.bok").toStdString(), copy).ok());
+    // The broken third entry is written back whole, its missing fields empty.
+    ASSERT_EQ(copy.liveCount(), 3);
+    EXPECT_EQ(copy.at(2).LastName, "Cox");
+    EXPECT_EQ(w.currentBookPath(), path("damaged.bok").toStdString());
 
     // A new book is created empty.
     dialogs.fileAnswers.push_back(path("fresh.bok"));
