@@ -7,7 +7,9 @@
 // Lock off the same keys are Home, Up, PageUp, ..., Insert and Delete.
 // Both Shift keys are VK_SHIFT, both Ctrl keys VK_CONTROL, both Alt keys
 // VK_MENU; AltGr (ISO_Level3_Shift) is a layout shift, not Alt, so typing
-// "@" on a German keyboard never looks like an Alt combination.
+// "@" on a German keyboard never looks like an Alt combination. evdev
+// cannot tell AltGr from Alt (the kernel knows no layout): there the right
+// Alt key is Alt, as on a US keyboard under Windows.
 //
 // 0 means "no virtual key".
 #pragma once
