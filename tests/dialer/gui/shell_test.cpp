@@ -283,7 +283,7 @@ TEST_F(Shell, OpenBookLoadsItAndTellsWhichFileIsDamaged) {
     two.assign({person("Adams", "Al"), person("Brown", "Bea")});
     std::string bytes, reason;
     ASSERT_TRUE(EncodeBook(two, &bytes, &reason));
-    bytes += std::string("\x03\x00Cox", 5);
+    bytes += std::string("\x03\x00" "Cox", 5);
     QFile damaged(path("damaged.bok"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write(bytes.data(), qint64(bytes.size()));
