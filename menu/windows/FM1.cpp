@@ -1,6 +1,6 @@
+// FM1's handlers: load, resize, tray, list, commands and the ways out.
 #include "FM1.h"
 
-#include "colbox.h"
 #include "desktop.h"
 #include "dialogs.h"
 #include "functions.h"
@@ -13,21 +13,13 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScreen>
-#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -38,24 +30,6 @@ class BusyCursor {
 public:
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-// The window's client area, with the graded frame of ColBoxModule painted
-// inside its edges.
-class FramedPanel : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        int width = 7, red = 128, green = 128, blue = 128;
-        QPainter p(this);
-        for (const auto& o : ColBoxModule::frame(0, 0, this->width() - 1, height() - 1, width, red, green,
-                                                 blue, 196, 196, 255)) {
-            p.setPen(QColor(o.red, o.green, o.blue));
-            p.drawRect(QRect(QPoint(o.left, o.top), QPoint(o.right, o.bottom)));
-        }
-    }
 };
 
 QString padded(const std::string& field) { return QString::fromStdString(field); }
@@ -97,204 +71,6 @@ FM1::FM1(LauncherServices services, QWidget* parent)
 }
 
 FM1::~FM1() = default;
-
-void FM1::buildControls() {
-    auto* panel = new FramedPanel;
-    setCentralWidget(panel);
-    auto named = [](QWidget* w, const char* name) {
-        w->setObjectName(QString::fromLatin1(name));
-        return w;
-    };
-
-    Label1 = new QLabel(QStringLiteral("DESCRIPTION") + QString(59, u' ') + QStringLiteral("HOTKEY"));
-    named(Label1, "Label1");
-    Label1->setTextFormat(Qt::PlainText);
-
-    named(List1, "List1");
-    List1->setSortingEnabled(true);
-    List1->setItemDelegate(new TabStopDelegate(List1));
-    QPalette colours = List1->palette();
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Text, QColor(0, 0, 128));
-    List1->setPalette(colours);
-    List1->setMinimumSize(560, 220);
-    List1->viewport()->installEventFilter(this);
-    connect(List1, &QListWidget::itemClicked, this, &FM1::List1_Click);
-    connect(List1, &QListWidget::currentItemChanged, this, &FM1::List1_Click);
-
-    Label2 = new QLabel(QStringLiteral("LOCATION"));
-    named(Label2, "Label2");
-    Text1 = new QLineEdit;
-    named(Text1, "Text1");
-    Label4 = new QLabel(QStringLiteral("Update hotkey"));
-    named(Label4, "Label4");
-    Text2 = new QLineEdit;
-    named(Text2, "Text2");
-    Text2->setToolTip(QStringLiteral("To update Hotkey press desired key or keys and press \"update key\""));
-    Text3 = new QLineEdit;
-    named(Text3, "Text3");
-    Text4 = new QLineEdit;
-    named(Text4, "Text4");
-    Text5 = new QLineEdit;
-    named(Text5, "Text5");
-    Text4->hide();
-    Text5->hide();
-
-    Frame1 = new QGroupBox;
-    named(Frame1, "Frame1");
-    Check1 = new QCheckBox(QStringLiteral("Hotkey Active"));
-    named(Check1, "Check1");
-    Check1->setToolTip(QStringLiteral(
-        "Check to activate or uncheck to deactivate,then press \"Activate or Deactivate Hotkey\" button"));
-    (new QHBoxLayout(Frame1))->addWidget(Check1);
-
-    Label7 = new QLabel(QString::fromLatin1(kMasterDriveCaption));
-    named(Label7, "Label7");
-    Label3 = new QLabel;
-    named(Label3, "Label3");
-    Label9 = new QLabel(QString::fromLatin1(kCurrentDriveCaption));
-    named(Label9, "Label9");
-    Label8 = new QLabel;
-    named(Label8, "Label8");
-    Label5 = new QLabel;
-    named(Label5, "Label5");
-
-    auto* boxes = new QGridLayout;
-    boxes->addWidget(Label2, 0, 0);
-    boxes->addWidget(Text1, 0, 1, 1, 3);
-    boxes->addWidget(Text3, 1, 1, 1, 3);
-    boxes->addWidget(Label4, 2, 0);
-    boxes->addWidget(Text2, 2, 1);
-    boxes->addWidget(Frame1, 2, 2);
-    boxes->addWidget(Text4, 3, 1);
-    boxes->addWidget(Text5, 3, 2);
-    boxes->setColumnStretch(1, 1);
-
-    auto* drives = new QHBoxLayout;
-    for (QLabel* l : {Label7, Label3, Label9, Label8, Label5}) drives->addWidget(l);
-    drives->addStretch(1);
-
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(14, 14, 14, 14);
-    layout->addWidget(Label1);
-    layout->addWidget(List1, 1);
-    layout->addLayout(boxes);
-    layout->addLayout(drives);
-}
-
-QAction* FM1::menuItem(QMenu* menu, const char* name, const QString& caption) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
-
-void FM1::buildMenus() {
-    // Commands of the add dialog, the entry commands, printing, autostart and
-    // about are listed here with their captions and stay disabled until those
-    // windows exist.
-    auto later = [](QAction* action) { action->setEnabled(false); };
-
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnufile"));
-    later(menuItem(file, "mnuadditem", QStringLiteral("&Add to List")));
-    later(menuItem(file, "mnudelitem", QStringLiteral("&Delete from List")));
-    later(menuItem(file, "mnudeactiveate", QStringLiteral("A&ctivate or Deactivate Hotkey")));
-    later(menuItem(file, "mnurenamehot", QStringLiteral("&Rename Hotkey")));
-    later(menuItem(file, "mnuupdatekey", QStringLiteral("&Update Hotkey")));
-    file->addSeparator();
-    connect(menuItem(file, "mnuphone", QStringLiteral("&Phone Dialer")), &QAction::triggered, this,
-            &FM1::mnuphone_Click);
-    later(menuItem(file, "mnustart", QStringLiteral("&Start Application")));
-    later(menuItem(file, "mnusetup", QStringLiteral("S&etup CD Rom Drives")));
-    connect(menuItem(file, "mnuinternet", QStringLiteral("Se&tup and Start Internet Time Update")),
-            &QAction::triggered, this, &FM1::mnuinternet_Click);
-    file->addSeparator();
-    later(menuItem(file, "mnuprint", QStringLiteral("Print &Hotkey List")));
-    file->addSeparator();
-    connect(menuItem(file, "mnuminize", QStringLiteral("&Minimize to System Tray")), &QAction::triggered, this,
-            &FM1::timmer2);
-    connect(menuItem(file, "mnuexit", QStringLiteral("E&xit and Close")), &QAction::triggered, this,
-            &QWidget::close);
-
-    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-    options->setObjectName(QStringLiteral("mnuoptions"));
-    QAction* autostart = menuItem(options, "mnuauto", QStringLiteral("&Autostart Vantrel with windows"));
-    autostart->setCheckable(true);
-    later(autostart);
-    QAction* automin = menuItem(options, "automin", QStringLiteral("A&utominimize Vantrel at startup"));
-    automin->setCheckable(true);
-    connect(automin, &QAction::triggered, this, &FM1::automin_Click);
-    QAction* minimize = menuItem(
-        options, "mnuminimize",
-        QStringLiteral("&Minimize Vantrel after Starting Program from menu or double clicking item"));
-    minimize->setCheckable(true);
-    connect(minimize, &QAction::triggered, this, &FM1::mnuminimize_Click);
-    options->addSeparator();
-    QAction* disable = menuItem(options, "mnualtctrldel", QStringLiteral("Disable Alt Ctrl Del"));
-    disable->setCheckable(true);
-    connect(disable, &QAction::triggered, this, &FM1::mnualtctrldel_Click);
-    QAction* enable = menuItem(options, "mnuenable", QStringLiteral("Enable Alt Ctrl Del"));
-    enable->setCheckable(true);
-    connect(enable, &QAction::triggered, this, &FM1::mnuenable_Click);
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("mnuhelp"));
-    connect(menuItem(help, "mnucontents", QStringLiteral("&Contents")), &QAction::triggered, this,
-            &FM1::mnucontents_Click);
-    later(menuItem(help, "mnuabout", QStringLiteral("&About")));
-
-    trayMenu = new QMenu(QStringLiteral("Menu"), this);
-    trayMenu->setObjectName(QStringLiteral("Menu"));
-    connect(menuItem(trayMenu, "mnuPopMenuShow", QStringLiteral("&Show main window")), &QAction::triggered, this,
-            &FM1::mnuPopMenuShow_Click);
-    later(menuItem(trayMenu, "mnuadd", QStringLiteral("&Add files")));
-    trayMenu->addSeparator();
-    connect(menuItem(trayMenu, "mnuPopMenuExit", QStringLiteral("&Exit and Close Vantrel")), &QAction::triggered,
-            this, &QWidget::close);
-
-    listMenu = new QMenu(QStringLiteral("menu main"), this);
-    listMenu->setObjectName(QStringLiteral("menu main"));
-    later(menuItem(listMenu, "mnudelete", QStringLiteral("&Delete")));
-    later(menuItem(listMenu, "mnurename", QStringLiteral("&Rename")));
-    later(menuItem(listMenu, "mnuactive", QStringLiteral("&Activate or Deactivate Hotkey")));
-    later(menuItem(listMenu, "mnuhot", QStringLiteral("&Update Hotkey")));
-}
-
-void FM1::buildToolbar() {
-    struct Button {
-        const char* key;
-        const char* tooltip;
-        const char* theme;
-        QStyle::StandardPixmap fallback;
-        bool wired;
-    };
-    static const Button buttons[] = {
-        {"keyBrowse", "Add Item to list", "list-add", QStyle::SP_FileIcon, false},
-        {"keyDelete", "Delete Item from list", "list-remove", QStyle::SP_TrashIcon, false},
-        {"keyRename", "Rename Key", "edit-rename", QStyle::SP_FileDialogDetailedView, false},
-        {"keyChange", "Update Hotkey", "view-refresh", QStyle::SP_BrowserReload, false},
-        {"hotkey", "Activate or Deactivate Hotkey", "dialog-ok-apply", QStyle::SP_DialogApplyButton, false},
-        {"keyStart", "Start Application", "system-run", QStyle::SP_MediaPlay, false},
-        {"keyHelp", "Phone Dialer", "call-start", QStyle::SP_DirHomeIcon, true},
-        {"cdrom", "Setup Cd Rom Drives", "media-optical", QStyle::SP_DriveCDIcon, false},
-        {"Internet", "Setup Internet Time", "preferences-system-time", QStyle::SP_ComputerIcon, true},
-        {"prohelp", "Help", "help-contents", QStyle::SP_DialogHelpButton, true},
-        {"printing", "Print Hotkey List", "document-print", QStyle::SP_FileDialogContentsView, false},
-        {"keyexit", "Minimize To System Tray", "go-down", QStyle::SP_TitleBarMinButton, true},
-    };
-    Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setMovable(false);
-    for (const Button& b : buttons) {
-        const QString key = QString::fromLatin1(b.key);
-        QAction* action = Toolbar1->addAction(QIcon::fromTheme(QString::fromLatin1(b.theme), style()->standardIcon(b.fallback)),
-                                              QString::fromLatin1(b.tooltip));
-        action->setObjectName(key);
-        action->setToolTip(QString::fromLatin1(b.tooltip));
-        action->setEnabled(b.wired);
-        connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    }
-}
 
 bool FM1::Form_Load() {
     // The single-instance check runs in main(), before any window exists.
@@ -344,20 +120,27 @@ void FM1::Timer1_Timer() {
 
 void FM1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    queueResize();
+}
+
+void FM1::queueResize() {
     // Hiding from inside the resize (or the show that caused it) would
     // fight the window system; the handler runs right after.
-    if (!resizePending_) {
-        resizePending_ = true;
-        QMetaObject::invokeMethod(this, [this] {
-            resizePending_ = false;
-            if (isVisible() && !ending_) Form_Resize();
-        }, Qt::QueuedConnection);
-    }
+    if (resizePending_) return;
+    resizePending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        resizePending_ = false;
+        if (isVisible() && !ending_) Form_Resize();
+    }, Qt::QueuedConnection);
 }
 
 void FM1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized()) resizeEvent(nullptr);
+    if (event->type() != QEvent::WindowStateChange) return;
+    if (isMinimized()) queueResize();
+    // Without a tray "hidden" means minimised; restored from the task bar,
+    // the window is shown again and the icon goes.
+    else if (isVisible()) removeTrayIcon();
 }
 
 void FM1::Form_Resize() {

@@ -135,6 +135,7 @@ private:
     void buildToolbar();
     QAction* menuItem(QMenu* menu, const char* name, const QString& caption);
     void startSibling(const QString& name);
+    void queueResize();
     void removeTrayIcon();
     void showWindow();
     bool saveCatalogue(bool showErrors);
