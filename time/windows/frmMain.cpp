@@ -66,6 +66,7 @@ void frmMain::buildControls() {
     picIcon = named(new QLabel, "picIcon");
     picIcon->setPixmap(QPixmap(":/orvane/orvane-error.png"));
     picIcon->hide();
+    errorIcon_ = QIcon(picIcon->pixmap());
 
     // Linux window managers keep their window menus to themselves, so the
     // "About..." entry lives in the window's own Help menu.
@@ -195,6 +196,8 @@ void frmMain::setTrayTip(const QString& tip) {
     trayIcon->setToolTip(tip.left(63));  // the tip's field holds 63 characters
 }
 
+bool frmMain::trayShowsErrorIcon() const { return trayIcon->icon().cacheKey() == errorIcon_.cacheKey(); }
+
 void frmMain::Timer1_Timer() {
     ++general.ScheduleCounter;
     // At or past: an interval shortened below the count still gets its
@@ -224,7 +227,7 @@ void frmMain::cmdOK_Click() {
 void frmMain::Winsock1_Synced(const TimeClient::Outcome& outcome) {
     txtStatus->setText(outcome.status);
     if (!outcome.lastSync.isEmpty()) lblLastSync->setText(outcome.lastSync);
-    trayIcon->setIcon(outcome.errorIcon ? QIcon(picIcon->pixmap()) : ownIcon_);
+    trayIcon->setIcon(outcome.errorIcon ? errorIcon_ : ownIcon_);
 }
 
 void frmMain::cmdOptions_Click() {

@@ -47,6 +47,7 @@ public:
     void stopServing();
     void showInterval();
     void setTrayTip(const QString& tip);
+    bool trayShowsErrorIcon() const;
 
     Services& services;
     modGeneral::State general;
@@ -100,6 +101,7 @@ private:
     void centreOnScreen();
 
     QIcon ownIcon_;
+    QIcon errorIcon_;
     bool sessionEnding_ = false;
     bool closed_ = false;
 };

@@ -56,8 +56,6 @@ void frmSettings::buildControls() {
         cboServers[k]->setEditable(true);
         cboServers[k]->setInsertPolicy(QComboBox::NoInsert);
         cboServers[k]->setMinimumContentsLength(34);
-        connect(Option1[k], &QRadioButton::clicked, this, [this, k] { Option1_Click(k); });
-        connect(cboServers[k], &QComboBox::editTextChanged, this, &frmSettings::changed);
     }
     for (std::string_view entry : hostlists::primary()) cboServers[0]->addItem(QString::fromUtf8(entry.data(), entry.size()));
     for (std::string_view entry : hostlists::secondary()) cboServers[1]->addItem(QString::fromUtf8(entry.data(), entry.size()));
@@ -138,6 +136,10 @@ void frmSettings::buildControls() {
     layout->addLayout(middle);
     layout->addLayout(buttons);
 
+    for (int k = 0; k < 2; ++k) {
+        connect(Option1[k], &QRadioButton::clicked, this, [this, k] { Option1_Click(k); });
+        connect(cboServers[k], &QComboBox::editTextChanged, this, &frmSettings::changed);
+    }
     connect(txtInterval, &QLineEdit::textChanged, this, &frmSettings::txtInterval_Change);
     for (QCheckBox* box : {chkAutoStart, chkAutoMinimize, chkServerMode})
         connect(box, &QCheckBox::toggled, this, &frmSettings::changed);
@@ -148,6 +150,7 @@ void frmSettings::buildControls() {
     connect(cmdTest, &QPushButton::clicked, this, &frmSettings::cmdTest_Click);
     connect(&hostTest, &HostTest::progressChanged, ProgressBar1, &QProgressBar::setValue);
     connect(&hostTest, &HostTest::finished, this, &frmSettings::hostTest_Finished);
+    connect(&hostTest, &HostTest::ended, this, &frmSettings::endTest);
 }
 
 void frmSettings::Form_Load() {
@@ -310,13 +313,12 @@ void frmSettings::cmdTest_Click() {
         cmdTest->setText("&Stop");
     } else {
         hostTest.stop();
-        endTest();
     }
 }
 
 void frmSettings::hostTest_Finished(const HostTest::Outcome& outcome) {
+    // The progress bar stands at 10 while a validated host's message shows.
     main_.services.dialogs.message(this, outcome.title, outcome.text, outcome.icon);
-    endTest();
 }
 
 void frmSettings::endTest() {

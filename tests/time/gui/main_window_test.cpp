@@ -1,0 +1,231 @@
+// The main window: start-up, the schedule driven tick by tick, the outcome
+// of exchanges with a real loopback peer, server mode, tray and exit.
+#include "fixture.h"
+
+#include "machine.h"
+#include "pictures.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+
+using MainWindow = TimeWindowTest;
+
+TEST_F(MainWindow, FirstRunWritesDefaultsAndWaitsForStart) {
+    frmMain& w = load();
+    EXPECT_EQ(stored(modRegistry::kHost), modRegistry::kDefaultHost);
+    EXPECT_EQ(w.windowTitle(), "Time");
+    EXPECT_EQ(w.lblHost->text(), modRegistry::kDefaultHost);
+    EXPECT_EQ(w.lblInterval->text(), "3 minutes");
+    EXPECT_EQ(w.lblLastSync->text(), "");
+    EXPECT_EQ(w.lblTime->text(), formatTimeOfDay(clock.current));
+    EXPECT_EQ(w.lblServerMode->text(), "Inactive");
+    EXPECT_EQ(w.cmdOK->text(), "&Start");
+    EXPECT_TRUE(w.cmdOK->isDefault());
+    EXPECT_FALSE(w.Timer1.isActive());
+    EXPECT_EQ(w.Timer1.interval(), 60000);
+    EXPECT_TRUE(w.Timer2.isActive());
+    EXPECT_EQ(w.Winsock1.state(), 0);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.trayIcon->toolTip(), QString("Orvane - ") + modRegistry::kDefaultHost);
+
+    clock.current.second = 42;
+    w.Timer2_Timer();
+    EXPECT_EQ(w.lblTime->text(), formatTimeOfDay(clock.current));
+}
+
+TEST_F(MainWindow, IntervalCaptionSingularOnlyForOne) {
+    for (auto [interval, caption] : {std::pair{1, "1 minute"}, {2, "2 minutes"}, {1440, "1440 minutes"}}) {
+        storeSettings("127.0.0.1", interval);
+        EXPECT_EQ(load().lblInterval->text(), caption);
+    }
+}
+
+TEST_F(MainWindow, ScheduleAtIntervalThreeExchangesAtZeroThreeAndSixMinutes) {
+    storeSettings("127.0.0.1", 3);
+    frmMain& w = load();
+    w.cmdOK->click();
+    EXPECT_EQ(w.cmdOK->text(), "&Stop");
+    EXPECT_TRUE(w.Timer1.isActive());
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(peer.connections, 1);
+    EXPECT_EQ(w.txtStatus->text(), "Synchronized with 127.0.0.1");
+    EXPECT_EQ(w.lblLastSync->text(), formatTimeOfDay({2000, 1, 1, 0, 0, 0}));
+    EXPECT_TRUE(clock.calls.empty()) << "the clock already showed the server's second";
+
+    for (int minute = 1; minute <= 6; ++minute) {
+        w.txtStatus->clear();
+        w.Timer1_Timer();
+        const bool exchange = minute % 3 == 0;
+        EXPECT_EQ(w.Winsock1.state() > 0, exchange) << "minute " << minute;
+        if (exchange) {
+            ASSERT_TRUE(waitForStatus()) << "minute " << minute;
+            EXPECT_EQ(w.txtStatus->text(), "Synchronized with 127.0.0.1");
+        }
+        EXPECT_EQ(w.general.ScheduleCounter, minute % 3);
+    }
+    EXPECT_EQ(peer.connections, 3);
+
+    // Stop, then Start again: the count starts from 0 with an exchange at once.
+    w.Timer1_Timer();
+    w.cmdOK->click();
+    EXPECT_EQ(w.cmdOK->text(), "&Start");
+    EXPECT_FALSE(w.Timer1.isActive());
+    EXPECT_EQ(w.txtStatus->text(), "");
+    w.cmdOK->click();
+    EXPECT_EQ(w.general.ScheduleCounter, 0);
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(peer.connections, 4);
+    w.Timer1_Timer();
+    w.Timer1_Timer();
+    EXPECT_EQ(w.Winsock1.state(), 0);
+    w.Timer1_Timer();
+    EXPECT_GT(w.Winsock1.state(), 0);
+}
+
+TEST_F(MainWindow, ACountAboveAShortenedIntervalStillExchanges) {
+    storeSettings("127.0.0.1", 10);
+    frmMain& w = load();
+    w.cmdOK->click();
+    ASSERT_TRUE(waitForStatus());
+    for (int i = 0; i < 5; ++i) w.Timer1_Timer();
+    w.general.interval = 3;  // as Apply leaves it: the count is not reset
+    w.Timer1_Timer();
+    EXPECT_GT(w.Winsock1.state(), 0);
+    EXPECT_EQ(w.general.ScheduleCounter, 0);
+}
+
+TEST_F(MainWindow, ClockThatDiffersIsSetDateFirst) {
+    storeSettings("127.0.0.1", 3);
+    clock.current = {2024, 6, 30, 12, 0, 0};
+    frmMain& w = load();
+    w.cmdOK->click();
+    ASSERT_TRUE(waitForStatus());
+    ASSERT_EQ(clock.calls.size(), 2u);
+    EXPECT_EQ(clock.calls[0].what, 'd');
+    EXPECT_EQ(clock.calls[0].a, 2000);
+    EXPECT_EQ(clock.calls[1].what, 't');
+    EXPECT_EQ(w.txtStatus->text(), "Synchronized with 127.0.0.1");
+    EXPECT_FALSE(w.trayShowsErrorIcon());
+}
+
+TEST_F(MainWindow, FailuresShowInTheStatusWithTheErrorIconAndTheScheduleGoesOn) {
+    storeSettings("127.0.0.1", 1, 0, 0, closedPort());
+    frmMain& w = load();
+    w.lblLastSync->setText("earlier");
+    w.cmdOK->click();
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_TRUE(w.txtStatus->text().startsWith("Error: ")) << w.txtStatus->text().toStdString();
+    EXPECT_TRUE(w.trayShowsErrorIcon());
+    EXPECT_EQ(w.lblLastSync->text(), "earlier");
+    EXPECT_TRUE(w.Timer1.isActive());
+
+    // A clock that may not be set is an error too, never "Synchronized".
+    clock.current = {2024, 6, 30, 12, 0, 0};
+    clock.nextResult = {false, 1, "Operation not permitted"};
+    w.Winsock1.setRemotePort(peer.port());
+    w.txtStatus->clear();
+    w.Timer1_Timer();
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_TRUE(w.txtStatus->text().startsWith("Error: 1, ")) << w.txtStatus->text().toStdString();
+    EXPECT_TRUE(w.trayShowsErrorIcon());
+
+    // The next good reply brings the window's own icon back.
+    clock.nextResult = {};
+    clock.current = {2000, 1, 1, 0, 0, 0};
+    w.txtStatus->clear();
+    w.Timer1_Timer();
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(w.txtStatus->text(), "Synchronized with 127.0.0.1");
+    EXPECT_FALSE(w.trayShowsErrorIcon());
+}
+
+TEST_F(MainWindow, MinimiseFlagStartsTheScheduleAtOnceOutOfSight) {
+    storeSettings("127.0.0.1", 3, 1);
+    frmMain& w = load();
+    EXPECT_EQ(w.cmdOK->text(), "&Stop");
+    EXPECT_TRUE(w.Timer1.isActive());
+    EXPECT_TRUE(!w.isVisible() || w.isMinimized());
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(peer.connections, 1);
+    w.mnuOpen_Click();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isMinimized());
+}
+
+TEST_F(MainWindow, TrayMenuHasOpenAsBoldDefault) {
+    frmMain& w = load();
+    QStringList captions;
+    for (QAction* action : w.trayMenu->actions()) captions << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(captions, (QStringList{"&Open", "&About", "-", "E&xit"}));
+    EXPECT_EQ(w.trayMenu->defaultAction(), w.mnuOpen);
+    EXPECT_TRUE(w.mnuOpen->font().bold());
+    EXPECT_EQ(w.trayIcon->contextMenu(), w.trayMenu);
+    // The tip field holds 63 characters.
+    w.setTrayTip("Orvane - " + QString(100, 'h'));
+    EXPECT_EQ(w.trayIcon->toolTip().size(), 63);
+}
+
+TEST_F(MainWindow, ExitAsksAndCancelKeepsTheProgram) {
+    storeSettings("127.0.0.1", 3);
+    frmMain& w = load();
+    QSignalSpy exited(&w, &frmMain::exited);
+    w.cmdOK->click();
+    ASSERT_TRUE(waitForStatus());
+
+    dialogs.messageAnswers.push_back(Dialogs::Answer::Cancel);
+    w.cmdExit->click();
+    ASSERT_NE(dialogs.last(), nullptr);
+    EXPECT_EQ(dialogs.last()->title, "Orvane");
+    EXPECT_EQ(dialogs.last()->text, "Exit Orvane?");
+    EXPECT_EQ(dialogs.last()->buttons, Dialogs::Buttons::OkCancel);
+    EXPECT_EQ(dialogs.last()->icon, Dialogs::Icon::Information);
+    EXPECT_EQ(exited.count(), 0);
+    EXPECT_TRUE(w.isVisible());
+    // Exit stopped the schedule before asking; the caption stays.
+    EXPECT_FALSE(w.Timer1.isActive());
+    EXPECT_EQ(w.cmdOK->text(), "&Stop");
+
+    dialogs.messageAnswers.push_back(Dialogs::Answer::Ok);
+    w.mnuExit_Click();
+    EXPECT_EQ(exited.count(), 1);
+    EXPECT_FALSE(w.trayIcon->isVisible());
+}
+
+TEST_F(MainWindow, SessionEndExitsWithoutAsking) {
+    frmMain& w = load();
+    QSignalSpy exited(&w, &frmMain::exited);
+    const qsizetype shown = dialogs.shown.size();
+    w.endSession();
+    EXPECT_EQ(exited.count(), 1);
+    EXPECT_EQ(dialogs.shown.size(), shown);
+}
+
+TEST_F(MainWindow, ServerModeAnswersFourBytesAndKeepsTheConnectionOpen) {
+    const quint16 port = closedPort();
+    storeSettings("127.0.0.1", 3, 0, 1, -1, port);
+    clock.current = {2000, 1, 1, 0, 0, 0};
+    frmMain& w = load();
+    EXPECT_EQ(w.lblServerMode->text(), "Serving as " + QString::fromStdString(machine::computerName()));
+
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= 4; }, 15000));
+    const QByteArray bytes = client.readAll();
+    EXPECT_EQ(bytes, QByteArray::fromHex("bc17c200"));
+    QTest::qWait(100);  // a closing server would be seen by now
+    EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(MainWindow, AFailedListenIsShownAndNeverClaimsServing) {
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    storeSettings("127.0.0.1", 3, 0, 1, -1, holder.serverPort());
+    frmMain& w = load();
+    EXPECT_EQ(w.lblServerMode->text(), "Inactive");
+    EXPECT_TRUE(w.txtStatus->text().startsWith("Error: ")) << w.txtStatus->text().toStdString();
+    EXPECT_TRUE(w.txtStatus->text().contains(QString::number(holder.serverPort())));
+}
