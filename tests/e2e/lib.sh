@@ -12,14 +12,16 @@
 set -euo pipefail
 
 _e2e_pids=()
-_e2e_dirs=()
+# Every temporary folder lives under one root made here, not in a subshell,
+# so clean-up finds them all.
+_e2e_root=$(mktemp -d)
 
 e2e_cleanup() {
   local pid
   for pid in "${_e2e_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   sleep 0.2
   for pid in "${_e2e_pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  [ ${#_e2e_dirs[@]} -eq 0 ] || rm -rf "${_e2e_dirs[@]}"
+  rm -rf "$_e2e_root"
 }
 trap e2e_cleanup EXIT
 
@@ -27,10 +29,7 @@ e2e_fail() { echo "FAIL: $*" >&2; exit 1; }
 e2e_track() { _e2e_pids+=("$1"); }
 
 e2e_tmpdir() {
-  local d
-  d=$(mktemp -d)
-  _e2e_dirs+=("$d")
-  echo "$d"
+  mktemp -d -p "$_e2e_root"
 }
 
 e2e_wait_for() {
@@ -46,7 +45,7 @@ e2e_start_display() {
   # Xvfb picks a free display itself, so parallel tests never collide.
   local numberfile
   numberfile=$(e2e_tmpdir)/display
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
   e2e_track $!
   e2e_wait_for 20 test -s "$numberfile" || e2e_fail "Xvfb did not start"
   export DISPLAY=":$(head -n 1 "$numberfile")"
