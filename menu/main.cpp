@@ -40,9 +40,16 @@ int main(int argc, char** argv) {
     FM1 window({dialogs, desktop, mci, kelmarConfigPath(kSettingsFileName), std::move(keys), whyNot,
                 QString::fromLatin1(kCatalogueFileName), QCoreApplication::applicationDirPath(),
                 findHelpFile()});
-    QObject::connect(&window, &FM1::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    bool ended = false;
+    QObject::connect(&window, &FM1::ended, &app, [&ended] {
+        ended = true;
+        QCoreApplication::quit();
+    }, Qt::QueuedConnection);
     onSessionEnd([&window] { window.endSession(); });
     if (!window.Form_Load()) return 1;
+    // The session may have ended while a start-up message was open.
+    QCoreApplication::sendPostedEvents();
+    if (ended) return 0;
     window.show();
     return app.exec();
 }

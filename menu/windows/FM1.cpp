@@ -285,9 +285,9 @@ void FM1::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // A failed save keeps the program running, so the bindings in memory
-    // are not lost; the message says why.
-    if (answer == 0 && saveCatalogue(true)) {
+    // A failed save ends the program only when the user says so a second
+    // time, so bindings that could not be written are not lost unasked.
+    if (answer == 0 && (saveCatalogue(true) || closeWithoutSaving())) {
         ending_ = true;
         Form_Unload();
         event->accept();
@@ -296,6 +296,11 @@ void FM1::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     showWindow();
+}
+
+bool FM1::closeWithoutSaving() {
+    return services_.dialogs.choose(this, kProductTitle, QString::fromLatin1(kUnsavedQuestion), 9,
+                                    {QStringLiteral("Ok"), QStringLiteral("Cancel")}) == 0;
 }
 
 void FM1::endSession() {

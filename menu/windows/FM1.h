@@ -64,6 +64,8 @@ inline constexpr const char* kTimeNotice =
     "server. Works with full-time or dial-up connections and is fully customizable.";
 inline constexpr const char* kNoHelpText =
     "Unable to display Help Contents. There is no Help associated with this project.";
+inline constexpr const char* kUnsavedQuestion =
+    "The hotkeys could not be saved to \"key.bok\". Close Vantrel anyway? Changes since the last save will be lost.";
 inline constexpr int kPollInterval = 100;   // ms
 
 class FM1 : public QMainWindow {
@@ -139,6 +141,7 @@ private:
     void removeTrayIcon();
     void showWindow();
     bool saveCatalogue(bool showErrors);
+    bool closeWithoutSaving();
     void refreshCdLabels();
     void Form_Unload();
 

@@ -329,18 +329,26 @@ TEST_F(FM1Test, OkSavesTheCatalogueWithoutDeletedEntriesAndEnds) {
     EXPECT_EQ(mci.commands.back(), "close all");
 }
 
-TEST_F(FM1Test, FailedExitSaveIsShownAndTheProgramStays) {
+TEST_F(FM1Test, FailedExitSaveIsShownAndEndsOnlyWhenConfirmed) {
     writeCatalogue({entry("Keep", "/k", "F1")});
+    const QByteArray before = fileBytes("key.bok");
     FM1& w = open();
     QSignalSpy ended(&w, &FM1::ended);
     // A folder in the backup's place makes replacing the file fail, even for root.
     ASSERT_TRUE(QDir(dir.path()).mkdir("key.bak"));
-    dialogs.chooseAnswers.push_back(0);
-    w.close();
 
-    EXPECT_EQ(messagesWithText("An error occurred saving the file."), 1);
-    EXPECT_EQ(ended.count(), 0);
-    EXPECT_TRUE(w.isVisible());
+    struct Case { int closeAnyway; int endedCount; };
+    for (Case c : {Case{1, 0}, Case{0, 1}}) {
+        dialogs.shown.clear();
+        dialogs.chooseAnswers = {0, c.closeAnyway};
+        w.close();
+        EXPECT_EQ(messagesWithText("An error occurred saving the file."), 1);
+        EXPECT_TRUE(dialogs.shown[1].title.contains(':'));
+        EXPECT_EQ(messagesWithText(QString::fromLatin1(kUnsavedQuestion)), 1);
+        EXPECT_EQ(ended.count(), c.endedCount);
+        EXPECT_EQ(w.isVisible(), c.endedCount == 0);
+    }
+    EXPECT_EQ(fileBytes("key.bok"), before);
 }
 
 TEST_F(FM1Test, SessionEndSavesWithoutAsking) {
