@@ -99,10 +99,14 @@ printf '[minimize]\r\nmessage4=True\r\n' > "$XDG_CONFIG_HOME/Kelmar/hotkey.INI"
 "$BIN/menu" 2>> "$work/menu.err" &
 menu=$!
 e2e_track $menu
-e2e_wait_for 20 sh -c "xdotool search --name 'Vantrel' | grep -q ." || e2e_fail "the second run did not start"
-e2e_wait_for 20 sh -c "! xdotool search --onlyvisible --name '^Vantrel 1.0$' | grep -q ." \
+e2e_wait_for 20 sh -c "xdotool search --name '^Vantrel 1.0$' | grep -q ." || e2e_fail "the second run did not start"
+main=$(xdotool search --name '^Vantrel 1.0$' | head -n 1)
+others() { xdotool search --onlyvisible --class Vantrel | grep -vx "$main"; }  # visible windows but the main one
+e2e_wait_for 20 others || e2e_fail "no tray icon"
+icon=$(others | head -n 1)
+e2e_wait_for 20 sh -c "! xdotool search --onlyvisible --class Vantrel | grep -qx $main" \
   || e2e_fail "the window stayed visible with Autominimize on"
-# The tray sits in trayer's panel at the bottom right of the screen.
+# The icon sits in trayer's panel at the bottom right of the screen.
 e2e_screenshot menu-tray.png
 tray=$(xdotool search --onlyvisible --class trayer | head -n 1 || true)
 [ -z "$tray" ] || e2e_screenshot menu-tray-panel.png "$tray"
@@ -110,8 +114,6 @@ hold ctrl+alt+n 0.3
 [ "$(settled notes)" -gt "$runs" ] || e2e_fail "hotkeys do not work while hidden in the tray"
 
 # Double-clicking the tray icon brings the window back and removes the icon.
-main=$(xdotool search --name '^Vantrel 1.0$' | head -n 1) || e2e_fail "no main window"
-icon=$(xdotool search --onlyvisible --class Vantrel | grep -vx "$main" | head -n 1) || e2e_fail "no tray icon"
 printf '[minimize]\r\nmessage4=False\r\n' > "$XDG_CONFIG_HOME/Kelmar/hotkey.INI"
 xdotool mousemove --window "$icon" 10 10 click --repeat 2 --delay 80 1
 e2e_wait_for 10 sh -c "xdotool search --onlyvisible --class Vantrel | grep -qx $main" \
@@ -122,11 +124,11 @@ e2e_wait_for 10 sh -c "! xdotool search --onlyvisible --class Vantrel | grep -qx
 # File > Exit and Close asks in the launcher's own box; Enter answers "Ok".
 xdotool windowfocus --sync "$main"
 xdotool key alt+f
-sleep 0.3
+e2e_wait_for 10 others || e2e_fail "the File menu did not open"
 xdotool key x
-e2e_wait_for 10 sh -c "xdotool search --onlyvisible --class Vantrel | grep -vqx $main" \
-  || e2e_fail "no close question"
-question=$(xdotool search --onlyvisible --class Vantrel | grep -vx "$main" | head -n 1)
+question_up() { xdotool search --onlyvisible --name '^Vantrel$' | grep -vx "$main" | grep -vx "$icon"; }
+e2e_wait_for 10 question_up || e2e_fail "no close question"
+question=$(question_up | head -n 1)
 e2e_screenshot menu-close-question.png "$question"
 xdotool windowfocus --sync "$question"
 xdotool key Return
