@@ -1,6 +1,8 @@
-// Every control carries its documented name twice: as objectName, so tests
-// find it, and as accessible name, so assistive technology (and the
-// end-to-end tests, through AT-SPI) can read it.
+// Every control carries its documented name as objectName, so tests find
+// it, and as accessible description, so assistive technology (and the
+// end-to-end tests, through AT-SPI) can tell the controls apart. The
+// accessible name stays the natural one (a button's caption, a label's
+// text, a box's buddy label): that is what a screen reader speaks.
 #pragma once
 
 #include <QString>
@@ -9,6 +11,6 @@
 template <typename W>
 W* named(W* widget, const QString& name) {
     widget->setObjectName(name);
-    widget->setAccessibleName(name);
+    widget->setAccessibleDescription(name);
     return widget;
 }

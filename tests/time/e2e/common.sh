@@ -1,0 +1,64 @@
+# Shared by the time synchroniser's end-to-end scripts (after $E2E_LIB):
+#
+#   time_start_desktop          display, tray, session bus and accessibility bus
+#   time_settings FOLDER K=V..  writes FOLDER/Kelmar/Orvane.ini
+#   time_home                   a fresh settings folder (echoes it), removed at exit
+#   time_run FOLDER             starts time without the right to set the clock;
+#                               its pid is in TIME_PID
+#   time_status                 the status line, read over AT-SPI
+#   time_tray_icon              the id of the program's icon in the tray
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+python=/usr/bin/python3
+
+time_start_desktop() {
+  e2e_start_display
+  # A private session bus: the accessibility bus is found through it.
+  local info=$time_work/bus
+  dbus-daemon --session --print-address=3 --print-pid=4 3>"$info.address" 4>"$info.pid" >/dev/null 2>&1 &
+  e2e_track $!
+  e2e_wait_for 10 test -s "$info.address" || e2e_fail "no session bus"
+  export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$info.address")
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  e2e_track $!
+  # Qt talks to assistive technology only when asked to.
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+time_settings() {
+  local folder=$1; shift
+  mkdir -p "$folder/Kelmar"
+  {
+    echo '[Software\Kelmar\Orvane]'
+    echo 'Version=1.0'
+    local pair
+    for pair in "$@"; do echo "$pair"; done
+  } >"$folder/Kelmar/Orvane.ini"
+}
+
+time_work=$(mktemp -d)
+trap 'rm -rf "$time_work"; e2e_cleanup' EXIT
+
+time_home() { mktemp -d "$time_work/home.XXXXXX"; }
+
+time_run() {
+  local folder=$1
+  # Never give the program under test the right to set this machine's clock:
+  # setpriv refuses to start it when the right cannot be dropped.
+  XDG_CONFIG_HOME=$folder setpriv --bounding-set=-sys_time --inh-caps=-sys_time -- \
+    "$BIN/time" >>"$folder/time.log" 2>&1 &
+  TIME_PID=$!
+  e2e_track $TIME_PID
+}
+
+time_status() { "$python" "$here/atspi_text.py" txtStatus; }
+
+time_tray_icon() {
+  local id
+  for id in $(xdotool search --class '^time$' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = time ] || continue
+    # The icon is the window of icon size the tray has taken in.
+    xdotool getwindowgeometry "$id" | awk -F'[ x]+' '/Geometry/ { exit !($3 >= 16 && $3 <= 64) }' &&
+      { echo "$id"; return 0; }
+  done
+  return 1
+}
