@@ -74,9 +74,9 @@ FM1::~FM1() = default;
 
 bool FM1::Form_Load() {
     // The single-instance check runs in main(), before any window exists.
-    findChild<QAction*>(QStringLiteral("mnuminimize"))->setChecked(settings_.option(kMinimizeAfterStartKey));
-    findChild<QAction*>(QStringLiteral("mnuauto"))->setChecked(settings_.option(kAutostartKey));
-    findChild<QAction*>(QStringLiteral("automin"))->setChecked(settings_.option(kAutominKey));
+    mnuminimize->setChecked(settings_.option(kMinimizeAfterStartKey));
+    mnuauto->setChecked(settings_.option(kAutostartKey));
+    automin->setChecked(settings_.option(kAutominKey));
 
     const std::string cdSetup = settings_.cdSetup();
     if (!cd_.startOneDrive(cdSetup)) return false;
@@ -240,25 +240,23 @@ void FM1::mnucontents_Click() {
 }
 
 void FM1::automin_Click() {
-    QAction* item = findChild<QAction*>(QStringLiteral("automin"));
-    settings_.setOption(kAutominKey, item->isChecked());
+    settings_.setOption(kAutominKey, automin->isChecked());
 }
 
 void FM1::mnuminimize_Click() {
-    QAction* item = findChild<QAction*>(QStringLiteral("mnuminimize"));
-    settings_.setOption(kMinimizeAfterStartKey, item->isChecked());
+    settings_.setOption(kMinimizeAfterStartKey, mnuminimize->isChecked());
 }
 
 void FM1::mnualtctrldel_Click() {
     DisableCRTL_ALT_DEL();
-    findChild<QAction*>(QStringLiteral("mnualtctrldel"))->setChecked(true);
-    findChild<QAction*>(QStringLiteral("mnuenable"))->setChecked(false);
+    mnualtctrldel->setChecked(true);
+    mnuenable->setChecked(false);
 }
 
 void FM1::mnuenable_Click() {
     EnableCRTL_ALT_DEL();
-    findChild<QAction*>(QStringLiteral("mnuenable"))->setChecked(true);
-    findChild<QAction*>(QStringLiteral("mnualtctrldel"))->setChecked(false);
+    mnuenable->setChecked(true);
+    mnualtctrldel->setChecked(false);
 }
 
 bool FM1::saveCatalogue(bool showErrors) {

@@ -120,6 +120,11 @@ public:
     QSystemTrayIcon* picNotifier;
     QToolBar* Toolbar1;
     QMenu* trayMenu;   // "Menu"
+    QAction* mnuauto;
+    QAction* automin;
+    QAction* mnuminimize;
+    QAction* mnualtctrldel;
+    QAction* mnuenable;
     QMenu* listMenu;   // "menu main"
 
 signals:

@@ -160,24 +160,24 @@ void FM1::buildMenus() {
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("mnuoptions"));
-    QAction* autostart = menuItem(options, "mnuauto", QStringLiteral("&Autostart Vantrel with windows"));
-    autostart->setCheckable(true);
-    later(autostart);
-    QAction* automin = menuItem(options, "automin", QStringLiteral("A&utominimize Vantrel at startup"));
+    mnuauto = menuItem(options, "mnuauto", QStringLiteral("&Autostart Vantrel with windows"));
+    mnuauto->setCheckable(true);
+    later(mnuauto);
+    automin = menuItem(options, "automin", QStringLiteral("A&utominimize Vantrel at startup"));
     automin->setCheckable(true);
     connect(automin, &QAction::triggered, this, &FM1::automin_Click);
-    QAction* minimize = menuItem(
+    mnuminimize = menuItem(
         options, "mnuminimize",
         QStringLiteral("&Minimize Vantrel after Starting Program from menu or double clicking item"));
-    minimize->setCheckable(true);
-    connect(minimize, &QAction::triggered, this, &FM1::mnuminimize_Click);
+    mnuminimize->setCheckable(true);
+    connect(mnuminimize, &QAction::triggered, this, &FM1::mnuminimize_Click);
     options->addSeparator();
-    QAction* disable = menuItem(options, "mnualtctrldel", QStringLiteral("Disable Alt Ctrl Del"));
-    disable->setCheckable(true);
-    connect(disable, &QAction::triggered, this, &FM1::mnualtctrldel_Click);
-    QAction* enable = menuItem(options, "mnuenable", QStringLiteral("Enable Alt Ctrl Del"));
-    enable->setCheckable(true);
-    connect(enable, &QAction::triggered, this, &FM1::mnuenable_Click);
+    mnualtctrldel = menuItem(options, "mnualtctrldel", QStringLiteral("Disable Alt Ctrl Del"));
+    mnualtctrldel->setCheckable(true);
+    connect(mnualtctrldel, &QAction::triggered, this, &FM1::mnualtctrldel_Click);
+    mnuenable = menuItem(options, "mnuenable", QStringLiteral("Enable Alt Ctrl Del"));
+    mnuenable->setCheckable(true);
+    connect(mnuenable, &QAction::triggered, this, &FM1::mnuenable_Click);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuhelp"));
