@@ -72,6 +72,9 @@ public:
     Dialogs& dialogs() const { return *services_.dialogs; }
     bool modemActive() const { return modemActive_; }
     int portNumber() const { return portNumber_; }
+    bool passwordEnabled() const { return passwordEnabled_; }
+    // Four characters: a shorter stored password padded with blanks.
+    const QString& password() const { return password_; }
     // The Dial button's rule (the port dialog sets it when it closes).
     void setDialAllowed(bool allowed);
 

@@ -228,6 +228,7 @@ TEST_F(Shell, HideGoesToTheTrayAndShowComesBack) {
     QTest::mouseClick(w.cmdHide, Qt::LeftButton);
     ASSERT_NE(w.trayIcon, nullptr);
     EXPECT_EQ(w.trayIcon->toolTip(), "Ombrel");
+    EXPECT_FALSE(w.trayIcon->icon().isNull());
     EXPECT_EQ(w.trayIcon->contextMenu(), w.mnumenu);
     QStringList items;
     for (QAction* a : w.mnumenu->actions()) items << (a->isSeparator() ? "-" : a->text());
