@@ -62,3 +62,41 @@ time_tray_icon() {
   done
   return 1
 }
+
+# time_start_xinetd: a private xinetd whose built-in time service listens on
+# a free loopback port (XINETD_PORT); it logs each connection to XINETD_LOG.
+time_start_xinetd() {
+  local attempt conf
+  XINETD_LOG=$time_work/xinetd.log
+  for attempt in 1 2 3 4 5; do
+    XINETD_PORT=$("$python" "$here/timepeer.py" freeport)
+    conf=$time_work/xinetd.conf
+    cat >"$conf" <<CONF
+defaults
+{
+  log_type = FILE $XINETD_LOG
+  log_on_success = HOST PID
+  log_on_failure = HOST
+}
+service time
+{
+  type = INTERNAL UNLISTED
+  id = time-stream
+  socket_type = stream
+  protocol = tcp
+  wait = no
+  user = $(id -un)
+  port = $XINETD_PORT
+  bind = 127.0.0.1
+  cps = 1000000 1
+  instances = UNLIMITED
+  per_source = UNLIMITED
+}
+CONF
+    /usr/sbin/xinetd -dontfork -f "$conf" -pidfile "$time_work/xinetd.pid" >"$time_work/xinetd.out" 2>&1 &
+    e2e_track $!
+    e2e_wait_for 10 rdate -p -o "$XINETD_PORT" 127.0.0.1 && return 0
+    kill $! 2>/dev/null || true
+  done
+  e2e_fail "xinetd did not serve time: $(cat "$time_work/xinetd.out")"
+}

@@ -1,0 +1,39 @@
+# The client side of the real program: started with the minimise flag it
+# goes to the tray, synchronises at once with xinetd's built-in time service
+# and says so in its status line (read over AT-SPI after opening the window
+# from the tray). It runs without the right to set the clock, so the status
+# is "Synchronized with 127.0.0.1", or the permission error when the second
+# ticked over between xinetd's reply and the comparison.
+source "$E2E_LIB"
+source "$(dirname "$0")/common.sh"
+
+time_start_desktop
+time_start_xinetd
+probes=$(grep -c 'START: time' "$XINETD_LOG" || true)
+home=$(time_home)
+time_settings "$home" Host=127.0.0.1 Port="$XINETD_PORT" Interval=3 Minimize=1 ServerMode=0
+time_run "$home"
+
+e2e_wait_for 30 time_tray_icon || e2e_fail "no icon in the tray: $(cat "$home/time.log")"
+icon=$(time_tray_icon)
+if xdotool search --onlyvisible --name '^Time$' >/dev/null 2>&1; then e2e_fail "the window did not start in the tray"; fi
+e2e_wait_for 30 sh -c "[ \$(grep -c 'START: time' '$XINETD_LOG') -gt $probes ]" ||
+  e2e_fail "xinetd saw no request from the program: $(cat "$XINETD_LOG")"
+
+# A left click on the tray icon brings the window back.
+xdotool mousemove --window "$icon" 10 10 click 1
+main=$(e2e_window '^Time$' 20) || e2e_fail "a left click on the tray icon did not open the window"
+status=""
+read_status() { status=$(time_status) && [ -n "$status" ]; }
+e2e_wait_for 30 read_status || e2e_fail "no status line over AT-SPI"
+status=$(time_status)
+echo "status: $status"
+e2e_screenshot time-main-synchronized.png "$main"
+case "$status" in
+  "Synchronized with 127.0.0.1") ;;
+  "Error: 1, "*) echo "the second ticked over: the clock would have been set, and that is not permitted here" ;;
+  *) e2e_fail "unexpected status: $status" ;;
+esac
+kill -TERM "$TIME_PID"
+e2e_wait_for 15 sh -c "! kill -0 $TIME_PID 2>/dev/null" || e2e_fail "SIGTERM did not end the program"
+echo "PASS"
