@@ -262,6 +262,28 @@ TEST_F(Shell, ExitSavesTheBookItsPathAndTheWindowPosition) {
     EXPECT_GT(position.value("Settings/MainWidth").toString().toInt(), 0);
 }
 
+TEST_F(Shell, TheSessionsEndSavesWithoutAsking) {
+    writeBook({person("Lee", "Ann")});
+    frmMain& w = open();
+    w.addEntry(person("Moss", "Kim"));
+    w.mnuclipboard->trigger();
+    w.endSession();
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.findChild<QWidget*>("frmClipboard")->isVisible());
+    Book saved;
+    ASSERT_TRUE(LoadBook(bookPath(), saved).ok());
+    EXPECT_EQ(saved.size(), 2);
+
+    // Without a book there is no one to ask: nothing is written.
+    ASSERT_TRUE(SettingsFile(ini()).WriteBookPath(""));
+    frmMain& bookless = open();
+    bookless.addEntry(person("Moss", "Kim"));
+    bookless.endSession();
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(SettingsFile(ini()).ReadBookPath(), "");
+}
+
 TEST_F(Shell, EntriesWithoutABookAreSavedWhereTheUserSays) {
     for (bool choose : {true, false}) {
         QFile::remove(path("new.bok"));
