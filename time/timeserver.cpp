@@ -9,22 +9,18 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-// Element 0: QTcpServer accepts (in a loop, until none is pending) and hands
-// each descriptor over before the next one, so a reply leaves in the same
-// event-loop turn as its accept, with no socket object made per connection.
-class TimeServer::Listener : public QTcpServer {
+// Element 0: QTcpServer binds and listens (and words its failures); the
+// accepting is done here, a bounded batch per event-loop turn, so the peer
+// closes of earlier connections are seen between batches even while
+// requests keep coming, and each reply leaves in the turn of its accept with
+// no socket object made per connection.
+class TimeServer::Listener {
 public:
-    explicit Listener(TimeServer& server) : server_(server) {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override { server_.sckServer_ConnectionRequest(descriptor); }
-
-private:
-    TimeServer& server_;
+    QTcpServer server;
+    QSocketNotifier pending{QSocketNotifier::Read};
 };
 
 // Elements 1 .. 100: a descriptor and the notifier that tells when the peer
@@ -35,21 +31,18 @@ struct TimeServer::Element {
 };
 
 namespace {
-constexpr int kResumeAfterMs = 100;
+constexpr int kResumeAfterMs = 100;  // after running out of descriptors or memory
+constexpr int kAcceptBatch = 32;
 }
 
 TimeServer::TimeServer(const Clock& clock, const TimeZone& zone, QObject* parent)
     : QObject(parent),
       clock_(clock),
       zone_(zone),
-      listener_(std::make_unique<Listener>(*this)),
+      listener_(std::make_unique<Listener>()),
       elements_(std::make_unique<Element[]>(ServerSlots::kCount + 1)) {
-    listener_->setProxy(QNetworkProxy::NoProxy);
-    // Out of descriptors or memory: QTcpServer pauses; keep listening once
-    // the pressure may have passed.
-    connect(listener_.get(), &QTcpServer::acceptError, this, [this] {
-        QTimer::singleShot(kResumeAfterMs, listener_.get(), [this] { listener_->resumeAccepting(); });
-    });
+    listener_->server.setProxy(QNetworkProxy::NoProxy);
+    connect(&listener_->pending, &QSocketNotifier::activated, this, &TimeServer::acceptPending);
     for (int element = 1; element <= ServerSlots::kCount; ++element) {
         connect(&elements_[element].notifier, &QSocketNotifier::activated, this,
                 [this, element] { readElement(element); });
@@ -66,13 +59,17 @@ TimeServer::~TimeServer() {
 }
 
 bool TimeServer::startServing(quint16 port, const QHostAddress& address) {
-    listener_->close();
-    if (listener_->listen(address, port)) {
+    closeListener();
+    QTcpServer& server = listener_->server;
+    if (server.listen(address, port)) {
+        server.pauseAccepting();  // accepted here instead, see Listener
+        listener_->pending.setSocket(server.socketDescriptor());
+        listener_->pending.setEnabled(true);
         failure_.clear();
         emit listeningChanged(true);
         return true;
     }
-    const SocketErrorReport report = winsockError(listener_->serverError(), listener_->errorString());
+    const SocketErrorReport report = winsockError(server.serverError(), server.errorString());
     QString reason = QStringLiteral("Cannot serve time on port %1: %2").arg(port).arg(report.description);
     if (report.number == 10013) {
         reason += QStringLiteral(". Grant the right once with: sudo setcap cap_sys_time,cap_net_bind_service+ep ") +
@@ -85,15 +82,41 @@ bool TimeServer::startServing(quint16 port, const QHostAddress& address) {
 }
 
 void TimeServer::stopServing() {
-    const bool was = listener_->isListening();
-    listener_->close();
+    const bool was = isListening();
+    closeListener();
     failure_.clear();
     if (was) emit listeningChanged(false);
 }
 
-bool TimeServer::isListening() const { return listener_->isListening(); }
+void TimeServer::closeListener() {
+    // The notifier lets go of the descriptor before it is closed.
+    listener_->pending.setEnabled(false);
+    listener_->server.close();
+}
 
-quint16 TimeServer::listeningPort() const { return listener_->serverPort(); }
+bool TimeServer::isListening() const { return listener_->server.isListening(); }
+
+quint16 TimeServer::listeningPort() const { return listener_->server.serverPort(); }
+
+void TimeServer::acceptPending() {
+    const int listening = static_cast<int>(listener_->server.socketDescriptor());
+    for (int i = 0; i < kAcceptBatch; ++i) {
+        const int fd = ::accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            sckServer_ConnectionRequest(fd);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            // Keep listening: try again once the pressure may have passed.
+            listener_->pending.setEnabled(false);
+            QTimer::singleShot(kResumeAfterMs, this, [this] {
+                if (isListening()) listener_->pending.setEnabled(true);
+            });
+        }
+        return;  // EAGAIN: nothing more is waiting
+    }
+}
 
 timeproto::TimeReply TimeServer::currentReply() {
     // Within one second of the clock every request gets the same answer;
@@ -105,8 +128,7 @@ timeproto::TimeReply TimeServer::currentReply() {
     return cachedReply_;
 }
 
-void TimeServer::sckServer_ConnectionRequest(qintptr descriptor) {
-    const int fd = static_cast<int>(descriptor);
+void TimeServer::sckServer_ConnectionRequest(int fd) {
     const int element = slots_.take();
     if (element == 0) {
         // All busy: refuse at once rather than leave the requester hanging.
@@ -114,8 +136,6 @@ void TimeServer::sckServer_ConnectionRequest(qintptr descriptor) {
         emit requestAnswered(0);
         return;
     }
-    int nonBlocking = 1;
-    ::ioctl(fd, FIONBIO, &nonBlocking);
     const timeproto::TimeReply reply = currentReply();
     // A failed send is ignored: the requester simply gets no answer.
     (void)::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);

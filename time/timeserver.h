@@ -51,7 +51,9 @@ private:
     class Listener;
     struct Element;
 
-    void sckServer_ConnectionRequest(qintptr descriptor);
+    void acceptPending();
+    void closeListener();
+    void sckServer_ConnectionRequest(int fd);
     void sckServer_Close(int element);
     void readElement(int element);
     timeproto::TimeReply currentReply();

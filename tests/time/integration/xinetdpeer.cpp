@@ -63,7 +63,7 @@ std::uint16_t freeLoopbackPort() {
     return port;
 }
 
-bool readTimeReply(std::uint16_t port, unsigned char (&reply)[4], int timeoutMs) {
+bool readTimeReply(std::uint16_t port, unsigned char (&reply)[4], int timeoutMs, bool abortive) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     sockaddr_in address = loopback(port);
@@ -75,6 +75,10 @@ bool readTimeReply(std::uint16_t port, unsigned char (&reply)[4], int timeoutMs)
         const ssize_t n = ::recv(fd, reply + got, sizeof reply - got, 0);
         if (n <= 0) { ok = false; break; }
         got += static_cast<std::size_t>(n);
+    }
+    if (abortive) {
+        const linger reset{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
     ::close(fd);
     return ok;

@@ -35,5 +35,6 @@ private:
 std::uint16_t freeLoopbackPort();
 
 // One plain Time Protocol request: connect, read 4 bytes, close. False when
-// the connection fails or closes before 4 bytes.
-bool readTimeReply(std::uint16_t port, unsigned char (&reply)[4], int timeoutMs = 5000);
+// the connection fails or closes before 4 bytes. `abortive`: close with a
+// reset (SO_LINGER 0), so this side keeps no TIME_WAIT.
+bool readTimeReply(std::uint16_t port, unsigned char (&reply)[4], int timeoutMs = 5000, bool abortive = false);

@@ -1,0 +1,141 @@
+// Replies per second on loopback: 16 clients, each connecting, reading the
+// 4 bytes and closing, again and again, against this program's server (in a
+// thread with its own event loop, on the real clock) and against xinetd's
+// built-in time service. Every reply must lie within 1 s of the clock, and
+// no connection may fail. Bounded: a fixed number of requests.
+//
+// Two ways for the clients to close:
+//   orderly  close(): the side that closes first keeps the connection in
+//            TIME_WAIT. xinetd closes first, so its clients keep none; this
+//            server leaves the connection open until the client closes, so
+//            every client connection ends in TIME_WAIT and the clients'
+//            connect() must search the port range past them (in the kernel,
+//            most of the run; the server's thread is nearly idle).
+//   reset    close() after SO_LINGER 0: no TIME_WAIT on the client side for
+//            either server, so the figure is the servers' own.
+// The reset runs go first, so they meet no TIME_WAIT left by the others.
+#include "timeproto.h"
+#include "timeserver.h"
+#include "xinetdpeer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kClients = 16;
+constexpr int kRequestsPerClient = 250;  // per iteration
+constexpr std::int64_t kUnixTo1900 = 2208988800LL;
+
+struct Tally {
+    std::atomic<long> replies{0}, failures{0}, worstSkew{0};
+};
+
+void hammer(std::uint16_t port, bool reset, Tally& tally) {
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&] {
+            for (int i = 0; i < kRequestsPerClient; ++i) {
+                unsigned char bytes[4];
+                if (!readTimeReply(port, bytes, 5000, reset)) {
+                    ++tally.failures;
+                    continue;
+                }
+                const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr)) + kUnixTo1900;
+                const std::int64_t got = timeproto::decodeReply({bytes[0], bytes[1], bytes[2], bytes[3]});
+                const long skew = static_cast<long>(got > now ? got - now : now - got);
+                long worst = tally.worstSkew.load();
+                while (skew > worst && !tally.worstSkew.compare_exchange_weak(worst, skew)) {}
+                ++tally.replies;
+            }
+        });
+    }
+    for (auto& t : clients) t.join();
+}
+
+// This program's server on its own thread and event loop.
+class ServerThread {
+public:
+    ServerThread() {
+        context_.moveToThread(&thread_);
+        thread_.start();
+        QMetaObject::invokeMethod(&context_, [this] {
+            server_ = new TimeServer(clock_, zone_);
+            if (server_->startServing(0, QHostAddress::LocalHost)) port_ = server_->listeningPort();
+        }, Qt::BlockingQueuedConnection);
+    }
+    ~ServerThread() {
+        QMetaObject::invokeMethod(&context_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    std::uint16_t port() const { return port_; }
+
+private:
+    SystemClock clock_;
+    SystemTimeZone zone_;
+    QThread thread_;
+    QObject context_;
+    TimeServer* server_ = nullptr;
+    std::uint16_t port_ = 0;
+};
+
+std::uint16_t gOrvanePort = 0, gXinetdPort = 0;
+std::string gXinetdError;
+std::map<std::string, double> gRates;
+
+void BM_Replies(benchmark::State& state, const char* peer, const char* close) {
+    const bool orvane = std::string(peer) == "orvane";
+    const std::uint16_t port = orvane ? gOrvanePort : gXinetdPort;
+    if (port == 0) {
+        state.SkipWithError(orvane ? "the server did not listen" : gXinetdError.c_str());
+        return;
+    }
+    const bool reset = std::string(close) == "reset";
+    Tally tally;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) hammer(port, reset, tally);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetItemsProcessed(tally.replies.load());
+    state.counters["replies_per_s"] = benchmark::Counter(static_cast<double>(tally.replies.load()),
+                                                         benchmark::Counter::kIsRate);
+    state.counters["failed"] = static_cast<double>(tally.failures.load());
+    state.counters["worst_skew_s"] = static_cast<double>(tally.worstSkew.load());
+    gRates[std::string(peer) + "/" + close] = tally.replies.load() / seconds;
+    if (tally.failures.load() > 0 || tally.worstSkew.load() > 1)
+        std::fprintf(stderr, "%s: %ld failed, worst skew %ld s\n", peer, tally.failures.load(), tally.worstSkew.load());
+}
+BENCHMARK_CAPTURE(BM_Replies, orvane_reset, "orvane", "reset")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Replies, xinetd_reset, "xinetd", "reset")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Replies, xinetd_orderly, "xinetd", "orderly")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Replies, orvane_orderly, "orvane", "orderly")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    ServerThread server;
+    gOrvanePort = server.port();
+    XinetdTimePeer xinetd;
+    if (xinetd.start(gXinetdError)) gXinetdPort = xinetd.port();
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const char* close : {"reset", "orderly"}) {
+        const double ours = gRates[std::string("orvane/") + close], theirs = gRates[std::string("xinetd/") + close];
+        if (ours > 0 && theirs > 0)
+            std::printf("%-8s orvane/xinetd: %.0f / %.0f replies per second = %.2f\n", close, ours, theirs,
+                        ours / theirs);
+    }
+    return 0;
+}
