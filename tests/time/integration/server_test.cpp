@@ -14,6 +14,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -123,6 +125,26 @@ TEST_F(Server, HundredBusyElementsRefuseTheNextAndFreedOnesAreReusedLowestFirst)
     QByteArray got;
     EXPECT_EQ(next->take(got), 4);
     EXPECT_EQ(server.connectionCount(), 99);
+}
+
+TEST_F(Server, ClosesAreSeenWhileRequestsKeepComing) {
+    // Clients that reconnect as soon as they have their answer must never
+    // find all elements taken by connections already closed.
+    std::atomic<int> failures{0}, done{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 8; ++c) {
+        clients.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                unsigned char reply[4];
+                if (!readTimeReply(port, reply, kWaitMs)) ++failures;
+            }
+            ++done;
+        });
+    }
+    const bool finished = QTest::qWaitFor([&] { return done == 8; }, 120000);
+    for (auto& t : clients) t.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(Server, PortHeldByAnotherProgramIsAClearFailure) {
