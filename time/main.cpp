@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(program::version());
     QApplication::setOrganizationName("Kelmar");
     QApplication::setDesktopFileName("orvane");
+    QApplication::setWindowIcon(QIcon(":/orvane/orvane.png"));
     // The window may sit hidden in the tray; closing the About or Settings
     // window then must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -41,8 +42,7 @@ frmAbout::frmAbout(Desktop& desktop, const QString& currentHost, QWidget* parent
     setMouseTracking(true);
 
     auto* picture = new QLabel;
-    picture->setPixmap(windowIcon().pixmap(48, 48));
-    if (parent) picture->setPixmap(parent->windowIcon().pixmap(48, 48));
+    picture->setPixmap(QIcon(":/orvane/orvane.png").pixmap(48, 48));
 
     lblTitle = named(new QLabel, "lblTitle");
     QFont titleFont = lblTitle->font();

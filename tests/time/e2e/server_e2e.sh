@@ -30,7 +30,14 @@ e2e_wait_for 10 sh -c "[ \$(xdotool search --onlyvisible --class '^time$' | wc -
   e2e_fail "the right button on the tray icon showed no menu"
 sleep 0.5  # let the menu paint before the picture
 e2e_screenshot time-tray-menu.png
-xdotool key Escape
+xdotool key a  # "&About"
+about=$(e2e_window '^About Time$' 20) || e2e_fail "&About of the tray menu did not open the About window"
+sleep 0.3
+e2e_screenshot time-about.png "$about"
+xdotool windowfocus --sync "$about" 2>/dev/null || true
+xdotool key Return
+e2e_wait_for 10 sh -c "! xdotool search --onlyvisible --name '^About Time$'" || e2e_fail "Enter did not close the About window"
+kill -0 "$TIME_PID" || e2e_fail "closing the About window ended the program"
 
 xdotool windowfocus --sync "$main" 2>/dev/null || true
 xdotool key alt+t
