@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
@@ -18,6 +19,13 @@ bool LinuxDesktop::startProgram(const QString& program, const QStringList& argum
 
 bool LinuxDesktop::open(const QString& target, const QString& workingFolder) {
     if (target.isEmpty()) return false;
+    // An address with a scheme (mailto:, http:, ...) is never looked up as a
+    // local file, so no file in the working folder can stand in for it.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (scheme.match(target).hasMatch() && !target.startsWith(QLatin1String("file:"))) {
+        QUrl url(target);
+        return url.isValid() && QDesktopServices::openUrl(url);
+    }
     const QString local = target.startsWith(QLatin1String("file://")) ? QUrl(target).toLocalFile() : target;
     QFileInfo info(local);
     if (info.isFile() && info.isExecutable() && !info.fileName().endsWith(QLatin1String(".desktop")))
