@@ -260,13 +260,21 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (!sessionEnding_ &&
-        services.dialogs.message(this, "Orvane", "Exit Orvane?", Dialogs::Icon::Information,
-                                 Dialogs::Buttons::OkCancel) != Dialogs::Answer::Ok) {
-        event->ignore();
-        return;
+    if (!closed_ && !sessionEnding_) {
+        const auto answer = services.dialogs.message(this, "Orvane", "Exit Orvane?", Dialogs::Icon::Information,
+                                                     Dialogs::Buttons::OkCancel);
+        // The session may have ended while the question was open.
+        if (!closed_ && answer != Dialogs::Answer::Ok) {
+            event->ignore();
+            return;
+        }
     }
     event->accept();
+    finishExit();
+}
+
+void frmMain::finishExit() {
+    if (closed_) return;
     closed_ = true;
     Timer1.stop();
     Timer2.stop();
@@ -276,5 +284,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::endSession() {
     sessionEnding_ = true;
-    if (!closed_) close();
+    close();
+    // A close already in progress (the exit question is open) returns at
+    // once without closing: end all the same.
+    finishExit();
 }

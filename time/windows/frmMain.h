@@ -99,6 +99,7 @@ private:
     void buildTray();
     void Winsock1_Synced(const TimeClient::Outcome& outcome);
     void centreOnScreen();
+    void finishExit();
 
     QIcon ownIcon_;
     QIcon errorIcon_;

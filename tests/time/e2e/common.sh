@@ -11,6 +11,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 python=/usr/bin/python3
 
 time_start_desktop() {
+  "$python" -c 'import pyatspi' 2>/dev/null ||
+    e2e_fail "reading the windows needs AT-SPI for Python (Debian packages python3-pyatspi, at-spi2-core)"
+  [ -x /usr/libexec/at-spi-bus-launcher ] || e2e_fail "no accessibility bus (Debian package at-spi2-core)"
   e2e_start_display
   # A private session bus: the accessibility bus is found through it.
   local info=$time_work/bus

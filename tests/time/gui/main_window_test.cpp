@@ -202,6 +202,15 @@ TEST_F(MainWindow, SessionEndExitsWithoutAsking) {
     w.endSession();
     EXPECT_EQ(exited.count(), 1);
     EXPECT_EQ(dialogs.shown.size(), shown);
+    EXPECT_FALSE(w.trayIcon->isVisible());
+}
+
+TEST_F(MainWindow, SessionEndWhileTheExitQuestionIsOpenStillExits) {
+    frmMain& w = load();
+    QSignalSpy exited(&w, &frmMain::exited);
+    dialogs.whileShown = [&] { w.endSession(); };
+    w.cmdExit->click();  // the question answers Cancel after the session ended
+    EXPECT_EQ(exited.count(), 1);
 }
 
 TEST_F(MainWindow, ServerModeAnswersFourBytesAndKeepsTheConnectionOpen) {
