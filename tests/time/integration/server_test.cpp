@@ -13,8 +13,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -157,6 +159,41 @@ TEST_F(Server, PortHeldByAnotherProgramIsAClearFailure) {
                                             "The bound address is already in use").arg(port));
     ASSERT_EQ(changes.size(), 1);
     EXPECT_FALSE(changes.at(0).at(0).toBool());
+}
+
+TEST_F(Server, PrivilegedPortWithoutTheRightSaysHowToGrantIt) {
+    // Without the right to bind below 1024 (a normal user; root here drops to
+    // nobody in a child first), listening on the Time Protocol's port fails.
+    std::ifstream start("/proc/sys/net/ipv4/ip_unprivileged_port_start");
+    int firstFreePort = 1024;
+    start >> firstFreePort;
+    if (firstFreePort <= 37) GTEST_SKIP() << "this system lets everyone bind port 37";
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        FakeClock otherClock;
+        TimeServer unprivileged(otherClock, zone);
+        const bool listening = unprivileged.startServing(37, QHostAddress::LocalHost);
+        const QByteArray text = unprivileged.failureText().toUtf8();
+        (void)!::write(pipeFds[1], text.constData(), text.size());
+        ::_exit(listening ? 1 : 0);
+    }
+    ::close(pipeFds[1]);
+    QByteArray text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "port 37 could be bound without privilege";
+    EXPECT_TRUE(text.startsWith("Error: 10013, Cannot serve time on port 37: The address is protected"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("sudo setcap cap_sys_time,cap_net_bind_service+ep ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("ServerPort")) << text.toStdString();
 }
 
 TEST_F(Server, StopLeavesAcceptedConnectionsAndStartListensAgain) {
