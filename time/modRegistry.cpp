@@ -147,11 +147,12 @@ void LoadSettings(const ProfileFile& store, modGeneral::State& state) {
     state.serverMode = readNumber<std::int16_t>(store, kServerMode, 0, low, high);
 }
 
-void SaveSettings(const ProfileFile& store, const modGeneral::State& state) {
-    WriteSetting(store, kSettingsKey, kHost, state.currentHost);
-    WriteSetting(store, kSettingsKey, kInterval, std::to_string(state.interval));
-    WriteSetting(store, kSettingsKey, kMinimize, std::to_string(state.minimize));
-    WriteSetting(store, kSettingsKey, kServerMode, std::to_string(state.serverMode));
+bool SaveSettings(const ProfileFile& store, const modGeneral::State& state) {
+    bool ok = WriteSetting(store, kSettingsKey, kHost, state.currentHost);
+    ok = WriteSetting(store, kSettingsKey, kInterval, std::to_string(state.interval)) && ok;
+    ok = WriteSetting(store, kSettingsKey, kMinimize, std::to_string(state.minimize)) && ok;
+    ok = WriteSetting(store, kSettingsKey, kServerMode, std::to_string(state.serverMode)) && ok;
+    return ok;
 }
 
 bool autoStartMatches(const std::string& programPath) {

@@ -59,8 +59,10 @@ bool DeleteSetting(const ProfileFile& store, std::string_view keyPath, std::stri
 // `ScheduleCounter` are left as they are.
 void LoadSettings(const ProfileFile& store, modGeneral::State& state);
 
-// What Apply writes: Host, Interval, Minimize, ServerMode.
-void SaveSettings(const ProfileFile& store, const modGeneral::State& state);
+// What Apply writes: Host, Interval, Minimize, ServerMode. False when a
+// value could not be written (a full disk, a read-only folder), so the
+// window can say the choice will not survive a restart.
+bool SaveSettings(const ProfileFile& store, const modGeneral::State& state);
 
 // Converts a stored text to a 16-bit integer the way the store's numbers are
 // read: blanks around it ignored, a decimal number, rounded half to even;

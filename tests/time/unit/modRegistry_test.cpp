@@ -122,7 +122,7 @@ TEST_F(SettingsStore, SaveWritesWhatApplyWrites) {
     state.interval = 60;
     state.minimize = 1;
     state.serverMode = 0;
-    SaveSettings(store, state);
+    EXPECT_TRUE(SaveSettings(store, state));
     modGeneral::State loaded;
     put(kVersion, "1.0");
     LoadSettings(store, loaded);
@@ -130,6 +130,13 @@ TEST_F(SettingsStore, SaveWritesWhatApplyWrites) {
     EXPECT_EQ(loaded.interval, 60);
     EXPECT_EQ(loaded.minimize, 1);
     EXPECT_EQ(loaded.serverMode, 0);
+}
+
+TEST_F(SettingsStore, SaveSaysWhenTheStoreCannotBeWritten) {
+    modGeneral::State state;
+    state.currentHost = "time.example.org";
+    const ProfileFile unwritable("/proc/orvane-cannot-be-here/Orvane.ini");
+    EXPECT_FALSE(SaveSettings(unwritable, state));
 }
 
 TEST(StoredNumbers, ReadAsSixteenBitIntegers) {
