@@ -12,7 +12,7 @@
 #include "timezone.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 
 int main(int argc, char** argv) {
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     SystemTimeZone zone;
     LinuxDesktop desktop;
     Services services{dialogs, clock, zone, desktop, modRegistry::settingsStore(),
-                      QDir(QApplication::applicationFilePath()).canonicalPath().toStdString()};
+                      QFileInfo(QApplication::applicationFilePath()).canonicalFilePath().toStdString()};
 
     frmMain window(services);
     QObject::connect(&window, &frmMain::exited, &app, &QApplication::quit);
