@@ -57,7 +57,7 @@ void frmMain::buildControls() {
     lblServerMode = named(new QLabel, "lblServerMode");
     txtStatus = named(new QLineEdit, "txtStatus");
     txtStatus->setReadOnly(true);
-    txtStatus->setMinimumWidth(320);
+    txtStatus->setMinimumWidth(400);
     cmdOK = named(new QPushButton("&Start"), "cmdOK");
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
@@ -179,7 +179,7 @@ void frmMain::startServing() {
         lblServerMode->setText("Serving as " + QString::fromStdString(general.computerName));
     } else {
         lblServerMode->setText("Inactive");
-        txtStatus->setText(sckServer.failureText());
+        setStatus(sckServer.failureText());
     }
 }
 
@@ -190,6 +190,12 @@ void frmMain::stopServing() {
 
 void frmMain::showInterval() {
     lblInterval->setText(QString::fromStdString(modGeneral::intervalCaption(general.interval)));
+}
+
+void frmMain::setStatus(const QString& text) {
+    txtStatus->setText(text);
+    txtStatus->setCursorPosition(0);
+    txtStatus->setToolTip(text);
 }
 
 void frmMain::setTrayTip(const QString& tip) {
@@ -213,19 +219,19 @@ void frmMain::Timer2_Timer() { lblTime->setText(formatTimeOfDay(services.clock.n
 void frmMain::cmdOK_Click() {
     general.ScheduleCounter = 0;
     if (cmdOK->text() == "&Start") {
-        txtStatus->clear();
+        setStatus({});
         cmdOK->setText("&Stop");
         Winsock1.BeginSync();
         Timer1.start();
     } else {
-        txtStatus->clear();
+        setStatus({});
         cmdOK->setText("&Start");
         Timer1.stop();
     }
 }
 
 void frmMain::Winsock1_Synced(const TimeClient::Outcome& outcome) {
-    txtStatus->setText(outcome.status);
+    setStatus(outcome.status);
     if (!outcome.lastSync.isEmpty()) lblLastSync->setText(outcome.lastSync);
     trayIcon->setIcon(outcome.errorIcon ? errorIcon_ : ownIcon_);
 }

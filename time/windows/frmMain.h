@@ -46,6 +46,8 @@ public:
     void startServing();
     void stopServing();
     void showInterval();
+    // txtStatus shows a long message from its start; the whole text is its tip.
+    void setStatus(const QString& text);
     void setTrayTip(const QString& tip);
     bool trayShowsErrorIcon() const;
 

@@ -240,7 +240,7 @@ void frmSettings::ApplyOptions() {
     main_.lblHost->setText(host);
     main_.showInterval();
     main_.setTrayTip("Orvane - " + host);
-    main_.txtStatus->clear();
+    main_.setStatus({});
     // After the status is cleared, so a listen that failed stays on show.
     if (general.serverMode == 1) main_.startServing();
     else main_.stopServing();
