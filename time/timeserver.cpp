@@ -119,12 +119,16 @@ void TimeServer::acceptPending() {
 }
 
 timeproto::TimeReply TimeServer::currentReply() {
-    // Within one second of the clock every request gets the same answer;
-    // the zone query is the costly part, so it runs once per second.
+    // Requests within the same clock second get the same answer: the zone
+    // query is the costly part (tens of microseconds), so it runs at most
+    // once per second. The steady clock makes sure a local second that comes
+    // round again (an hour later, after daylight time ends) is asked afresh.
     const LocalDateTime now = clock_.now();
-    if (now == cachedAt_) return cachedReply_;
+    const auto when = std::chrono::steady_clock::now();
+    if (now == cachedAt_ && when - cachedWhen_ < std::chrono::seconds(1)) return cachedReply_;
     cachedReply_ = timeproto::serverReply(now, zone_.query());
     cachedAt_ = now;
+    cachedWhen_ = when;
     return cachedReply_;
 }
 

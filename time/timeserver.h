@@ -7,6 +7,10 @@
 // A listen that fails (a port below 1024 needs privilege, another program
 // holds the port) leaves the server inactive and failureText() says why;
 // only isListening() may make the window claim "Serving as ".
+//
+// The zone is asked at most once per clock second (it is costly); a zone
+// that changes while the clock shows the same second is seen a second later.
+// Lives in the thread that makes it.
 #pragma once
 
 #include "clock.h"
@@ -17,6 +21,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 class TimeServer : public QObject {
@@ -65,5 +70,6 @@ private:
     ServerSlots slots_;
     QString failure_;
     LocalDateTime cachedAt_{0, 0, 0, 0, 0, 0};
+    std::chrono::steady_clock::time_point cachedWhen_;
     timeproto::TimeReply cachedReply_{};
 };

@@ -35,6 +35,13 @@ void BM_ServerReply(benchmark::State& state) {
 }
 BENCHMARK(BM_ServerReply);
 
+// Why the server asks the zone once per second and not per request.
+void BM_SystemTimeZoneQuery(benchmark::State& state) {
+    SystemTimeZone zone;
+    for (auto _ : state) benchmark::DoNotOptimize(zone.query());
+}
+BENCHMARK(BM_SystemTimeZoneQuery);
+
 }  // namespace
 
 BENCHMARK_MAIN();
