@@ -1,5 +1,6 @@
 #include "frmSettings.h"
 
+#include "autostart.h"
 #include "dialogs.h"
 #include "frmMain.h"
 #include "hostlists.h"
@@ -233,8 +234,19 @@ void frmSettings::ApplyOptions() {
     modGeneral::State& general = main_.general;
     general.minimize = chkAutoMinimize->isChecked() ? 1 : 0;
     general.serverMode = chkServerMode->isChecked() ? 1 : 0;
-    modRegistry::SaveSettings(main_.services.store, general);
-    modRegistry::setAutoStart(chkAutoStart->isChecked(), main_.services.programPath);
+    Dialogs& dialogs = main_.services.dialogs;
+    // The choice still applies to this run; say that it will not survive a restart.
+    if (!modRegistry::SaveSettings(main_.services.store, general))
+        dialogs.message(this, program::kProduct,
+                        "The settings could not be saved in " + QString::fromStdString(main_.services.store.path()) +
+                            ".",
+                        Dialogs::Icon::Warning);
+    if (!modRegistry::setAutoStart(chkAutoStart->isChecked(), main_.services.programPath))
+        dialogs.message(this, program::kProduct,
+                        "The autostart entry " +
+                            QString::fromStdString(autostart::entryPath(modRegistry::kAutoStartName)) +
+                            " could not be changed.",
+                        Dialogs::Icon::Warning);
 
     const QString host = QString::fromStdString(general.currentHost);
     main_.lblHost->setText(host);

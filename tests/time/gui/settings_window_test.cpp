@@ -193,6 +193,24 @@ TEST_F(SettingsWindow, AutoStartEntryFollowsTheBox) {
     EXPECT_FALSE(QFile::exists(home.filePath("autostart/Orvane.desktop")));
 }
 
+TEST_F(SettingsWindow, ASaveThatFailsIsToldAndTheChoiceStillApplies) {
+    frmSettings& s = open();
+    // A store below a plain file can never be written, not even by root.
+    QFile blocker(home.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    services->store = ProfileFile(home.filePath("blocker/Orvane.ini").toStdString());
+    qputenv("XDG_CONFIG_HOME", home.filePath("blocker").toUtf8());
+    s.chkAutoStart->setChecked(true);
+    s.cboServers[0]->setEditText("localhost");
+    s.cmdApply->click();
+    ASSERT_GE(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[dialogs.shown.size() - 2].text,
+              "The settings could not be saved in " + home.filePath("blocker/Orvane.ini") + ".");
+    EXPECT_TRUE(lastMessage()->text.startsWith("The autostart entry ")) << lastMessage()->text.toStdString();
+    EXPECT_EQ(window->lblHost->text(), "localhost");
+}
+
 TEST_F(SettingsWindow, SaveQuestionOnClosingWithChanges) {
     struct Case {
         Dialogs::Answer answer;
