@@ -176,6 +176,13 @@ TEST_F(MainWindow, ExitAsksAndCancelKeepsTheProgram) {
     w.cmdOK->click();
     ASSERT_TRUE(waitForStatus());
 
+    // The close box asks too; Cancel leaves everything as it was.
+    dialogs.messageAnswers.push_back(Dialogs::Answer::Cancel);
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(dialogs.last()->text, "Exit Orvane?");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Timer1.isActive());
+
     dialogs.messageAnswers.push_back(Dialogs::Answer::Cancel);
     w.cmdExit->click();
     ASSERT_NE(dialogs.last(), nullptr);
