@@ -61,13 +61,15 @@ FM1::FM1(LauncherServices services, QWidget* parent)
 
     picNotifier = new QSystemTrayIcon(windowIcon(), this);
     picNotifier->setObjectName(QStringLiteral("picNotifier"));
+    // Queued: the handler may remove the icon, which on X11 destroys the
+    // very window whose mouse event is being delivered.
     connect(picNotifier, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         switch (reason) {
         case QSystemTrayIcon::DoubleClick: picNotifier_MouseMove(kTrayLeftDoubleClick); break;
         case QSystemTrayIcon::Context: picNotifier_MouseMove(kTrayRightButtonUp); break;
         default: picNotifier_MouseMove(kTrayMouseMove); break;
         }
-    });
+    }, Qt::QueuedConnection);
 }
 
 FM1::~FM1() = default;

@@ -113,8 +113,32 @@ tray=$(xdotool search --onlyvisible --class trayer | head -n 1 || true)
 hold ctrl+alt+n 0.3
 [ "$(settled notes)" -gt "$runs" ] || e2e_fail "hotkeys do not work while hidden in the tray"
 
-# Double-clicking the tray icon brings the window back and removes the icon.
 printf '[minimize]\r\nmessage4=False\r\n' > "$XDG_CONFIG_HOME/Kelmar/hotkey.INI"
+question_up() { xdotool search --onlyvisible --name '^Vantrel$' | grep -vx "$main" | grep -vx "$icon"; }
+shown() { xdotool search --onlyvisible --class Vantrel | grep -qx "$1"; }
+
+# The tray icon's menu: "Exit and Close Vantrel", then Cancel (Escape) in the
+# question: the program keeps running with its window shown and no icon.
+xdotool mousemove --window "$icon" 10 10 click 3
+e2e_wait_for 10 sh -c "[ \$(xdotool search --onlyvisible --class Vantrel | wc -l) -ge 2 ]" \
+  || e2e_fail "right-clicking the tray icon opened no menu"
+xdotool key e
+e2e_wait_for 10 question_up || e2e_fail "no close question from the tray menu"
+xdotool windowfocus --sync "$(question_up | head -n 1)"
+xdotool key Escape
+e2e_wait_for 10 shown "$main" || e2e_fail "Cancel did not show the window"
+e2e_wait_for 10 eval '! shown "$icon"' || e2e_fail "the tray icon stayed after Cancel"
+kill -0 $menu || e2e_fail "Cancel ended the program"
+
+# File > Minimize to System Tray, then a double-click on the icon brings
+# the window back and removes the icon.
+xdotool windowfocus --sync "$main"
+xdotool key alt+f
+e2e_wait_for 10 others || e2e_fail "the File menu did not open"
+xdotool key m
+e2e_wait_for 10 eval '! shown "$main"' || e2e_fail "Minimize to System Tray left the window shown"
+e2e_wait_for 10 others || e2e_fail "no tray icon after Minimize to System Tray"
+icon=$(others | head -n 1)
 xdotool mousemove --window "$icon" 10 10 click --repeat 2 --delay 80 1
 e2e_wait_for 10 sh -c "xdotool search --onlyvisible --class Vantrel | grep -qx $main" \
   || e2e_fail "double-clicking the tray icon did not show the window"
@@ -126,7 +150,6 @@ xdotool windowfocus --sync "$main"
 xdotool key alt+f
 e2e_wait_for 10 others || e2e_fail "the File menu did not open"
 xdotool key x
-question_up() { xdotool search --onlyvisible --name '^Vantrel$' | grep -vx "$main" | grep -vx "$icon"; }
 e2e_wait_for 10 question_up || e2e_fail "no close question"
 question=$(question_up | head -n 1)
 e2e_screenshot menu-close-question.png "$question"

@@ -231,6 +231,7 @@ TEST_F(FM1Test, TrayHidesAndDoubleClickBringsTheWindowBack) {
     w.picNotifier_MouseMove(kTrayMouseMove);
     EXPECT_TRUE(hiddenToTray(w));
     emit w.picNotifier->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(waitFor([&] { return !w.picNotifier->isVisible(); }));
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.isMinimized());
     EXPECT_FALSE(w.picNotifier->isVisible());
@@ -249,6 +250,7 @@ TEST_F(FM1Test, TrayMenuRunsWhileTheBusyFlagDropsOtherTrayMessages) {
         if (opened) opened->close();
     });
     emit w.picNotifier->activated(QSystemTrayIcon::Context);
+    EXPECT_TRUE(waitFor([&] { return opened != nullptr; }));
     EXPECT_EQ(opened, w.trayMenu);
     EXPECT_TRUE(hiddenToTray(w));
     EXPECT_TRUE(w.picNotifier->isVisible());
