@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -263,6 +264,17 @@ void frmMain::changeEvent(QEvent* event) {
     // Minimised means "in the tray": hide once the state change is done.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && tray::available())
         QTimer::singleShot(0, this, [this] { if (isMinimized()) tray::hideWindow(this); });
+}
+
+// Enter presses the focused button, or else the default one: a plain
+// window (unlike a dialog) has no default button of its own.
+void frmMain::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        (focused ? focused : cmdOK)->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

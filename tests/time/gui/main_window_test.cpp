@@ -47,7 +47,7 @@ TEST_F(MainWindow, IntervalCaptionSingularOnlyForOne) {
 TEST_F(MainWindow, ScheduleAtIntervalThreeExchangesAtZeroThreeAndSixMinutes) {
     storeSettings("127.0.0.1", 3);
     frmMain& w = load();
-    w.cmdOK->click();
+    QTest::keyClick(w.txtStatus, Qt::Key_Return);  // Enter presses Start, the default button
     EXPECT_EQ(w.cmdOK->text(), "&Stop");
     EXPECT_TRUE(w.Timer1.isActive());
     ASSERT_TRUE(waitForStatus());
