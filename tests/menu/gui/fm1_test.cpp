@@ -142,6 +142,17 @@ TEST_F(FM1Test, LoadTicksTheOptionsAndShowsTheCdSetup) {
     for (QLabel* cd : {w.Label7, w.Label3, w.Label9, w.Label8}) EXPECT_FALSE(cd->isHidden());
 }
 
+TEST_F(FM1Test, OneDriveSetupWhoseDeviceWillNotOpenEndsTheProgram) {
+    writeSettings("[cdrom]\nmessage15=2\n");
+    mci.failures["open cdaudio"] = kMciCannotLoadDriver;
+    window = std::make_unique<FM1>(LauncherServices{dialogs, desktop, mci, path("hotkey.INI").toStdString(),
+                                                    std::make_unique<FakeKeyState>(), "", path("key.bok"),
+                                                    path("bin"), helpFile});
+    EXPECT_FALSE(window->Form_Load());
+    EXPECT_EQ(messagesWithText(QString::fromStdString(mci.errorString(kMciCannotLoadDriver))), 1);
+    EXPECT_FALSE(window->Timer1->isActive());
+}
+
 TEST_F(FM1Test, UnreadableCatalogueIsReportedAndTheWindowStillLoads) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("key.bok"));
     FM1& w = open();
