@@ -136,21 +136,17 @@ void frmMain::buildTray() {
 }
 
 void frmMain::Form_Load() {
-    setTrayTip("Orvane");
     trayIcon->show();
 
     modRegistry::LoadSettings(services.store, general);
     Winsock1.setRemoteHost(QString::fromStdString(general.currentHost));
     Winsock1.setRemotePort(general.port);
 
-    lblHost->setText(QString::fromStdString(general.currentHost));
+    showHost();
     showInterval();
     lblTime->setText(formatTimeOfDay(services.clock.now()));
     general.ScheduleCounter = 0;
     general.computerName = machine::computerName();
-    // The tip names the host from the start: a desktop tray gives no
-    // hover notice to refresh it by.
-    setTrayTip("Orvane - " + QString::fromStdString(general.currentHost));
 
     if (general.serverMode == 1) startServing();
     else lblServerMode->setText("Inactive");
@@ -170,8 +166,8 @@ void frmMain::Form_Load() {
 
 void frmMain::centreOnScreen() {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->geometry();
-        move((area.width() - width()) / 2, (area.height() - height()) / 2);
+        const QRect area = screen->geometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
     }
 }
 
@@ -187,6 +183,14 @@ void frmMain::startServing() {
 void frmMain::stopServing() {
     sckServer.stopServing();
     lblServerMode->setText("Inactive");
+}
+
+void frmMain::showHost() {
+    const QString host = QString::fromStdString(general.currentHost);
+    lblHost->setText(host);
+    // The tip names the host from the start: a desktop tray gives no
+    // hover notice to refresh it by.
+    setTrayTip("Orvane - " + host);
 }
 
 void frmMain::showInterval() {

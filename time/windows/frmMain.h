@@ -45,6 +45,8 @@ public:
     // as " only while element 0 listens; a failed listen goes to txtStatus.
     void startServing();
     void stopServing();
+    // lblHost and the tray tip show the current host; lblInterval the interval.
+    void showHost();
     void showInterval();
     // txtStatus shows a long message from its start; the whole text is its tip.
     void setStatus(const QString& text);

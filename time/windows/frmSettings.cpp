@@ -248,15 +248,14 @@ void frmSettings::ApplyOptions() {
                             " could not be changed.",
                         Dialogs::Icon::Warning);
 
-    const QString host = QString::fromStdString(general.currentHost);
-    main_.lblHost->setText(host);
+    main_.showHost();
     main_.showInterval();
-    main_.setTrayTip("Orvane - " + host);
     main_.setStatus({});
     // After the status is cleared, so a listen that failed stays on show.
     if (general.serverMode == 1) main_.startServing();
     else main_.stopServing();
 
+    const QString host = QString::fromStdString(general.currentHost);
     TimeClient& client = main_.Winsock1;
     if (!main_.Timer1.isActive()) {
         client.setRemoteHost(host);
