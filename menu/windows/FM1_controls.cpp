@@ -3,6 +3,7 @@
 #include "FM1.h"
 
 #include "colbox.h"
+#include "toolbarimages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -206,31 +206,28 @@ void FM1::buildToolbar() {
     struct Button {
         const char* key;
         const char* tooltip;
-        const char* theme;
-        QStyle::StandardPixmap fallback;
         bool wired;
     };
     static const Button buttons[] = {
-        {"keyBrowse", "Add Item to list", "list-add", QStyle::SP_FileIcon, false},
-        {"keyDelete", "Delete Item from list", "list-remove", QStyle::SP_TrashIcon, false},
-        {"keyRename", "Rename Key", "edit-rename", QStyle::SP_FileDialogDetailedView, false},
-        {"keyChange", "Update Hotkey", "view-refresh", QStyle::SP_BrowserReload, false},
-        {"hotkey", "Activate or Deactivate Hotkey", "dialog-ok-apply", QStyle::SP_DialogApplyButton, false},
-        {"keyStart", "Start Application", "system-run", QStyle::SP_MediaPlay, false},
-        {"keyHelp", "Phone Dialer", "call-start", QStyle::SP_DirHomeIcon, true},
-        {"cdrom", "Setup Cd Rom Drives", "media-optical", QStyle::SP_DriveCDIcon, false},
-        {"Internet", "Setup Internet Time", "preferences-system-time", QStyle::SP_ComputerIcon, true},
-        {"prohelp", "Help", "help-contents", QStyle::SP_DialogHelpButton, true},
-        {"printing", "Print Hotkey List", "document-print", QStyle::SP_FileDialogContentsView, false},
-        {"keyexit", "Minimize To System Tray", "go-down", QStyle::SP_TitleBarMinButton, true},
+        {"keyBrowse", "Add Item to list", false},
+        {"keyDelete", "Delete Item from list", false},
+        {"keyRename", "Rename Key", false},
+        {"keyChange", "Update Hotkey", false},
+        {"hotkey", "Activate or Deactivate Hotkey", false},
+        {"keyStart", "Start Application", false},
+        {"keyHelp", "Phone Dialer", true},
+        {"cdrom", "Setup Cd Rom Drives", false},
+        {"Internet", "Setup Internet Time", true},
+        {"prohelp", "Help", true},
+        {"printing", "Print Hotkey List", false},
+        {"keyexit", "Minimize To System Tray", true},
     };
     Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setMovable(false);
     for (const Button& b : buttons) {
         const QString key = QString::fromLatin1(b.key);
-        QAction* action = Toolbar1->addAction(QIcon::fromTheme(QString::fromLatin1(b.theme), style()->standardIcon(b.fallback)),
-                                              QString::fromLatin1(b.tooltip));
+        QAction* action = Toolbar1->addAction(toolbarImage(key), QString::fromLatin1(b.tooltip));
         action->setObjectName(key);
         action->setToolTip(QString::fromLatin1(b.tooltip));
         action->setEnabled(b.wired);
