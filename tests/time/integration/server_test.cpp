@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,6 +148,32 @@ TEST_F(Server, ClosesAreSeenWhileRequestsKeepComing) {
     for (auto& t : clients) t.join();
     ASSERT_TRUE(finished);
     EXPECT_EQ(failures, 0);
+}
+
+TEST_F(Server, KeepsListeningWhenOutOfDescriptors) {
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 6; ++i) clients.push_back(std::make_unique<Client>(port));  // queued, not yet accepted
+    // Room for two more descriptors only: the third accept fails for want of one.
+    const int lowestFree = ::dup(0);
+    ::close(lowestFree);
+    rlimit before{};
+    ::getrlimit(RLIMIT_NOFILE, &before);
+    rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree + 2);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const bool someAnswered = QTest::qWaitFor([&] { return server.connectionCount() >= 1; }, kWaitMs);
+    QTest::qWait(50);
+    const int answeredWhileTight = server.connectionCount();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    ASSERT_TRUE(someAnswered);
+    EXPECT_LE(answeredWhileTight, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 6; }, kWaitMs));
+    for (auto& client : clients) {
+        QByteArray got;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client->readable(); }, kWaitMs));
+        EXPECT_EQ(client->take(got), 4);
+    }
+    EXPECT_TRUE(server.isListening());
 }
 
 TEST_F(Server, PortHeldByAnotherProgramIsAClearFailure) {
