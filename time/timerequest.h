@@ -1,8 +1,9 @@
 // One Time Protocol request on a TCP connection (the Winsock1 connection of
 // the main window and of the Time Settings window): connect, send nothing,
-// wait until 4 bytes have arrived, close at once. Exactly one of replied()
-// and failed() follows each start(), unless the request is closed first.
-// A connection that ends with fewer than 4 bytes fails; it is never a time.
+// wait until 4 bytes have arrived, close at once. At most one of replied()
+// and failed() follows each start(); none when the request is closed or
+// started again first, or the peer neither answers nor hangs up. A
+// connection that ends with fewer than 4 bytes fails; it is never a time.
 #pragma once
 
 #include "socketerror.h"
