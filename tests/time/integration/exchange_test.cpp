@@ -39,11 +39,11 @@ struct Exchange : ::testing::Test {
             ++outcomes;
         });
     }
-    void sync(const QString& host, quint16 port) {
+    void sync(const QString& host, quint16 port, int waitMs = kWaitMs) {
         client.setRemoteHost(host);
         client.setRemotePort(port);
         client.BeginSync();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return outcome.has_value(); }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return outcome.has_value(); }, waitMs));
     }
 };
 
@@ -134,7 +134,7 @@ TEST_F(Exchange, ConnectionErrorsAreShownAndNeverATime) {
     EXPECT_TRUE(outcome->errorIcon);
 
     outcome.reset();
-    sync("orvane-test.invalid", 37);
+    sync("orvane-test.invalid", 37, 120000);  // a resolver without network may try for a while
     EXPECT_TRUE(outcome->status.startsWith("Error: 11001, ")) << outcome->status.toStdString();
     EXPECT_TRUE(clock.calls.empty());
 }
