@@ -13,6 +13,9 @@
 //            most of the run; the server's thread is nearly idle).
 //   reset    close() after SO_LINGER 0: no TIME_WAIT on the client side for
 //            either server, so the figure is the servers' own.
+//   spread   close(), each client sending from its own loopback address
+//            (127.0.0.2 ...), as clients on many machines do: the TIME_WAIT
+//            entries spread over 16 addresses' port ranges instead of one.
 // The reset runs go first, so they meet no TIME_WAIT left by the others.
 #include "timeproto.h"
 #include "timeserver.h"
@@ -40,13 +43,13 @@ struct Tally {
     std::atomic<long> replies{0}, failures{0}, worstSkew{0};
 };
 
-void hammer(std::uint16_t port, bool reset, Tally& tally) {
+void hammer(std::uint16_t port, bool reset, bool spread, Tally& tally) {
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
-        clients.emplace_back([&] {
+        clients.emplace_back([&, c] {
             for (int i = 0; i < kRequestsPerClient; ++i) {
                 unsigned char bytes[4];
-                if (!readTimeReply(port, bytes, 5000, reset)) {
+                if (!readTimeReply(port, bytes, 5000, reset, spread ? c + 1 : 0)) {
                     ++tally.failures;
                     continue;
                 }
@@ -101,9 +104,10 @@ void BM_Replies(benchmark::State& state, const char* peer, const char* close) {
         return;
     }
     const bool reset = std::string(close) == "reset";
+    const bool spread = std::string(close) == "spread";
     Tally tally;
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) hammer(port, reset, tally);
+    for (auto _ : state) hammer(port, reset, spread, tally);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetItemsProcessed(tally.replies.load());
     state.counters["replies_per_s"] = benchmark::Counter(static_cast<double>(tally.replies.load()),
@@ -116,6 +120,8 @@ void BM_Replies(benchmark::State& state, const char* peer, const char* close) {
 }
 BENCHMARK_CAPTURE(BM_Replies, orvane_reset, "orvane", "reset")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Replies, xinetd_reset, "xinetd", "reset")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Replies, xinetd_spread, "xinetd", "spread")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Replies, orvane_spread, "orvane", "spread")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Replies, xinetd_orderly, "xinetd", "orderly")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Replies, orvane_orderly, "orvane", "orderly")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -131,7 +137,7 @@ int main(int argc, char** argv) {
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const char* close : {"reset", "orderly"}) {
+    for (const char* close : {"reset", "spread", "orderly"}) {
         const double ours = gRates[std::string("orvane/") + close], theirs = gRates[std::string("xinetd/") + close];
         if (ours > 0 && theirs > 0)
             std::printf("%-8s orvane/xinetd: %.0f / %.0f replies per second = %.2f\n", close, ours, theirs,

@@ -63,9 +63,20 @@ std::uint16_t freeLoopbackPort() {
     return port;
 }
 
-bool readTimeReply(std::uint16_t port, unsigned char (&reply)[4], int timeoutMs, bool abortive) {
+bool readTimeReply(std::uint16_t port, unsigned char (&reply)[4], int timeoutMs, bool abortive, int source) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
+    if (source > 0) {
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + static_cast<std::uint32_t>(source));
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            ::close(fd);
+            return false;
+        }
+    }
     sockaddr_in address = loopback(port);
     bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     std::size_t got = 0;

@@ -36,5 +36,8 @@ std::uint16_t freeLoopbackPort();
 
 // One plain Time Protocol request: connect, read 4 bytes, close. False when
 // the connection fails or closes before 4 bytes. `abortive`: close with a
-// reset (SO_LINGER 0), so this side keeps no TIME_WAIT.
-bool readTimeReply(std::uint16_t port, unsigned char (&reply)[4], int timeoutMs = 5000, bool abortive = false);
+// reset (SO_LINGER 0), so this side keeps no TIME_WAIT. `source` > 0: send
+// from 127.0.0.(1 + source), so many clients' TIME_WAIT entries spread over
+// several source addresses instead of exhausting one address's ports.
+bool readTimeReply(std::uint16_t port, unsigned char (&reply)[4], int timeoutMs = 5000, bool abortive = false,
+                   int source = 0);
