@@ -3,6 +3,7 @@
 #include "safefile.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,30 @@ bool enable(const std::string& name, const std::string& programPath, const std::
                         "\nComment=" + oneLine(comment) + "\nExec=" + quoteExec(oneLine(programPath)) +
                         "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
     return replaceFile(entryPath(name), entry, {}, nullptr, 0644);
+}
+
+std::optional<std::string> programPath(const std::string& name) {
+    std::ifstream in(entryPath(name));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("Exec=", 0) != 0) continue;
+        std::string exec = line.substr(5);
+        // Undo the doubling of % first, then the quoting, as quoteExec did them
+        // in the opposite order.
+        std::string undoubled;
+        for (std::size_t i = 0; i < exec.size(); ++i) {
+            undoubled += exec[i];
+            if (exec[i] == '%' && i + 1 < exec.size() && exec[i + 1] == '%') ++i;
+        }
+        if (undoubled.empty() || undoubled.front() != '"') return undoubled.substr(0, undoubled.find(' '));
+        std::string path;
+        for (std::size_t i = 1; i < undoubled.size() && undoubled[i] != '"'; ++i) {
+            if (undoubled[i] == '\\' && i + 1 < undoubled.size()) ++i;
+            path += undoubled[i];
+        }
+        return path;
+    }
+    return std::nullopt;
 }
 
 bool disable(const std::string& name) {

@@ -3,6 +3,7 @@
 // real path. The entry created by enable() is the one disable() removes.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace autostart {
@@ -11,4 +12,7 @@ bool isEnabled(const std::string& name);
 // `comment` goes into the entry's Comment= line.
 bool enable(const std::string& name, const std::string& programPath, const std::string& comment);
 bool disable(const std::string& name);
+// The program path the entry starts, as enable() was given it; nullopt when
+// there is no entry or it has no Exec= line.
+std::optional<std::string> programPath(const std::string& name);
 }

@@ -57,31 +57,6 @@ void readPorts(const ProfileFile& store, modGeneral::State& state) {
     state.serverPort = readNumber<std::uint16_t>(store, kServerPort, modGeneral::kTimePort, 1, 65535);
 }
 
-// The Exec= path of an autostart entry, unquoted as the entry format quotes it.
-std::optional<std::string> autoStartExec() {
-    std::ifstream in(autostart::entryPath(kAutoStartName));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("Exec=", 0) != 0) continue;
-        std::string_view exec = std::string_view(line).substr(5);
-        std::string path;
-        if (exec.empty() || exec.front() != '"') {
-            path = exec.substr(0, exec.find(' '));
-        } else {
-            for (std::size_t i = 1; i < exec.size() && exec[i] != '"'; ++i) {
-                if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
-                path += exec[i];
-            }
-        }
-        std::string unescaped;
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            unescaped += path[i];
-            if (path[i] == '%' && i + 1 < path.size() && path[i + 1] == '%') ++i;
-        }
-        return unescaped;
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -156,7 +131,7 @@ bool SaveSettings(const ProfileFile& store, const modGeneral::State& state) {
 }
 
 bool autoStartMatches(const std::string& programPath) {
-    const auto exec = autoStartExec();
+    const auto exec = autostart::programPath(kAutoStartName);
     return exec && *exec == programPath;
 }
 

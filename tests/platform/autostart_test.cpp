@@ -21,6 +21,12 @@ TEST(Autostart, TheEntryEnableMakesIsTheOneDisableRemoves) {
     EXPECT_NE(entry.find("Exec=\"/opt/My Apps/bin/time\"\n"), std::string::npos);
     EXPECT_NE(entry.find("Type=Application\n"), std::string::npos);
     EXPECT_TRUE(autostart::isEnabled("Orvane"));
+    EXPECT_EQ(autostart::programPath("Orvane"), "/opt/My Apps/bin/time");
+    // Characters the entry format quotes or escapes come back as they were.
+    const std::string odd = "/home/a\"b/100% $HOME/`x`\\y/time";
+    ASSERT_TRUE(autostart::enable("Odd", odd, ""));
+    EXPECT_EQ(autostart::programPath("Odd"), odd);
+    EXPECT_FALSE(autostart::programPath("Missing").has_value());
     EXPECT_TRUE(autostart::disable("Orvane"));
     EXPECT_FALSE(autostart::isEnabled("Orvane"));
     EXPECT_TRUE(autostart::disable("Orvane"));  // already off
