@@ -1,7 +1,7 @@
 // A 100,000-entry book with realistic field lengths (about 9 MB on disk):
 // loading it, saving it, and one keystroke of find as you type.
 //
-//   build-*/bin/bench_dialer_book
+//   build/bench/bench_dialer_book
 #include "bookfile.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 //                 boxes.
 //   UpdateOne     Update on a selected entry: it is listed again elsewhere.
 //
-//   build-*/bin/bench_dialer_list
+//   build/bench/bench_dialer_list
 #include "fakedesktop.h"
 #include "fakedialogs.h"
 #include "frmMain.h"
