@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool trayer imagemagick
   rdate xinetd util-linux fonts-dejavu-core
-  python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon
+  python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon openbox
 )
 
 install_missing() {

@@ -3,6 +3,8 @@
 #
 #   source "$E2E_LIB"
 #   e2e_start_display            # Xvfb + trayer; exports DISPLAY
+#   e2e_start_display --no-tray  # Xvfb + a window manager (openbox), no tray:
+#                                # windows can be minimised, nothing hosts icons
 #   e2e_tmpdir                   # a fresh folder, removed at exit (echoes it)
 #   e2e_wait_for SECONDS CMD...  # polls CMD until it succeeds; fails after SECONDS
 #   e2e_window NAME [SECONDS]    # echoes the id of the first visible window titled NAME
@@ -50,10 +52,22 @@ e2e_start_display() {
   e2e_wait_for 20 test -s "$numberfile" || e2e_fail "Xvfb did not start"
   export DISPLAY=":$(head -n 1 "$numberfile")"
   e2e_wait_for 10 xdpyinfo || e2e_fail "Xvfb did not answer on $DISPLAY"
+  if [ "${1:-}" = "--no-tray" ]; then
+    openbox >/dev/null 2>&1 &
+    e2e_track $!
+    e2e_wait_for 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" \
+      || e2e_fail "openbox did not start"
+    _e2e_runtime
+    return 0
+  fi
   # trayer hosts the system tray, as a panel would.
   trayer --edge bottom --align right --widthtype pixel --width 200 --height 32 --transparent false >/dev/null 2>&1 &
   e2e_track $!
   e2e_wait_for 10 xdotool search --class trayer || e2e_fail "trayer did not start"
+  _e2e_runtime
+}
+
+_e2e_runtime() {
   # Qt needs a writable runtime folder for its lock files.
   export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR_E2E:-$(e2e_tmpdir)}
   chmod 700 "$XDG_RUNTIME_DIR"
