@@ -1,8 +1,8 @@
 #include "autostart.h"
 
 #include "safefile.h"
+#include "xdg.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,12 +10,7 @@
 namespace autostart {
 namespace {
 
-std::string folder() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') base = xdg;
-    else base = std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") + "/.config";
-    return base + "/autostart";
-}
+std::string folder() { return xdg::configHome() + "/autostart"; }
 
 // Exec= quoting of the desktop-entry format: the path as one argument.
 std::string quoteExec(const std::string& path) {
@@ -47,9 +42,8 @@ std::string entryPath(const std::string& name) { return folder() + "/" + name + 
 bool isEnabled(const std::string& name) { return ::access(entryPath(name).c_str(), F_OK) == 0; }
 
 bool enable(const std::string& name, const std::string& programPath, const std::string& comment) {
-    std::string base = folder();
-    ::mkdir(base.substr(0, base.rfind('/')).c_str(), 0700);
-    ::mkdir(base.c_str(), 0700);
+    ::mkdir(xdg::configHome().c_str(), 0700);
+    ::mkdir(folder().c_str(), 0700);
     std::string entry = "[Desktop Entry]\nType=Application\nName=" + oneLine(name) +
                         "\nComment=" + oneLine(comment) + "\nExec=" + quoteExec(oneLine(programPath)) +
                         "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";

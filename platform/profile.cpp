@@ -2,9 +2,9 @@
 
 #include "cp1252.h"
 #include "safefile.h"
+#include "xdg.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <vector>
 
@@ -172,13 +172,7 @@ bool ProfileFile::removeKey(std::string_view section, std::string_view key) cons
 }
 
 std::string kelmarConfigPath(std::string_view fileName) {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : ".") + "/.config";
-    }
+    const std::string base = xdg::configHome();
     ::mkdir(base.c_str(), 0700);
     std::string folder = base + "/Kelmar";
     ::mkdir(folder.c_str(), 0700);

@@ -1,0 +1,13 @@
+#include "xdg.h"
+
+#include <cstdlib>
+
+namespace xdg {
+
+std::string configHome() {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') return config;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.config";
+}
+
+}  // namespace xdg

@@ -1,0 +1,9 @@
+// The user's configuration folder of the XDG base directories:
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+#pragma once
+
+#include <string>
+
+namespace xdg {
+std::string configHome();
+}
