@@ -1,6 +1,8 @@
 # Shared by the time synchroniser's end-to-end scripts (after $E2E_LIB):
 #
-#   time_start_desktop          display, tray, session bus and accessibility bus
+#   time_start_desktop [--no-tray]
+#                               display, tray (or a window manager and no
+#                               tray), session bus and accessibility bus
 #   time_settings FOLDER K=V..  writes FOLDER/Kelmar/Orvane.ini
 #   time_home                   a fresh settings folder (echoes it), removed at exit
 #   time_run FOLDER             starts time without the right to set the clock;
@@ -14,7 +16,7 @@ time_start_desktop() {
   "$python" -c 'import pyatspi' 2>/dev/null ||
     e2e_fail "reading the windows needs AT-SPI for Python (Debian packages python3-pyatspi, at-spi2-core)"
   [ -x /usr/libexec/at-spi-bus-launcher ] || e2e_fail "no accessibility bus (Debian package at-spi2-core)"
-  e2e_start_display
+  e2e_start_display "$@"
   # A private session bus: the accessibility bus is found through it.
   local info=$time_work/bus
   dbus-daemon --session --print-address=3 --print-pid=4 3>"$info.address" 4>"$info.pid" >/dev/null 2>&1 &
