@@ -2,26 +2,18 @@
 # The launcher under a real X display: bindings from a hand-made "key.bok"
 # fire while their keys are held, the wrong ones never do, a second copy
 # ends at once, and SIGTERM saves the catalogue with its backup.
-source "$E2E_LIB"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "${E2E_LIB:?run through ctest}"
 e2e_start_display
 
 work=$(e2e_tmpdir)
 export HOME=$work XDG_CONFIG_HOME=$work/config
 cd "$work"
 
-# One script per binding; each run appends a line to its own log.
-for name in notes deleted inactive f9; do
-  printf '#!/bin/sh\necho ran >> "%s/%s.log"\n' "$work" "$name" > "$work/$name.sh"
-  chmod +x "$work/$name.sh"
-  : > "$work/$name.log"
-done
+source "$here/fixture.sh"
 
-# A record of 371 bytes: description 40, target 250, hotkeyDisplay 25,
-# hotkeyMatch 25, hotkeySaved 25, then little-endian active, kind, deleted.
-record() {  # description target display match saved active kind deleted
-  printf '%-40.40s%-250.250s%-25.25s%-25.25s%-25.25s' "$1" "$2" "$3" "$4" "$5"
-  printf "\\x$(printf %02x "$6")\\x00\\x$(printf %02x "$7")\\x00\\x$(printf %02x "$8")\\x00"
-}
+# One script per binding; each run appends a line to its own log.
+for name in notes deleted inactive f9; do logging_script "$name"; done
 {
   record "Notes" "$work/notes.sh" "CTRL+ALT+N" "Ctrl+alt+n" "Ctrl+alt+n" 1 1 0
   record "Deleted notes" "$work/deleted.sh" "CTRL+ALT+N" "Ctrl+alt+n" "Ctrl+alt+n" 1 1 1
@@ -30,27 +22,6 @@ record() {  # description target display match saved active kind deleted
 } > key.bok
 [ "$(stat -c %s key.bok)" -eq $((4 * 371)) ] || e2e_fail "fixture is not 4 records"
 cp key.bok original.bok
-
-lines() { wc -l < "$work/$1.log"; }
-# Waits until the launched scripts have finished writing (the count stays
-# the same for a second), then echoes the count.
-settled() {
-  local last=-1 now stable=0
-  for _ in $(seq 100); do
-    now=$(lines "$1")
-    if [ "$now" = "$last" ]; then stable=$((stable + 1)); [ $stable -ge 10 ] && break
-    else stable=0; last=$now; fi
-    sleep 0.1
-  done
-  echo "$last"
-}
-# Holds a combination: modifiers down first, the key released first, so no
-# tick can see a part of the combination as another binding's.
-hold() {  # combination seconds
-  local key=${1##*+}
-  xdotool keydown "$1"; sleep "$2"; xdotool keyup "$key"
-  [ "$key" = "$1" ] || xdotool keyup "${1%+*}"
-}
 
 "$BIN/menu" 2> "$work/menu.err" &
 menu=$!

@@ -1,0 +1,40 @@
+# Shared by the launcher's end-to-end scripts: a hand-made "key.bok", scripts
+# that log each run, and holding a combination with xdotool. Source it after
+# setting $work, the folder the launcher runs in.
+
+# A record of 371 bytes: description 40, target 250, hotkeyDisplay 25,
+# hotkeyMatch 25, hotkeySaved 25, then little-endian active, kind, deleted.
+record() {  # description target display match saved active kind deleted
+  printf '%-40.40s%-250.250s%-25.25s%-25.25s%-25.25s' "$1" "$2" "$3" "$4" "$5"
+  printf "\\x$(printf %02x "$6")\\x00\\x$(printf %02x "$7")\\x00\\x$(printf %02x "$8")\\x00"
+}
+
+# A script $work/NAME.sh that appends a line to $work/NAME.log at each run.
+logging_script() {  # name
+  printf '#!/bin/sh\necho ran >> "%s/%s.log"\n' "$work" "$1" > "$work/$1.sh"
+  chmod +x "$work/$1.sh"
+  : > "$work/$1.log"
+}
+
+lines() { wc -l < "$work/$1.log"; }
+
+# Waits until the launched scripts have finished writing (the count stays
+# the same for a second), then echoes the count.
+settled() {
+  local last=-1 now stable=0
+  for _ in $(seq 100); do
+    now=$(lines "$1")
+    if [ "$now" = "$last" ]; then stable=$((stable + 1)); [ $stable -ge 10 ] && break
+    else stable=0; last=$now; fi
+    sleep 0.1
+  done
+  echo "$last"
+}
+
+# Holds a combination: modifiers down first, the key released first, so no
+# tick can see a part of the combination as another binding's.
+hold() {  # combination seconds
+  local key=${1##*+}
+  xdotool keydown "$1"; sleep "$2"; xdotool keyup "$key"
+  [ "$key" = "$1" ] || xdotool keyup "${1%+*}"
+}
