@@ -6,42 +6,8 @@
 source "$E2E_LIB"
 e2e_start_display
 
-work=$(e2e_tmpdir)
-export XDG_CONFIG_HOME="$work/config"
-books="$work/my books"
-mkdir -p "$XDG_CONFIG_HOME/Kelmar" "$books"
-book="$books/home.bok"
-
-# One field: a signed 16-bit little-endian length, then Windows-1252 bytes.
-field() {
-  local bytes len
-  bytes=$(printf '%s' "$1" | iconv -f UTF-8 -t CP1252 | od -An -v -tx1 | tr -d ' \n')
-  len=$((${#bytes} / 2))
-  printf "\\x$(printf %02x $((len & 255)))\\x$(printf %02x $((len >> 8)))"
-  [ "$len" -eq 0 ] || printf "$(printf '%s' "$bytes" | sed 's/../\\x&/g')"
-}
-# An entry: its eighteen fields in file order (Country tenth).
-entry() {
-  local f
-  for f in "$@"; do field "$f"; done
-  for ((f = $#; f < 18; f++)); do field ""; done
-}
-{
-  #     Last     First     Address1          Address2 City      State Postcode Work       Home       Country
-  entry "Müller" "Jürgen"  "Hauptstraße 1"   ""       "München" "BY"  "80331"  "089 1234" "089 5678" "Deutschland" \
-        "jm@example.com" "www.example.com" "0170 555" "" "" "" "" "Price: 5 €"$'\r\n'"Second line"
-  entry "Lee" "Ann"
-  entry "Ødegård" "Åse" "Storgata 2" "" "Tromsø" "" "9008" "" "" "Norge"
-  entry  # an entry with every field empty: 36 zero bytes
-} >"$book"
-printf 'older book\n' >"$books/home.BAK"
-cp "$book" "$work/expected.bok"
-[ "$(head -c 2 "$book" | od -An -tx1 | tr -d ' ')" = "0600" ] || e2e_fail "the fixture is not Windows-1252 (Müller is 6 bytes)"
-
-cat >"$XDG_CONFIG_HOME/Kelmar/ADDRESS.INI" <<INI
-[openfile info]
-Message1=$book
-INI
+source "$(dirname "$0")/fixture.sh"
+dialer_fixture
 
 # The window trayer embedded for our tray icon, if there is one.
 tray_icon() {
@@ -66,11 +32,10 @@ main_shown() { xdotool search --onlyvisible --name '^Ombrel$' | grep -qx "$windo
 main_hidden() { ! main_shown; }
 no_tray_icon() { ! tray_icon >/dev/null; }
 hide() {
-  xdotool mousemove --window "$1" 318 48 click 1   # the Hide button
+  dialer_hide "$1"
   e2e_wait_for 10 main_hidden || e2e_fail "Hide did not hide the window"
   e2e_wait_for 10 tray_icon || e2e_fail "no tray icon while hidden"
 }
-finished() { ! kill -0 "$1" 2>/dev/null; }
 
 # First run: show the book, hide to the tray, come back by double-click,
 # hide again and leave by the tray menu's "exit".
