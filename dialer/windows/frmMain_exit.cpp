@@ -63,7 +63,12 @@ bool frmMain::Exitprogram() {
             BusyCursor busy;
             result = session_.Exit();
         }
-        if (!reportSave(currentBookPath(), result, /*mayStay=*/true)) return false;
+        if (!reportSave(currentBookPath(), result, /*mayStay=*/true)) {
+            // Staying after the tray's "exit": the icon is gone, so the
+            // window must come back or nothing would reach the program.
+            if (isHidden() || isMinimized()) tray::showWindow(this);
+            return false;
+        }
     }
     finishExit();
     return true;

@@ -367,6 +367,13 @@ TEST_F(Shell, AFailedSaveIsToldAndLosesNothing) {
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(listed().size(), 2);
+    // Staying after the tray's "exit" brings the window back: the icon is gone.
+    QTest::mouseClick(w.cmdHide, Qt::LeftButton);
+    dialogs.messageAnswers.push_back(Dialogs::Answer::Cancel);
+    w.mnuexit->trigger();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_EQ(w.trayIcon, nullptr);
     ASSERT_TRUE(QDir(dir.path()).rename("gone", "sub"));
     EXPECT_TRUE(w.close());
     Book saved;
