@@ -1,8 +1,8 @@
 #include "modRegistry.h"
 
 #include "autostart.h"
+#include "numbers.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -19,25 +19,9 @@ namespace {
 constexpr char kMissing[] = "\n";
 constexpr std::size_t kCapacity = 4096;
 
-std::string_view trimBlanks(std::string_view s) {
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
-std::optional<double> toNumber(std::string_view text) {
-    text = trimBlanks(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 // A decimal number rounded half to even, when it lies in low .. high.
 std::optional<long> toWhole(std::string_view text, long low, long high) {
-    const auto value = toNumber(text);
+    const auto value = numbers::readDecimal(text);
     if (!value) return std::nullopt;
     const double rounded = std::nearbyint(*value);
     if (rounded < low || rounded > high) return std::nullopt;

@@ -18,10 +18,6 @@ namespace validation {
 
 std::string hostOfEntry(std::string_view entry);
 
-// A decimal number with optional sign, fraction and exponent, blanks allowed
-// around it; nullopt when the text is not such a number.
-std::optional<double> readNumber(std::string_view text);
-
 std::optional<std::string> minuteCaption(std::string_view intervalText);
 
 // The caption when the settings window opens: "minute" for 1, else "minutes".
