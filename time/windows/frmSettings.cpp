@@ -22,7 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 namespace {
@@ -168,15 +167,10 @@ void frmSettings::Form_Load() {
     chkServerMode->setChecked(general.serverMode == 1);
     lblComputerName->setText(QString::fromStdString(general.computerName));
 
-    const QString host = QString::fromStdString(general.currentHost);
-    bool inSecondary = false;
-    for (std::string_view entry : hostlists::secondary())
-        if (!host.isEmpty() && QString::fromUtf8(entry.data(), entry.size()).contains(host, Qt::CaseSensitive))
-            inSecondary = true;
-    const int active = inSecondary ? 1 : 0;
+    const int active = hostlists::listFor(general.currentHost);
     Option1[active]->setChecked(true);
     activateList(active);
-    cboServers[active]->setEditText(host);
+    cboServers[active]->setEditText(QString::fromStdString(general.currentHost));
 
     cmdOK->setEnabled(false);
     cmdApply->setEnabled(false);

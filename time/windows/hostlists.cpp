@@ -111,4 +111,11 @@ constexpr std::array<std::string_view, 53> kSecondary = {
 std::span<const std::string_view> primary() { return kPrimary; }
 std::span<const std::string_view> secondary() { return kSecondary; }
 
+int listFor(std::string_view host) {
+    if (host.empty()) return 0;
+    for (std::string_view entry : kSecondary)
+        if (entry.find(host) != std::string_view::npos) return 1;
+    return 0;
+}
+
 }  // namespace hostlists

@@ -10,4 +10,10 @@
 namespace hostlists {
 std::span<const std::string_view> primary();    // 38 entries
 std::span<const std::string_view> secondary();  // 53 entries
+
+// The list the settings window opens with for `host`: 1 (secondary) when an
+// entry of the secondary list contains it (case-sensitive), else 0 (the
+// primary list, which also takes the hosts a user typed). An empty host is
+// in no entry.
+int listFor(std::string_view host);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 
 using validation::minuteCaption;
@@ -53,6 +54,26 @@ TEST(HostRules, EntryGivesTheHostBeforeTheFirstBlank) {
     EXPECT_EQ(validation::hostOfEntry("time.nist.gov"), "time.nist.gov");
     EXPECT_EQ(validation::hostOfEntry("host 1.2.3.4)"), "host");
     EXPECT_EQ(validation::hostOfEntry(""), "");
+}
+
+TEST(HostLists, ListForAHost) {
+    const std::string secondaryHost = validation::hostOfEntry(hostlists::secondary()[3]);
+    const std::string primaryHost = validation::hostOfEntry(hostlists::primary()[1]);
+    struct Case {
+        std::string host;
+        int list;
+    };
+    const Case cases[] = {
+        {secondaryHost, 1},
+        {secondaryHost.substr(0, 5), 1},  // a part of an entry is enough
+        {primaryHost, 0},
+        {"my.own.server", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hostlists::listFor(c.host), c.list) << '"' << c.host << '"';
+    std::string upper = secondaryHost;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(hostlists::listFor(upper), 0) << "case counts";
 }
 
 TEST(Captions, Memory) {
