@@ -73,12 +73,6 @@ rm -f "$XDG_CONFIG_HOME/Ombrel/Ombrel.conf"
 pid=$!
 e2e_track $pid
 e2e_window '^Ombrel$' 20 >/dev/null || e2e_fail "the main window did not appear again"
-kill -TERM $pid
-e2e_wait_for 20 finished $pid || e2e_fail "the dialer did not end on SIGTERM"
-wait $pid || e2e_fail "the dialer ended with status $? ($(cat "$work/dialer.log"))"
-
-cmp "$book" "$work/expected.bok" || e2e_fail "the saved book differs from the one loaded"
-cmp "$books/home.BAK" "$work/expected.bok" || e2e_fail "home.BAK does not hold the previous book"
-grep -qxF "Message1=$book" "$XDG_CONFIG_HOME/Kelmar/ADDRESS.INI" || e2e_fail "the book path was not written"
+dialer_term_saves $pid
 grep -q '^MainWidth=[1-9][0-9]*$' "$XDG_CONFIG_HOME/Ombrel/Ombrel.conf" || e2e_fail "the window position was not stored"
 echo "dialer e2e ok"

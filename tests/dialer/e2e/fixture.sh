@@ -5,6 +5,9 @@
 #                    # and keeps a copy of the book in $work/expected.bok
 #   dialer_hide W    # clicks the Hide button of the main window W
 #   finished PID     # true once PID has ended
+#   dialer_term_saves PID  # ends the dialer PID with SIGTERM; fails unless it
+#                    # ended cleanly, saved the book as it was (the previous
+#                    # file its .BAK) and remembered the book's path
 
 # One field: a signed 16-bit little-endian length, then Windows-1252 bytes.
 field() {
@@ -51,3 +54,12 @@ dialer_hide() {
 }
 
 finished() { ! kill -0 "$1" 2>/dev/null; }
+
+dialer_term_saves() {
+  kill -TERM "$1"
+  e2e_wait_for 20 finished "$1" || e2e_fail "the dialer did not end on SIGTERM"
+  wait "$1" || e2e_fail "the dialer ended with status $? ($(cat "$work/dialer.log"))"
+  cmp "$book" "$work/expected.bok" || e2e_fail "the saved book differs from the one loaded"
+  cmp "$books/home.BAK" "$work/expected.bok" || e2e_fail "home.BAK does not hold the previous book"
+  grep -qxF "Message1=$book" "$XDG_CONFIG_HOME/Kelmar/ADDRESS.INI" || e2e_fail "the book path was not written"
+}

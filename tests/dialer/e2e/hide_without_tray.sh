@@ -56,10 +56,5 @@ e2e_wait_for 10 on_screen || e2e_fail "the restored window stays off the screen"
 e2e_wait_for 10 painted || e2e_fail "the restored window stays blank"
 e2e_screenshot dialer-no-tray-restored.png "$window"
 
-kill -TERM $pid
-e2e_wait_for 20 finished $pid || e2e_fail "the dialer did not end on SIGTERM"
-wait $pid || e2e_fail "the dialer ended with status $? ($(cat "$work/dialer.log"))"
-cmp "$book" "$work/expected.bok" || e2e_fail "the saved book differs from the one loaded"
-cmp "$books/home.BAK" "$work/expected.bok" || e2e_fail "home.BAK does not hold the previous book"
-grep -qxF "Message1=$book" "$XDG_CONFIG_HOME/Kelmar/ADDRESS.INI" || e2e_fail "the book path was not written"
+dialer_term_saves $pid
 echo "dialer no-tray e2e ok"
