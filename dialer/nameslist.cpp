@@ -124,20 +124,19 @@ int NamesList::rowOfLink(int link) const {
     return -1;
 }
 
-int NamesList::rowFor(std::string_view text) const {
-    const std::string key = sortKey(text, nullptr);
+int NamesList::rowAfter(const std::string& key) const {
     auto at = std::upper_bound(items_.begin(), items_.end(), key,
                                [](const std::string& k, const Row& r) { return k < r.key; });
     return static_cast<int>(at - items_.begin());
 }
 
+int NamesList::rowFor(std::string_view text) const { return rowAfter(sortKey(text, nullptr)); }
+
 int NamesList::insert(std::string text, int link) {
     Row row = makeRow(Item{std::move(text), link});
-    auto at = std::upper_bound(items_.begin(), items_.end(), row.key,
-                               [](const std::string& k, const Row& r) { return k < r.key; });
-    const int index = static_cast<int>(at - items_.begin());
+    const int index = rowAfter(row.key);
     if (observer_) observer_->beforeInsert(index);
-    items_.insert(at, std::move(row));
+    items_.insert(items_.begin() + index, std::move(row));
     if (observer_) observer_->afterInsert();
     return index;
 }

@@ -69,6 +69,8 @@ private:
         std::size_t primaryLength;  // length of the primary part of `key`
     };
     static Row makeRow(Item item);
+    // The row after every item whose key sorts before or with `key`.
+    int rowAfter(const std::string& key) const;
     std::vector<Row> items_;
     NamesListObserver* observer_ = nullptr;
 };

@@ -160,7 +160,7 @@ private:
     void openChild(QPointer<QWidget>& slot, const std::function<QWidget*()>& make);
     void selectRow(int row);
 
-    // Book commands around dialcore's rules; each tells the user what failed.
+    // Book commands around BookSession's rules; each tells the user what failed.
     void newOrOpenBook(const BookDialog& rule);
     bool saveBeforeLeaving(bool mayStay);
     bool askForPathIfNeeded();

@@ -12,7 +12,6 @@
 #include "textboxes.h"
 
 #include <QDate>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -23,8 +22,7 @@
 void frmMain::Form_Load() {
     const QLocale locale;
     txtDate->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
-    Panel[1]->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
-    Timer1_Timer();
+    Timer1_Timer();  // the date and time panels
     Timer1->start();
 
     setCaptions({QString::fromStdString(settings_.ReadSetting(setting::Caption1)),
@@ -125,6 +123,7 @@ void frmMain::cmdPrint_Click() {
 
 void frmMain::openChild(QPointer<QWidget>& slot, const std::function<QWidget*()>& make) {
     if (!slot) {
+        children_.removeAll(nullptr);  // windows closed since
         slot = make();
         slot->setAttribute(Qt::WA_DeleteOnClose);
         children_.append(slot);

@@ -6,7 +6,6 @@
 
 #include <QCloseEvent>
 #include <QMenu>
-#include <QScreen>
 #include <QSettings>
 #include <QSystemTrayIcon>
 

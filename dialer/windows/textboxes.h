@@ -17,7 +17,7 @@ class CommentsBox;
 namespace entrybox {
 
 // The longest text a field of the book file can carry.
-constexpr int kMaxLength = 32767;
+constexpr int kMaxLength = kMaxFieldLength;
 
 // Whether every character of `text` has a Windows-1252 byte.
 bool encodable(const QString& text);
