@@ -196,8 +196,13 @@ TEST_F(MainWindow, ExitAsksAndCancelKeepsTheProgram) {
     EXPECT_FALSE(w.Timer1.isActive());
     EXPECT_EQ(w.cmdOK->text(), "&Stop");
 
+    // The tray's E&xit while the window sits hidden in the tray asks too.
+    w.hide();
+    const qsizetype asked = dialogs.shown.size();
     dialogs.messageAnswers.push_back(Dialogs::Answer::Ok);
     w.mnuExit_Click();
+    EXPECT_EQ(dialogs.shown.size(), asked + 1);
+    EXPECT_EQ(dialogs.last()->text, "Exit Orvane?");
     EXPECT_EQ(exited.count(), 1);
     EXPECT_FALSE(w.trayIcon->isVisible());
 }
