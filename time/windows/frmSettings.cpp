@@ -207,12 +207,13 @@ void frmSettings::txtInterval_Change() {
 bool frmSettings::ValidateOptions() {
     Dialogs& dialogs = main_.services.dialogs;
     QComboBox* list = cboServers[activeList()];
-    if (list->currentText().isEmpty()) {
+    const std::string host = validation::hostOfEntry(list->currentText().toStdString());
+    if (host.empty()) {
         dialogs.message(this, "Error", "You must select a host.", Dialogs::Icon::Warning);
         list->setFocus();
         return false;
     }
-    main_.general.currentHost = validation::hostOfEntry(list->currentText().toStdString());
+    main_.general.currentHost = host;
     if (auto interval = validation::parseInterval(txtInterval->text().toStdString())) {
         main_.general.interval = static_cast<std::int16_t>(*interval);
         return true;
@@ -308,13 +309,14 @@ void frmSettings::cmdExplain_Click() {
 void frmSettings::cmdTest_Click() {
     if (cmdTest->text() == "&Test") {
         QComboBox* list = cboServers[activeList()];
-        if (list->currentText().isEmpty()) {
+        const std::string host = validation::hostOfEntry(list->currentText().toStdString());
+        if (host.empty()) {
             main_.services.dialogs.message(this, "Error", "You must select a host to test.",
                                            Dialogs::Icon::Warning);
             list->setFocus();
             return;
         }
-        hostTest.start(QString::fromStdString(validation::hostOfEntry(list->currentText().toStdString())));
+        hostTest.start(QString::fromStdString(host));
         cmdTest->setText("&Stop");
     } else {
         hostTest.stop();

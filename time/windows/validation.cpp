@@ -7,7 +7,12 @@
 namespace validation {
 
 std::string hostOfEntry(std::string_view entry) {
-    return std::string(entry.substr(0, entry.find(' ')));
+    // Blanks before the name (a pasted host) are no part of it; an entry of
+    // blanks alone names no host.
+    const auto start = entry.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return {};
+    entry.remove_prefix(start);
+    return std::string(entry.substr(0, entry.find_first_of(" \t")));
 }
 
 std::optional<std::string> minuteCaption(std::string_view intervalText) {

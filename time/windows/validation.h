@@ -1,7 +1,8 @@
 // Rules of the Time Settings window's input, without any widget.
 //
 // - hostOfEntry: a list entry "host (address)" names the host before the
-//   first blank; an entry without a blank is used whole.
+//   first blank; an entry without a blank is used whole. Leading blanks are
+//   skipped, so an entry of blanks alone names no host (empty).
 // - minuteCaption: what the label beside the interval box reads while the
 //   user types; nullopt means "leave it as it is" (empty box).
 // - parseInterval: the interval the box holds when it is a number from 1 to

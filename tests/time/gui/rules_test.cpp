@@ -54,6 +54,8 @@ TEST(HostRules, EntryGivesTheHostBeforeTheFirstBlank) {
     EXPECT_EQ(validation::hostOfEntry("time.nist.gov"), "time.nist.gov");
     EXPECT_EQ(validation::hostOfEntry("host 1.2.3.4)"), "host");
     EXPECT_EQ(validation::hostOfEntry(""), "");
+    EXPECT_EQ(validation::hostOfEntry("  time.nist.gov (1.2.3.4)"), "time.nist.gov");
+    EXPECT_EQ(validation::hostOfEntry(" \t "), "");
 }
 
 TEST(HostLists, ListForAHost) {

@@ -119,15 +119,19 @@ TEST_F(SettingsWindow, IntervalValidationTable) {
 }
 
 TEST_F(SettingsWindow, EmptyHostIsRefused) {
-    frmSettings& s = open();
-    s.cboServers[0]->setEditText("");
-    s.cmdApply->click();
-    ASSERT_NE(lastMessage(), nullptr);
-    EXPECT_EQ(lastMessage()->text, "You must select a host.");
-    EXPECT_EQ(stored(modRegistry::kHost), "127.0.0.1");
-    s.cmdTest->click();
-    EXPECT_EQ(lastMessage()->text, "You must select a host to test.");
-    EXPECT_EQ(s.cmdTest->text(), "&Test");
+    // Blanks alone name no host either.
+    for (const char* text : {"", "   "}) {
+        frmSettings& s = open();
+        s.cboServers[0]->setEditText(text);
+        s.cmdApply->click();
+        ASSERT_NE(lastMessage(), nullptr);
+        EXPECT_EQ(lastMessage()->text, "You must select a host.") << '"' << text << '"';
+        EXPECT_EQ(stored(modRegistry::kHost), "127.0.0.1");
+        EXPECT_EQ(window->general.currentHost, "127.0.0.1");
+        s.cmdTest->click();
+        EXPECT_EQ(lastMessage()->text, "You must select a host to test.");
+        EXPECT_EQ(s.cmdTest->text(), "&Test");
+    }
 }
 
 TEST_F(SettingsWindow, ApplyWhileStoppedStoresAndUpdatesTheMainWindowWithoutAnExchange) {
