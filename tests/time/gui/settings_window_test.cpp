@@ -157,6 +157,22 @@ TEST_F(SettingsWindow, ApplyWhileStoppedStoresAndUpdatesTheMainWindowWithoutAnEx
     EXPECT_EQ(peer.connections, 0);
 }
 
+TEST_F(SettingsWindow, ApplyWhileStoppedRedoesAnExchangeStillInFlight) {
+    peer.silent = true;
+    frmSettings& s = open();
+    window->cmdOK->click();  // Start
+    ASSERT_TRUE(waitForConnections(1));
+    window->cmdOK->click();  // Stop leaves the attempt in flight
+    ASSERT_GT(window->Winsock1.state(), 0);
+    peer.silent = false;
+    s.txtInterval->setText("5");
+    s.cmdApply->click();
+    ASSERT_TRUE(waitForStatus());
+    EXPECT_EQ(peer.connections, 2);
+    EXPECT_EQ(window->txtStatus->text(), "Synchronized with 127.0.0.1");
+    EXPECT_FALSE(window->Timer1.isActive());
+}
+
 TEST_F(SettingsWindow, ApplyWhileRunningExchangesAtOnceWithTheNewHost) {
     frmSettings& s = open("127.0.0.2");
     window->cmdOK->click();
