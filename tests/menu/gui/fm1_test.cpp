@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -468,8 +469,15 @@ TEST_F(FM1Test, MenusAndToolbarCarryTheirCaptionsAndLaterCommandsAreDisabled) {
                                  "Activate or Deactivate Hotkey", "Start Application", "Phone Dialer",
                                  "Setup Cd Rom Drives", "Setup Internet Time", "Help", "Print Hotkey List",
                                  "Minimize To System Tray"}));
+    QStringList menus;
+    for (QAction* a : w.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Options", "&Help"}));
+    EXPECT_EQ(w.Label2->text(), "LOCATION");
+    EXPECT_EQ(w.Label4->text(), "Update hotkey");
     EXPECT_EQ(w.Text2->toolTip(), "To update Hotkey press desired key or keys and press \"update key\"");
     EXPECT_EQ(w.Check1->text(), "Hotkey Active");
+    EXPECT_EQ(w.Check1->toolTip(),
+              "Check to activate or uncheck to deactivate,then press \"Activate or Deactivate Hotkey\" button");
     EXPECT_TRUE(w.Text4->isHidden());
     EXPECT_TRUE(w.Text5->isHidden());
 }
