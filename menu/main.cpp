@@ -6,7 +6,6 @@
 #include "instance.h"
 #include "linuxmci.h"
 #include "desktop.h"
-#include "profile.h"
 #include "session.h"
 
 #include <QApplication>
@@ -37,7 +36,7 @@ int main(int argc, char** argv) {
     std::string whyNot;
     std::unique_ptr<KeyStateSource> keys = openKeyStateSource(&whyNot);
 
-    FM1 window({dialogs, desktop, mci, kelmarConfigPath(kSettingsFileName), std::move(keys), whyNot,
+    FM1 window({dialogs, desktop, mci, HotkeySettings().path(), std::move(keys), whyNot,
                 QString::fromLatin1(kCatalogueFileName), QCoreApplication::applicationDirPath(),
                 findHelpFile()});
     bool ended = false;

@@ -32,8 +32,6 @@ public:
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-QString padded(const std::string& field) { return QString::fromStdString(field); }
-
 }  // namespace
 
 FM1::FM1(LauncherServices services, QWidget* parent)
@@ -187,11 +185,11 @@ void FM1::List1_Click() {
     if (index < 0 || index >= catalogue_.size()) return;
     currentIndex_ = index;
     const CatalogueEntry& entry = catalogue_.entries()[index];
-    Text2->setText(padded(entry.hotkeyDisplay));
-    Text1->setText(padded(entry.target));
-    Text3->setText(padded(entry.description));
-    Text4->setText(padded(entry.hotkeyMatch));
-    Text5->setText(padded(entry.hotkeySaved));
+    Text2->setText(QString::fromStdString(entry.hotkeyDisplay));
+    Text1->setText(QString::fromStdString(entry.target));
+    Text3->setText(QString::fromStdString(entry.description));
+    Text4->setText(QString::fromStdString(entry.hotkeyMatch));
+    Text5->setText(QString::fromStdString(entry.hotkeySaved));
     Check1->setChecked(entry.active == 1);
 }
 

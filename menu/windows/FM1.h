@@ -97,7 +97,6 @@ public:
 
     Catalogue& catalogue() { return catalogue_; }
     int currentIndex() const { return currentIndex_; }
-    CdControl& cd() { return cd_; }
 
     // Controls, named as the window names them (objectName alike).
     QListWidget* List1;

@@ -5,8 +5,8 @@
 // in a colour that moves from the start colour towards the end colour.
 // With width 7 the outer outlines sit at insets 0..4 and the inner ones at
 // 7 down to 3. Like the original routine, the call changes `width` and the
-// colour parts it is given; the window keeps the outlines and paints them
-// on every repaint (the persistent drawing of the original).
+// colour parts it is given; the window paints the outlines again on every
+// repaint (the persistent drawing of the original).
 #pragma once
 
 #include <vector>

@@ -8,7 +8,7 @@ bool SortedLine::operator<(const QListWidgetItem& other) const {
 }
 
 int TabStopDelegate::tabStopPixels(const QFontMetrics& metrics) const {
-    return tabStopDlu_ * metrics.averageCharWidth() / 4;
+    return kHotkeyTabStopDlu * metrics.averageCharWidth() / 4;
 }
 
 void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -26,13 +26,9 @@ public:
 class TabStopDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void setTabStopDlu(int dlu) { tabStopDlu_ = dlu; }
     int tabStopPixels(const QFontMetrics& metrics) const;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    int tabStopDlu_ = kHotkeyTabStopDlu;
 };
 
 class ListBoxLines : public EntryList {
