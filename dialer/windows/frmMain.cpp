@@ -32,6 +32,8 @@ QPushButton* pictureButton(QWidget* parent, const char* name, ButtonPicture pict
     button->setIconSize(QSize(size * 2 / 3, size * 2 / 3));
     button->setFixedSize(size, size);
     button->setAccessibleName(accessibleName);
+    // A button with the focus takes Enter itself; elsewhere Enter dials.
+    button->setAutoDefault(true);
     return button;
 }
 

@@ -129,6 +129,12 @@ TEST_F(Shell, EnterDialsExceptInPageTwoBoxesAndEscExits) {
 
     QTest::keyClick(box(Field::City), Qt::Key_Return);
     EXPECT_EQ(dialled, 1);
+    // A button with the focus presses itself.
+    w.cmdFind->setFocus();
+    QTest::keyClick(w.cmdFind, Qt::Key_Return);
+    EXPECT_EQ(dialled, 1);
+    ASSERT_NE(w.findChild<QWidget*>("find"), nullptr);
+    w.findChild<QWidget*>("find")->close();
     QTest::mouseDClick(w.List1->viewport(), Qt::LeftButton, {},
                        w.List1->visualRect(w.List1->model()->index(0, 0)).center());
     EXPECT_EQ(dialled, 2);
