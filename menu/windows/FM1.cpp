@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -130,7 +131,15 @@ void FM1::queueResize() {
     resizePending_ = true;
     QMetaObject::invokeMethod(this, [this] {
         resizePending_ = false;
-        if (isVisible() && !ending_) Form_Resize();
+        if (!isVisible() || ending_) return;
+        // A window manager ignores a request to minimise a window it has not
+        // mapped yet; the first expose brings the handler back.
+        QWindow* window = windowHandle();
+        if (window && !window->isExposed() && !isMinimized()) {
+            window->installEventFilter(this);
+            return;
+        }
+        Form_Resize();
     }, Qt::QueuedConnection);
 }
 
@@ -196,6 +205,13 @@ void FM1::List1_Click() {
 void FM1::List1_RightButtonDown() { listMenu->exec(QCursor::pos()); }
 
 bool FM1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        if (windowHandle()->isExposed()) {
+            windowHandle()->removeEventFilter(this);
+            queueResize();
+        }
+        return false;
+    }
     if (watched == List1->viewport() && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         // The pop-up acts on the line selected before: the click selects nothing.
