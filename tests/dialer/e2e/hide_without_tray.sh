@@ -2,7 +2,7 @@
 # On a desktop with no notification area, Hide minimises the main window
 # instead of hiding it where nothing could bring it back; the window comes
 # back when activated, and SIGTERM afterwards still saves the book byte for
-# byte as it was.
+# byte as it was and stores the restored window's place.
 source "$E2E_LIB"
 e2e_start_display --no-tray
 source "$(dirname "$0")/fixture.sh"
@@ -57,4 +57,6 @@ e2e_wait_for 10 painted || e2e_fail "the restored window stays blank"
 e2e_screenshot dialer-no-tray-restored.png "$window"
 
 dialer_term_saves $pid
+# The program saw the window come back: a restored window stores its place.
+grep -q '^MainWidth=[1-9][0-9]*$' "$XDG_CONFIG_HOME/Ombrel/Ombrel.conf" || e2e_fail "the window position was not stored"
 echo "dialer no-tray e2e ok"
