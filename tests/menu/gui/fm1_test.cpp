@@ -20,8 +20,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -283,6 +286,30 @@ TEST_F(FM1Test, AutominimizeSendsTheWindowToTheTrayWhenShown) {
     w.show();
     EXPECT_TRUE(waitFor([&] { return w.picNotifier->isVisible(); }));
     EXPECT_TRUE(hiddenToTray(w));
+}
+
+TEST_F(FM1Test, AutominimizeWaitsUntilTheWindowIsMapped) {
+    // A window manager ignores minimising a window it has not mapped yet.
+    writeSettings("[minimize]\nmessage4=True\n");
+    FM1& w = open();
+    std::optional<bool> mappedWhenHidden;
+    struct Watch : QObject {
+        FM1& w;
+        std::optional<bool>& mapped;
+        Watch(FM1& w, std::optional<bool>& mapped) : w(w), mapped(mapped) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            const bool hiding = e->type() == QEvent::Hide ||
+                                (e->type() == QEvent::WindowStateChange && w.isMinimized());
+            if (hiding && !mapped) mapped = w.windowHandle() && w.windowHandle()->isExposed();
+            return false;
+        }
+    } watch(w, mappedWhenHidden);
+    w.installEventFilter(&watch);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return mappedWhenHidden.has_value(); }));
+    EXPECT_TRUE(*mappedWhenHidden);
+    EXPECT_TRUE(waitFor([&] { return hiddenToTray(w); }));
+    w.removeEventFilter(&watch);
 }
 
 TEST_F(FM1Test, OptionTogglesAreWrittenAtOnce) {
