@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     DialerServices services;
     services.dialogs = &dialogs;
     services.desktop = &desktop;
-    services.helpFolder = findHelpFolder();
+    services.helpFolder = helpFolder(QStringLiteral("ombrel"));
     services.quit = [] { QCoreApplication::quit(); };
 
     frmMain window(services);

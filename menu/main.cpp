@@ -6,17 +6,15 @@
 #include "instance.h"
 #include "linuxmci.h"
 #include "desktop.h"
+#include "help.h"
 #include "session.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
-QString findHelpFile() {
-    const QString file = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("../share/vantrel/help/index.html"));
-    return QFileInfo::exists(file) ? QFileInfo(file).canonicalFilePath() : QString();
+QString helpPage() {
+    const QString folder = helpFolder(QStringLiteral("vantrel"));
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/index.html");
 }
 }  // namespace
 
@@ -38,7 +36,7 @@ int main(int argc, char** argv) {
 
     FM1 window({dialogs, desktop, mci, HotkeySettings().path(), std::move(keys), whyNot,
                 QString::fromLatin1(kCatalogueFileName), QCoreApplication::applicationDirPath(),
-                findHelpFile()});
+                helpPage()});
     bool ended = false;
     QObject::connect(&window, &FM1::ended, &app, [&ended] {
         ended = true;
