@@ -102,3 +102,20 @@ std::optional<int> ParseNumber(std::string_view text) {
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
+
+Rgb DecodeColour(int stored) { return {stored & 0xff, (stored >> 8) & 0xff, (stored >> 16) & 0xff}; }
+
+std::string BookPassword(std::string_view stored) {
+    // Four characters, not bytes: the text is UTF-8 here.
+    std::string password;
+    int characters = 0;
+    for (std::size_t i = 0; i < stored.size() && characters < 4; ++characters) {
+        std::size_t length = 1;
+        while (i + length < stored.size() && (static_cast<unsigned char>(stored[i + length]) & 0xC0) == 0x80)
+            ++length;
+        password.append(stored.substr(i, length));
+        i += length;
+    }
+    password.append(static_cast<std::size_t>(4 - characters), ' ');
+    return password;
+}

@@ -78,6 +78,16 @@ private:
     ProfileFile profile_;
 };
 
+// The text colour as stored: red + 256 x green + 65536 x blue.
+struct Rgb {
+    int red = 0, green = 0, blue = 0;
+};
+Rgb DecodeColour(int stored);
+
+// The book password as the login compares it: the stored text cut or
+// padded with blanks to four characters.
+std::string BookPassword(std::string_view stored);
+
 // A whole decimal integer ("42", "-7", blanks around allowed); nullopt for
 // anything else ("", "12abc", out of range).
 std::optional<int> ParseNumber(std::string_view text);

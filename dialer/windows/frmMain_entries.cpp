@@ -35,7 +35,7 @@ void frmMain::Form_Load() {
     applyTextColour(textColour_);
     flag = passwordEnabled_ ? 1 : 0;
     if (settings_.ReadNumber(setting::PasswordEnabled, flag)) passwordEnabled_ = flag == 1;
-    password_ = QString::fromStdString(settings_.ReadSetting(setting::Password)).left(4).leftJustified(4, ' ');
+    password_ = QString::fromStdString(BookPassword(settings_.ReadSetting(setting::Password)));
 
     std::optional<LoadResult> loaded;
     {
@@ -53,7 +53,8 @@ void frmMain::Timer1_Timer() {
 }
 
 void frmMain::applyTextColour(int colour) {
-    const QColor ink(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
+    const Rgb rgb = DecodeColour(colour);
+    const QColor ink(rgb.red, rgb.green, rgb.blue);
     for (QWidget* box : Text1.all()) {
         QPalette palette = box->palette();
         palette.setColor(QPalette::Text, ink);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 
 using namespace std::string_literals;
@@ -108,4 +109,14 @@ TEST_F(Settings, DefaultFileIsADDRESSINIInTheKelmarFolder) {
     if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(user.path(), (dir / "Kelmar" / "ADDRESS.INI").string());
+}
+
+TEST(SettingValues, ColourAndPasswordAsStored) {
+    const Rgb red = DecodeColour(255), mixed = DecodeColour(0x123456);
+    EXPECT_EQ((std::array{red.red, red.green, red.blue}), (std::array{255, 0, 0}));
+    EXPECT_EQ((std::array{mixed.red, mixed.green, mixed.blue}), (std::array{0x56, 0x34, 0x12}));
+    struct { const char* stored; const char* password; } cases[] = {
+        {"", "    "}, {"ab", "ab  "}, {"abcd", "abcd"}, {"abcdef", "abcd"}, {"übär€", "übär"}, {"ü", "ü   "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BookPassword(c.stored), c.password) << c.stored;
 }
