@@ -2,6 +2,8 @@
 // where the settings live. Tests pass fakes and temporary files.
 #pragma once
 
+#include "printers.h"
+
 #include <QString>
 #include <functional>
 #include <string>
@@ -14,7 +16,6 @@ class frmMain;
 // is not provided stays disabled.
 struct LaterWindows {
     std::function<void(frmMain&)> dialChooser;  // Dial button, double-click on a name
-    std::function<void(frmMain&)> printing;     // Print button, "&Print Book"
     std::function<void(frmMain&)> calendar;
     std::function<void(frmMain&)> captions;
     std::function<void(frmMain&)> colour;
@@ -29,6 +30,7 @@ struct DialerServices {
     std::string addressIni;       // ADDRESS.INI; empty: the user's own
     QString windowSettings;       // INI file for the window position; empty: the user's own
     QString helpFolder;           // holds index.html and keywords.html; empty: no help
+    LinePrinterFactory printers = openQtLinePrinter;
     LaterWindows later;
     std::function<void()> quit;   // ends the program after the exit; empty in tests
 };

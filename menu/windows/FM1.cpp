@@ -1,6 +1,7 @@
 // FM1's handlers: load, resize, tray, list, commands and the ways out.
 #include "FM1.h"
 
+#include "Prthotkey.h"
 #include "desktop.h"
 #include "dialogs.h"
 #include "functions.h"
@@ -226,6 +227,7 @@ void FM1::Toolbar1_ButtonClick(const QString& key) {
     else if (key == QLatin1String("Internet")) mnuinternet_Click();
     else if (key == QLatin1String("prohelp")) mnucontents_Click();
     else if (key == QLatin1String("keyexit")) timmer2();
+    else if (key == QLatin1String("printing")) mnuprint_Click();
 }
 
 void FM1::startSibling(const QString& name) {
@@ -234,6 +236,28 @@ void FM1::startSibling(const QString& name) {
 }
 
 void FM1::mnuphone_Click() { startSibling(QStringLiteral("dialer")); }
+
+void FM1::mnuprint_Click() {
+    auto* window = new Prthotkey(*this, services_.dialogs, services_.printers);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->open();
+}
+
+void FM1::applyCatalogueOrder(std::vector<CatalogueEntry> entries) {
+    catalogue_.entries() = std::move(entries);
+    const bool saved = saveCatalogue(true);
+    BusyCursor busy;
+    lines_.clear();
+    if (saved) {
+        FileStatus status = catalogue_.load(services_.catalogueFile.toStdString(), lines_);
+        if (!status.ok())
+            services_.dialogs.message(this, QString::fromStdString(status.title()),
+                                      QString::fromLatin1(kLoadErrorText), Dialogs::Icon::Critical);
+        return;
+    }
+    for (int i = 0; i < catalogue_.size(); ++i)
+        if (catalogue_.entries()[static_cast<std::size_t>(i)].deleted != 1) catalogue_.addListLine(i, lines_);
+}
 
 void FM1::mnuinternet_Click() {
     services_.dialogs.message(this, kProductTitle, QString::fromLatin1(kTimeNotice));

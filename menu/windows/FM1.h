@@ -20,6 +20,7 @@
 #include "hotkeysettings.h"
 #include "keystate.h"
 #include "listbox.h"
+#include "printers.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -48,6 +49,7 @@ struct LauncherServices {
     QString catalogueFile = QString::fromLatin1(kCatalogueFileName);
     QString programFolder;                    // the launcher's own folder
     QString helpFile;                         // empty: the program has no help
+    LinePrinterFactory printers = openQtLinePrinter;
 };
 
 // Window messages the tray forwards to picNotifier_MouseMove.
@@ -89,6 +91,7 @@ public:
     void mnuphone_Click();
     void mnuinternet_Click();
     void mnucontents_Click();
+    void mnuprint_Click();
     void automin_Click();
     void mnuminimize_Click();
     void mnualtctrldel_Click();
@@ -96,6 +99,10 @@ public:
     void Timer1_Timer();
 
     Catalogue& catalogue() { return catalogue_; }
+    // Puts the catalogue in this order for good: saves it, then loads it
+    // again into a cleared list (on a failed save the list is refilled from
+    // the catalogue, so both still agree).
+    void applyCatalogueOrder(std::vector<CatalogueEntry> entries);
     int currentIndex() const { return currentIndex_; }
 
     // Controls, named as the window names them (objectName alike).

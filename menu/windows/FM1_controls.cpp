@@ -151,7 +151,8 @@ void FM1::buildMenus() {
     connect(menuItem(file, "mnuinternet", QStringLiteral("Se&tup and Start Internet Time Update")),
             &QAction::triggered, this, &FM1::mnuinternet_Click);
     file->addSeparator();
-    later(menuItem(file, "mnuprint", QStringLiteral("Print &Hotkey List")));
+    connect(menuItem(file, "mnuprint", QStringLiteral("Print &Hotkey List")), &QAction::triggered, this,
+            &FM1::mnuprint_Click);
     file->addSeparator();
     connect(menuItem(file, "mnuminize", QStringLiteral("&Minimize to System Tray")), &QAction::triggered, this,
             &FM1::timmer2);
@@ -219,7 +220,7 @@ void FM1::buildToolbar() {
         {"cdrom", "Setup Cd Rom Drives", false},
         {"Internet", "Setup Internet Time", true},
         {"prohelp", "Help", true},
-        {"printing", "Print Hotkey List", false},
+        {"printing", "Print Hotkey List", true},
         {"keyexit", "Minimize To System Tray", true},
     };
     Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));
