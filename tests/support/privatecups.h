@@ -116,6 +116,14 @@ public:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
+    // The names of the fonts a PDF embeds (pdffonts).
+    static QString fonts(const QString& pdf) {
+        QProcess p;
+        p.start(findProgram("pdffonts", {}), {pdf});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
     // Keeps a printed document among the test artefacts, for a person to look at.
     static void keep(const QString& pdf, const QString& name) {
         const QString folder = qEnvironmentVariable("ARTEFACTS");
