@@ -77,7 +77,7 @@ void frmMain::endSession() {
     if (exiting_) return;
     removeTrayIcon();
     const SaveResult result = session_.Exit();
-    if (result.status == SaveStatus::Failed)
+    if (result.failed())
         qWarning("%s", SaveFailureMessage(currentBookPath(), result).c_str());
     else if (session_.NeedsPath())
         qWarning("The session ended with entries that belong to no address book; they were not saved.");

@@ -85,9 +85,9 @@ bool FM1::Form_Load() {
     lines_.clear();
     {
         BusyCursor busy;
-        FileStatus status = catalogue_.load(services_.catalogueFile.toStdString(), lines_);
+        Status status = catalogue_.load(services_.catalogueFile.toStdString(), lines_);
         if (!status.ok())
-            services_.dialogs.message(this, QString::fromStdString(status.title()),
+            services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
                                       QString::fromLatin1(kLoadErrorText), Dialogs::Icon::Critical);
     }
 
@@ -277,13 +277,13 @@ void FM1::mnuenable_Click() {
 
 bool FM1::saveCatalogue(bool showErrors) {
     BusyCursor busy;
-    FileStatus status = catalogue_.save(services_.catalogueFile.toStdString());
+    Status status = catalogue_.save(services_.catalogueFile.toStdString());
     if (status.ok()) return true;
     if (showErrors)
-        services_.dialogs.message(this, QString::fromStdString(status.title()),
+        services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
                                   QString::fromLatin1(kSaveErrorText), Dialogs::Icon::Critical);
     else
-        std::fprintf(stderr, "menu: %s %s\n", kSaveErrorText, status.title().c_str());
+        std::fprintf(stderr, "menu: %s %s\n", kSaveErrorText, errorTitle(status).c_str());
     return false;
 }
 

@@ -59,7 +59,7 @@ struct BigBook {
         ini = dir.filePath("ADDRESS.INI").toStdString();
         const SaveResult saved = SaveBook(path, book);
         if (!saved.ok() || !SettingsFile(ini).WriteBookPath(path)) {
-            std::fprintf(stderr, "cannot write the book: %s\n", saved.reason.c_str());
+            std::fprintf(stderr, "cannot write the book: %s\n", saved.status.text().c_str());
             std::exit(1);
         }
     }

@@ -6,11 +6,11 @@
 #include "fakedesktop.h"
 #include "fakedialogs.h"
 #include "frmMain.h"
+#include "scratch.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -85,7 +85,7 @@ protected:
         return window->findChild<T*>(QString::fromLatin1(name));
     }
 
-    QTemporaryDir dir;
+    ScratchFolder dir;
     FakeDialogs dialogs;
     FakeDesktop desktop;
     QString helpFolder;

@@ -125,7 +125,7 @@ TEST_F(MainWindow, FailuresShowInTheStatusWithTheErrorIconAndTheScheduleGoesOn) 
 
     // A clock that may not be set is an error too, never "Synchronized".
     clock.current = {2024, 6, 30, 12, 0, 0};
-    clock.nextResult = {false, 1, "Operation not permitted"};
+    clock.nextResult = Status::failure(1, "Operation not permitted");
     w.Winsock1.setRemotePort(peer.port());
     w.txtStatus->clear();
     w.Timer1_Timer();
