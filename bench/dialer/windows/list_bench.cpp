@@ -12,11 +12,11 @@
 #include "fakedialogs.h"
 #include "frmMain.h"
 #include "namesmodel.h"
+#include "scratch.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QListView>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -39,7 +39,7 @@ std::string name(std::mt19937& rng) {
 }
 
 struct BigBook {
-    QTemporaryDir dir;
+    ScratchFolder dir;
     std::string ini;
     BigBook() {
         std::mt19937 rng(2024);
