@@ -116,7 +116,7 @@ void frmMain::openHelp(const QString& page) {
                           Dialogs::Icon::Information);
         return;
     }
-    if (!services_.desktop->open(QFileInfo(path).absoluteFilePath()))
+    if (!services_.desktop.open(QFileInfo(path).absoluteFilePath()))
         dialogs().message(this, windowTitle(),
                           QStringLiteral("The help viewer could not open %1.").arg(path),
                           Dialogs::Icon::Critical);

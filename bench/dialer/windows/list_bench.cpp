@@ -74,9 +74,7 @@ FakeDialogs dialogs;
 FakeDesktop desktop;
 
 std::unique_ptr<frmMain> openWindow() {
-    DialerServices services;
-    services.dialogs = &dialogs;
-    services.desktop = &desktop;
+    DialerServices services{.dialogs = dialogs, .desktop = desktop};
     services.addressIni = bigBook().ini;
     services.windowSettings = bigBook().dir.filePath("Ombrel.ini");
     auto window = std::make_unique<frmMain>(std::move(services));

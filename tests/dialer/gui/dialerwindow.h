@@ -37,9 +37,7 @@ protected:
     std::string ini() const { return path("ADDRESS.INI").toStdString(); }
 
     frmMain& open(LaterWindows later = {}) {
-        DialerServices services;
-        services.dialogs = &dialogs;
-        services.desktop = &desktop;
+        DialerServices services{.dialogs = dialogs, .desktop = desktop};
         services.addressIni = ini();
         services.windowSettings = path("Ombrel.ini");
         services.helpFolder = helpFolder;

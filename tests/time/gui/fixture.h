@@ -70,15 +70,15 @@ protected:
     FakeTimeZone zone;
     FakeDesktop desktop;
     TimePeer peer;
-    std::unique_ptr<Services> services;
+    std::unique_ptr<TimeServices> services;
     std::unique_ptr<frmMain> window;
 
     void SetUp() override {
         qputenv("XDG_CONFIG_HOME", home.qpath().toUtf8());
         clock.current = {2000, 1, 1, 0, 0, 0};
         zone.info = {1, 0, 0};
-        services = std::make_unique<Services>(Services{dialogs, clock, zone, desktop, store(),
-                                                       "/opt/orvane/bin/time", QHostAddress::LocalHost});
+        services = std::make_unique<TimeServices>(TimeServices{dialogs, desktop, clock, zone, store(),
+                                                               "/opt/orvane/bin/time", QHostAddress::LocalHost});
     }
 
     ProfileFile store() const { return ProfileFile(home.filePath("Orvane.ini").toStdString()); }
