@@ -1,6 +1,7 @@
 // FM1's handlers: load, resize, tray, list, commands and the ways out.
 #include "FM1.h"
 
+#include "busycursor.h"
 #include "desktop.h"
 #include "dialogs.h"
 #include "functions.h"
@@ -23,17 +24,6 @@
 #include <QWindow>
 
 #include <cstdio>
-
-namespace {
-
-// The hourglass while the catalogue file is worked on.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 FM1::FM1(LauncherServices services, QWidget* parent)
     : QMainWindow(parent),
@@ -83,13 +73,14 @@ bool FM1::Form_Load() {
     if (!cd_.startOneDrive(cdSetup)) return false;
 
     lines_.clear();
+    Status status;
     {
         BusyCursor busy;
-        Status status = catalogue_.load(services_.catalogueFile.toStdString(), lines_);
-        if (!status.ok())
-            services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
-                                      QString::fromLatin1(kLoadErrorText), Dialogs::Icon::Critical);
+        status = catalogue_.load(services_.catalogueFile.toStdString(), lines_);
     }
+    if (!status.ok())
+        services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
+                                  QString::fromLatin1(kLoadErrorText), Dialogs::Icon::Critical);
 
     cd_.setDrives(settings_.masterDrive(), settings_.otherDrive());
     cd_.startTwoDrives(cdSetup);
@@ -276,8 +267,11 @@ void FM1::mnuenable_Click() {
 }
 
 bool FM1::saveCatalogue(bool showErrors) {
-    BusyCursor busy;
-    Status status = catalogue_.save(services_.catalogueFile.toStdString());
+    Status status;
+    {
+        BusyCursor busy;
+        status = catalogue_.save(services_.catalogueFile.toStdString());
+    }
     if (status.ok()) return true;
     if (showErrors)
         services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
