@@ -41,11 +41,13 @@ TEST(PrintingCups, PrintsTheBookSortedToAPrinter) {
 
     QtDialogs dialogs;
     FakeDesktop desktop;
-    DialerServices services;
-    services.dialogs = &dialogs;
-    services.desktop = &desktop;
-    services.addressIni = ini;
-    services.windowSettings = dir.filePath("Ombrel.ini");
+    DialerServices services{.dialogs = dialogs,
+                            .desktop = desktop,
+                            .addressIni = ini,
+                            .windowSettings = dir.filePath("Ombrel.ini"),
+                            .helpFolder = {},
+                            .printers = openQtLinePrinter,
+                            .later = {}};
     frmMain main(std::move(services));
     main.Form_Load();
     main.show();

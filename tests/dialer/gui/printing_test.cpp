@@ -20,12 +20,13 @@ class PrintingWindow : public DialerWindow {
 protected:
     Printing& openPrinting() {
         if (!window) {
-            DialerServices services;
-            services.dialogs = &dialogs;
-            services.desktop = &desktop;
-            services.addressIni = ini();
-            services.windowSettings = path("Ombrel.ini");
-            services.printers = [this](QPrinter&) { return printer.job(); };
+            DialerServices services{.dialogs = dialogs,
+                                    .desktop = desktop,
+                                    .addressIni = ini(),
+                                    .windowSettings = path("Ombrel.ini"),
+                                    .helpFolder = {},
+                                    .printers = [this](QPrinter&) { return printer.job(); },
+                                    .later = {}};
             window = std::make_unique<frmMain>(std::move(services));
             window->Form_Load();
             window->show();
@@ -196,7 +197,7 @@ TEST_F(PrintingWindow, AllEntriesSortedAndTheListStillLeadsToEachEntry) {
     // The next save writes that order.
     QTest::mouseClick(w.cmdExit, Qt::LeftButton);
     Book saved;
-    ASSERT_EQ(LoadBook(bookPath(), saved).status, LoadStatus::Loaded);
+    ASSERT_TRUE(LoadBook(bookPath(), saved).ok());
     std::vector<std::string> order;
     for (const Entry& e : saved.entries()) order.push_back(e.field(Field::LastName));
     EXPECT_THAT(order, ElementsAre("Brown", "Clark", "adams"));
