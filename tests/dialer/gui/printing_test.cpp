@@ -4,6 +4,7 @@
 #include "dialerwindow.h"
 #include "recordingprinter.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -79,6 +80,10 @@ TEST_F(PrintingWindow, CaptionsAndMenu) {
     for (QAction* a : p.menuBar()->actions()) menus << a->text();
     EXPECT_EQ(menus, QStringList{"&Set Envelope Return Address"});
 
+    if (const QString folder = qEnvironmentVariable("ARTEFACTS"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        p.grab().save(folder + "/dialer-printing-options.png");
+    }
     // Neither option chosen: nothing happens.
     QTest::mouseClick(p.Command1, Qt::LeftButton);
     EXPECT_TRUE(dialogs.shown.isEmpty());
