@@ -14,8 +14,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
+
+#include "scratch.h"
 
 #include <csignal>
 #include <string>
@@ -31,12 +32,11 @@ public:
 
     // Empty on success, else why the scheduler could not run.
     std::string start() {
-        if (!dir_.isValid()) return "no scratch folder";
         const QString cupsd = findProgram("cupsd", {"/usr/sbin"});
         if (cupsd.isEmpty()) return "cupsd is not installed (Debian cups-daemon)";
         if (findProgram("lpadmin", {"/usr/sbin"}).isEmpty()) return "lpadmin is not installed (Debian cups-client)";
         if (findProgram("pdftotext", {}).isEmpty()) return "pdftotext is not installed (Debian poppler-utils)";
-        const QString root = dir_.path();
+        const QString root = dir_.qpath();
         for (const char* sub : {"spool", "tmp", "cache", "state", "log", "out", "bin/backend"})
             QDir().mkpath(root + "/" + sub);
         // The scheduler's programs, with our backend beside the system's.
@@ -98,7 +98,7 @@ public:
 
     // The document of job `n` (from 1) once written; empty if none came.
     QString waitForJob(int n, int ms = 30000) const {
-        const QString file = dir_.path() + "/out/job-" + QString::number(n);
+        const QString file = dir_.qpath() + "/out/job-" + QString::number(n);
         const QDeadlineTimer deadline(ms);
         while (!QFile::exists(file)) {
             if (deadline.hasExpired()) return {};
@@ -106,7 +106,7 @@ public:
         }
         return file;
     }
-    int jobsWritten() const { return int(QDir(dir_.path() + "/out").entryList({"job-*"}, QDir::Files).size()); }
+    int jobsWritten() const { return int(QDir(dir_.qpath() + "/out").entryList({"job-*"}, QDir::Files).size()); }
 
     // The text of a PDF, laid out as printed (pdftotext -layout).
     static QString text(const QString& pdf) {
@@ -134,7 +134,7 @@ public:
     }
 
     QString log() const {
-        QFile f(dir_.path() + "/log/error_log");
+        QFile f(dir_.qpath() + "/log/error_log");
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
     }
 
@@ -157,7 +157,7 @@ private:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
-    QTemporaryDir dir_;
+    ScratchFolder dir_;
     QProcess daemon_;
     QString socket_;
     QString output_;

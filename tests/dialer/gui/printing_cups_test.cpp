@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "scratch.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,8 +29,7 @@ Entry person(const char* last, const char* first, const char* work) {
 TEST(PrintingCups, PrintsTheBookSortedToAPrinter) {
     PrivateCups cups;
     const std::string why = qEnvironmentVariableIsSet("SUITE_PRINT_TO_PDF") ? "asked to print to PDF" : cups.start();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    ScratchFolder dir;
     const QString pdf = dir.filePath("book.pdf");
     if (!why.empty()) std::fprintf(stderr, "no private CUPS queue (%s): printing to %s\n", why.c_str(), qPrintable(pdf));
 

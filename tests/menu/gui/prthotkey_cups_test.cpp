@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "scratch.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,8 +23,7 @@ namespace {
 TEST(PrthotkeyCups, PrintsTheSortedListToAPrinter) {
     PrivateCups cups;
     const std::string why = qEnvironmentVariableIsSet("SUITE_PRINT_TO_PDF") ? "asked to print to PDF" : cups.start();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    ScratchFolder dir;
     const QString pdf = dir.filePath("list.pdf");
     if (!why.empty()) std::fprintf(stderr, "no private CUPS queue (%s): printing to %s\n", why.c_str(), qPrintable(pdf));
 
@@ -39,7 +40,7 @@ TEST(PrthotkeyCups, PrintsTheSortedListToAPrinter) {
     FakeDesktop desktop;
     FakeMci mci;
     FM1 main(LauncherServices{dialogs, desktop, mci, dir.filePath("hotkey.INI").toStdString(),
-                              std::make_unique<FakeKeyState>(), {}, dir.filePath("key.bok"), dir.path(), {}});
+                              std::make_unique<FakeKeyState>(), {}, dir.filePath("key.bok"), dir.qpath(), {}});
     ASSERT_TRUE(main.Form_Load());
     main.mnuprint_Click();
     auto* window = main.findChild<Prthotkey*>();

@@ -14,10 +14,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gmock/gmock.h>
+#include "scratch.h"
+
 #include <gtest/gtest.h>
 
 using ::testing::ElementsAre;
@@ -26,7 +27,6 @@ namespace {
 
 class PrthotkeyTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     void writeCatalogue(std::initializer_list<const char*> descriptions) {
@@ -80,7 +80,7 @@ protected:
         return window && window->isVisible();
     }
 
-    QTemporaryDir dir;
+    ScratchFolder dir;
     FakeDialogs dialogs;
     FakeDesktop desktop;
     FakeMci mci;
