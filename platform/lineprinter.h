@@ -7,8 +7,9 @@
 // A tab to a column the line has already passed continues on the next line
 // at that column, so a long text never overprints the next column.
 //
-// Failures are sticky: after one, further output is ignored and endJob()
-// reports it. A job dropped without endJob() is abandoned, never sent.
+// endJob() sends the job and reports the first failure, if any; after a
+// failure the rest of the job is not printed. A job dropped without endJob()
+// is abandoned, never sent.
 // Text is UTF-8.
 #pragma once
 

@@ -2,8 +2,10 @@
 // dialog set up (a system printer through CUPS, or a PDF file).
 //
 // Lines start at the top of the printable area and follow each other by the
-// font's line spacing; a line that would not fit starts a new page. The job
-// begins with its first output, so a job that prints nothing sends nothing.
+// font's line spacing; a line that would not fit starts a new page. The
+// document is only drawn, and sent, by endJob(): Qt cannot withdraw a
+// document once begun, so a job dropped before its end, or one that prints
+// nothing, sends nothing.
 // A font name the system lacks falls back through fontconfig to the face it
 // names as the substitute ("arial" becomes Liberation Sans on Debian, which
 // has the same metrics).
@@ -11,10 +13,11 @@
 
 #include "lineprinter.h"
 
-#include <QFont>
 #include <QPainter>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QPrinter;
 
@@ -33,16 +36,17 @@ public:
     static QString defaultFontName();
 
 private:
-    bool begin();
+    struct Step {
+        enum Kind { Font, Text, Tab, NewLine } kind;
+        std::string text;   // font name or text
+        double value = 0;   // points or column
+    };
+    // Draws the steps; false when the printer failed.
+    bool draw(QPainter& painter);
+
     QPrinter& printer_;
-    QPainter painter_;
-    QFont font_;
-    bool begun_ = false;
-    bool failed_ = false;
+    std::vector<Step> steps_;
     bool ended_ = false;
-    double x_ = 0;
-    double y_ = 0;          // top of the current line
-    double pageHeight_ = 0;
 };
 
 // How a window gets the line printer for the printer its dialog set up;

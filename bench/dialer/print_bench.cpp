@@ -1,11 +1,21 @@
-// Printing all entries of a 10,000-entry book: the sort by last name and
-// every layout line, into the recording printer (no device), from the book
-// as loaded (unsorted) each time. Target: well under 1 s.
+// Printing all entries of a book, from the book as loaded (unsorted) each
+// time:
+//   PrintAllEntriesOfABook   the sort by last name and every layout line,
+//                            into the recording printer (no device). Target
+//                            for 10,000 entries: well under 1 s.
+//   PrintAllEntriesToPdf     the same drawn by the real line printer into a
+//                            PDF file (what a print to file or to CUPS costs
+//                            before the printer's own work); the window shows
+//                            the busy cursor meanwhile.
 //
 //   build/bench/bench_dialer_print
+#include "printers.h"
 #include "printing.h"
 #include "recordingprinter.h"
+#include "scratch.h"
 
+#include <QGuiApplication>
+#include <QPrinter>
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -61,6 +71,30 @@ void PrintAllEntriesOfABook(benchmark::State& state) {
 }
 BENCHMARK(PrintAllEntriesOfABook)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+void PrintAllEntriesToPdf(benchmark::State& state) {
+    const Book loaded = book(int(state.range(0)));
+    ScratchFolder dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Book b = loaded;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("book.pdf"));
+        state.ResumeTiming();
+        QtLinePrinter job(printer);
+        PrintAllEntries(job, b, {"Birthday", "Spouse", "Pet"});
+        if (!job.endJob().ok()) state.SkipWithError("the PDF could not be written");
+    }
+}
+BENCHMARK(PrintAllEntriesToPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

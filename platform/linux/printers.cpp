@@ -1,86 +1,88 @@
 #include "printers.h"
 
+#include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPrinter>
+#include <algorithm>
 #include <cerrno>
 
-QtLinePrinter::QtLinePrinter(QPrinter& printer) : printer_(printer), font_(QGuiApplication::font()) {}
+QtLinePrinter::QtLinePrinter(QPrinter& printer) : printer_(printer) {}
 
-QtLinePrinter::~QtLinePrinter() {
-    if (begun_ && !ended_) {
-        printer_.abort();
-        painter_.end();
-    }
-}
+QtLinePrinter::~QtLinePrinter() = default;
 
 QString QtLinePrinter::defaultFontName() { return QGuiApplication::font().family(); }
 
-bool QtLinePrinter::begin() {
-    if (failed_ || ended_) return false;
-    if (begun_) return true;
-    if (!painter_.begin(&printer_)) {
-        failed_ = true;
-        return false;
-    }
-    begun_ = true;
-    painter_.setFont(font_);
-    pageHeight_ = printer_.pageLayout().paintRectPixels(printer_.resolution()).height();
-    x_ = y_ = 0;
-    return true;
-}
-
 void QtLinePrinter::setFont(std::string_view name, double points) {
-    if (failed_) return;
-    font_ = QFont(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    if (points > 0) font_.setPointSizeF(points);
-    if (begun_) painter_.setFont(font_);
+    if (!ended_) steps_.push_back({Step::Font, std::string(name), points});
 }
 
 void QtLinePrinter::print(std::string_view text) {
-    if (!begin()) return;
-    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    const QFontMetricsF metrics(font_, &printer_);
-    painter_.drawText(QPointF(x_, y_ + metrics.ascent()), s);
-    x_ += metrics.horizontalAdvance(s);
+    if (!ended_) steps_.push_back({Step::Text, std::string(text), 0});
 }
 
 void QtLinePrinter::tab(int column) {
-    if (!begin()) return;
-    const double to = column * QFontMetricsF(font_, &printer_).averageCharWidth();
-    if (x_ > to) newLine();
-    x_ = to;
+    if (!ended_) steps_.push_back({Step::Tab, {}, double(column)});
 }
 
 void QtLinePrinter::newLine() {
-    if (!begin()) return;
-    const double spacing = QFontMetricsF(font_, &printer_).lineSpacing();
-    x_ = 0;
-    y_ += spacing;
-    if (y_ + spacing > pageHeight_) {
-        if (!printer_.newPage()) {
-            failed_ = true;
-            return;
+    if (!ended_) steps_.push_back({Step::NewLine, {}, 0});
+}
+
+bool QtLinePrinter::draw(QPainter& painter) {
+    const double pageHeight = printer_.pageLayout().paintRectPixels(printer_.resolution()).height();
+    QFont font = QGuiApplication::font();
+    QFontMetricsF metrics(font, &printer_);
+    painter.setFont(font);
+    double x = 0, y = 0;   // y: top of the current line
+    auto newLine = [&] {
+        x = 0;
+        y += metrics.lineSpacing();
+        if (y + metrics.lineSpacing() > pageHeight) {
+            if (!printer_.newPage()) return false;
+            y = 0;
         }
-        y_ = 0;
+        return true;
+    };
+    for (const Step& step : steps_) {
+        switch (step.kind) {
+        case Step::Font:
+            font = QFont(QString::fromStdString(step.text));
+            if (step.value > 0) font.setPointSizeF(step.value);
+            metrics = QFontMetricsF(font, &printer_);
+            painter.setFont(font);
+            break;
+        case Step::Text: {
+            const QString text = QString::fromStdString(step.text);
+            painter.drawText(QPointF(x, y + metrics.ascent()), text);
+            x += metrics.horizontalAdvance(text);
+            break;
+        }
+        case Step::Tab: {
+            const double to = step.value * metrics.averageCharWidth();
+            if (x > to && !newLine()) return false;
+            x = to;
+            break;
+        }
+        case Step::NewLine:
+            if (!newLine()) return false;
+            break;
+        }
     }
+    return true;
 }
 
 Status QtLinePrinter::endJob() {
     if (ended_) return {};
-    if (!begun_ && !failed_) {
-        ended_ = true;
-        return {};
-    }
     ended_ = true;
-    if (failed_) {
-        if (begun_) {
-            printer_.abort();
-            painter_.end();
-        }
-        return Status::failure(EIO, "The printer could not be used.");
-    }
-    const bool finished = painter_.end();
+    const bool output = std::any_of(steps_.begin(), steps_.end(), [](const Step& s) { return s.kind != Step::Font; });
+    if (!output) return {};
+    QPainter painter;
+    if (!painter.begin(&printer_)) return Status::failure(EIO, "The printer could not be opened.");
+    const bool drawn = draw(painter);
+    const bool finished = painter.end();
+    steps_.clear();
+    if (!drawn) return Status::failure(EIO, "The printer could not start a new page.");
     if (!finished || printer_.printerState() == QPrinter::Error)
         return Status::failure(EIO, "The printer could not finish the job.");
     return {};
