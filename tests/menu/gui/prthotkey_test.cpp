@@ -9,6 +9,7 @@
 #include "recordingprinter.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
@@ -192,6 +193,23 @@ TEST_F(PrthotkeyTest, ACancelledOrFailedJobChangesNothing) {
         for (const auto& s : dialogs.shown) EXPECT_NE(s.kind, "message");
         window->close();
     }
+}
+
+TEST_F(PrthotkeyTest, AFailedSaveAfterPrintingKeepsListAndCatalogueInAgreement) {
+    writeCatalogue({"b", "a", "C"});
+    Prthotkey& w = open();
+    // The catalogue's folder goes away under the program: the save must fail.
+    const QString moved = dir.qpath() + "-moved";
+    ASSERT_TRUE(QDir().rename(dir.qpath(), moved));
+    dialogs.printAnswers.push_back(true);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QDir().rename(moved, dir.qpath());
+
+    EXPECT_EQ(printer.jobsSent, 1);
+    ASSERT_NE(dialogs.last(), nullptr);
+    EXPECT_EQ(dialogs.last()->text, QString::fromLatin1(kSaveErrorText));
+    EXPECT_THAT(catalogueOrder(), ElementsAre("C", "a", "b"));
+    EXPECT_THAT(listed(), ElementsAre(std::pair{"a", "a"}, std::pair{"b", "b"}, std::pair{"C", "C"}));
 }
 
 TEST_F(PrthotkeyTest, AnEmptyCatalogueStopsBeforePrinting) {
