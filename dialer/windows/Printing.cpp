@@ -175,15 +175,15 @@ void Printing::printPaper() {
     finish(*job);
 }
 
-bool Printing::finish(LinePrinter& job) {
+void Printing::finish(LinePrinter& job) {
     const Status sent = job.endJob();
     if (!sent.ok()) {
+        // The window stays open to try again; the reason goes to the log.
         std::fprintf(stderr, "dialer: nothing was printed: %s\n", sent.text().c_str());
-        return false;
+        return;
     }
     main_.List1->setFocus();
     close();
-    return true;
 }
 
 // --- Returnadd --------------------------------------------------------------

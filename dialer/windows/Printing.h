@@ -17,6 +17,7 @@
 #include <array>
 
 class frmMain;
+class Returnadd;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -64,13 +65,14 @@ public:
 private:
     void printEnvelope();
     void printPaper();
-    // Runs one job; true when it went out. The window closes after it.
-    bool finish(LinePrinter& job);
+    // Ends the job; once it went out, the names list gets the focus and the
+    // window closes.
+    void finish(LinePrinter& job);
     ReturnAddress returnAddress() const;
     Captions captions() const;
 
     frmMain& main_;
-    QPointer<class Returnadd> returnWindow_;
+    QPointer<Returnadd> returnWindow_;
 };
 
 class Returnadd : public QDialog {
