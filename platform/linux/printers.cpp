@@ -44,7 +44,8 @@ bool QtLinePrinter::draw(QPainter& painter) {
         }
         return true;
     };
-    for (const Step& step : steps_) {
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        const Step& step = steps_[i];
         switch (step.kind) {
         case Step::Font:
             font = QFont(QString::fromStdString(step.text));
@@ -55,7 +56,9 @@ bool QtLinePrinter::draw(QPainter& painter) {
         case Step::Text: {
             const QString text = QString::fromStdString(step.text);
             painter.drawText(QPointF(x, y + metrics.ascent()), text);
-            x += metrics.horizontalAdvance(text);
+            // Measured only when something follows on the line: most lines end here.
+            const bool more = i + 1 < steps_.size() && steps_[i + 1].kind != Step::NewLine;
+            if (more) x += metrics.horizontalAdvance(text);
             break;
         }
         case Step::Tab: {
