@@ -140,6 +140,7 @@ TEST_F(PrintingWindow, EnvelopeOfTheEntryShown) {
     EXPECT_TRUE(printingOpen());
 
     print(p.Option1, true);
+    EXPECT_FALSE(dialogs.last()->offeredSelection);
     const std::string indent(67, ' ');
     EXPECT_THAT(printer.texts(), ElementsAre("Kelmar Ltd", "", "", "", " ", " ", " ", " ", " ", indent + "Ann Lee",
                                              indent + " ", indent + "Leeds ", indent + " "));
@@ -158,6 +159,7 @@ TEST_F(PrintingWindow, SheetOfTheEntryShownWithEmptyCaptions) {
 
     clickRow(0);
     print(p.Option2, true, true);
+    EXPECT_TRUE(dialogs.last()->offeredSelection);
     EXPECT_THAT(printer.texts(), ElementsAre("Ann Lee", " ", " ", " ", "", "", "(Home)  (Work) ", "(Fax)  (Cell) ",
                                              "()  () ", "() ", "(Comments) tea"));
     EXPECT_FALSE(printingOpen());

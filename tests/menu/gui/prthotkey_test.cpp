@@ -127,6 +127,7 @@ TEST_F(PrthotkeyTest, SizeOutsideEightToFourteenIsRefusedBeforeTheDialog) {
         const FakeDialogs::Shown& shown = dialogs.shown.front();
         if (c.accepted) {
             EXPECT_EQ(shown.kind, "print") << c.size;
+            EXPECT_FALSE(shown.offeredSelection);
         } else {
             EXPECT_EQ(shown.kind, "message") << c.size;
             EXPECT_EQ(shown.title, "Vantrel");
