@@ -295,7 +295,7 @@ TEST_F(FM1Test, AutominimizeWaitsUntilTheWindowIsMapped) {
     struct Watch : QObject {
         FM1& w;
         std::optional<bool>& mapped;
-        Watch(FM1& w, std::optional<bool>& mapped) : w(w), mapped(mapped) {}
+        Watch(FM1& window, std::optional<bool>& seen) : w(window), mapped(seen) {}
         bool eventFilter(QObject*, QEvent* e) override {
             const bool hiding = e->type() == QEvent::Hide ||
                                 (e->type() == QEvent::WindowStateChange && w.isMinimized());
@@ -484,12 +484,12 @@ TEST_F(FM1Test, MenusAndToolbarCarryTheirCaptionsAndLaterCommandsAreDisabled) {
         EXPECT_EQ(a->isEnabled(), i.enabled) << i.name;
     }
 
-    QStringList keys, tips;
+    QStringList buttons, tips;
     for (QAction* a : w.Toolbar1->actions()) {
-        keys << a->objectName();
+        buttons << a->objectName();
         tips << a->toolTip();
     }
-    EXPECT_EQ(keys, (QStringList{"keyBrowse", "keyDelete", "keyRename", "keyChange", "hotkey", "keyStart", "keyHelp",
+    EXPECT_EQ(buttons, (QStringList{"keyBrowse", "keyDelete", "keyRename", "keyChange", "hotkey", "keyStart", "keyHelp",
                                  "cdrom", "Internet", "prohelp", "printing", "keyexit"}));
     EXPECT_EQ(tips, (QStringList{"Add Item to list", "Delete Item from list", "Rename Key", "Update Hotkey",
                                  "Activate or Deactivate Hotkey", "Start Application", "Phone Dialer",
