@@ -52,13 +52,7 @@ FM1::FM1(LauncherServices services, QWidget* parent)
     picNotifier->setObjectName(QStringLiteral("picNotifier"));
     // Queued: the handler may remove the icon, which on X11 destroys the
     // very window whose mouse event is being delivered.
-    connect(picNotifier, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        switch (reason) {
-        case QSystemTrayIcon::DoubleClick: picNotifier_MouseMove(kTrayLeftDoubleClick); break;
-        case QSystemTrayIcon::Context: picNotifier_MouseMove(kTrayRightButtonUp); break;
-        default: picNotifier_MouseMove(kTrayMouseMove); break;
-        }
-    }, Qt::QueuedConnection);
+    connect(picNotifier, &QSystemTrayIcon::activated, this, &FM1::picNotifier_MouseMove, Qt::QueuedConnection);
 }
 
 FM1::~FM1() = default;
@@ -155,15 +149,15 @@ void FM1::timmer2() {
     Timer1->start();
 }
 
-void FM1::picNotifier_MouseMove(int message) {
+void FM1::picNotifier_MouseMove(QSystemTrayIcon::ActivationReason reason) {
     if (busy_) return;
     busy_ = true;
-    switch (message) {
-    case kTrayLeftDoubleClick:
+    switch (reason) {
+    case QSystemTrayIcon::DoubleClick:
         showWindow();
         removeTrayIcon();
         break;
-    case kTrayRightButtonUp: trayMenu->exec(QCursor::pos()); break;
+    case QSystemTrayIcon::Context: trayMenu->exec(QCursor::pos()); break;
     default: break;
     }
     busy_ = false;

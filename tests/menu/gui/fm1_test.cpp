@@ -242,7 +242,7 @@ TEST_F(FM1Test, TrayHidesAndDoubleClickBringsTheWindowBack) {
     EXPECT_TRUE(hiddenToTray(w));
     EXPECT_TRUE(w.Timer1->isActive());
 
-    w.picNotifier_MouseMove(kTrayMouseMove);
+    w.picNotifier_MouseMove(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(hiddenToTray(w));
     emit w.picNotifier->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(waitFor([&] { return !w.picNotifier->isVisible(); }));
@@ -260,7 +260,7 @@ TEST_F(FM1Test, TrayMenuRunsWhileTheBusyFlagDropsOtherTrayMessages) {
     QMenu* opened = nullptr;
     QTimer::singleShot(50, [&] {
         opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        w.picNotifier_MouseMove(kTrayLeftDoubleClick);  // arrives while the menu is open: dropped
+        w.picNotifier_MouseMove(QSystemTrayIcon::DoubleClick);  // arrives while the menu is open: dropped
         if (opened) opened->close();
     });
     emit w.picNotifier->activated(QSystemTrayIcon::Context);
