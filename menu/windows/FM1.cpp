@@ -184,6 +184,9 @@ void FM1::List1_Click() {
     Text3->setText(QString::fromStdString(entry.description));
     Text4->setText(QString::fromStdString(entry.hotkeyMatch));
     Text5->setText(QString::fromStdString(entry.hotkeySaved));
+    // The fields come padded with blanks; show each from its start, not
+    // scrolled to the padding.
+    for (QLineEdit* box : {Text1, Text2, Text3}) box->setCursorPosition(0);
     Check1->setChecked(entry.active == 1);
 }
 

@@ -183,6 +183,8 @@ TEST_F(FM1Test, ListClickFillsTheBoxesWithThePaddedFields) {
         EXPECT_EQ(w.Text5->text().toStdString(), e.hotkeySaved);
         EXPECT_EQ(w.Check1->isChecked(), c.active);
         EXPECT_EQ(w.Text1->text().size(), 250);
+        // Shown from their start, not scrolled to the padding blanks.
+        for (QLineEdit* box : {w.Text1, w.Text2, w.Text3}) EXPECT_EQ(box->cursorPosition(), 0) << c.row;
     }
 }
 
