@@ -25,7 +25,7 @@
 
 inline constexpr char kOrganisation[] = "Kelmar";
 
-// major.minor.revision of this build (revision 0 when the build has none).
+// major.minor.revision of this build (suite::fullVersion() of version.h).
 QString suiteVersion();
 
 struct ProgramIdentity {

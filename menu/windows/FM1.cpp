@@ -7,6 +7,7 @@
 #include "functions.h"
 #include "poller.h"
 #include "tray.h"
+#include "version.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,7 +38,7 @@ FM1::FM1(LauncherServices services, QWidget* parent)
                           [this] { refreshCdLabels(); }}),
       actions_(services_.desktop, cd_, services_.programFolder) {
     setObjectName(QStringLiteral("FM1"));
-    setWindowTitle(QStringLiteral("Vantrel 1.0"));
+    setWindowTitle(QString::fromLatin1(kProductTitle) + u' ' + QString::fromStdString(suite::version()));
     setWindowIcon(QIcon(QStringLiteral(":/vantrel.png")));
     buildControls();
     buildMenus();

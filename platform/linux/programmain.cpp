@@ -1,14 +1,10 @@
 #include "programmain.h"
 
+#include "version.h"
+
 #include <QIcon>
 
-#if !defined(SUITE_VERSION_MAJOR) || !defined(SUITE_VERSION_MINOR) || !defined(SUITE_VERSION_REVISION)
-#error "the suite's version must come from the build"
-#endif
-
-QString suiteVersion() {
-    return QStringLiteral("%1.%2.%3").arg(SUITE_VERSION_MAJOR).arg(SUITE_VERSION_MINOR).arg(SUITE_VERSION_REVISION);
-}
+QString suiteVersion() { return QString::fromStdString(suite::fullVersion()); }
 
 Program::Program(int& argc, char** argv, const ProgramIdentity& identity) : app_(argc, argv) {
     QApplication::setOrganizationName(QString::fromLatin1(kOrganisation));
