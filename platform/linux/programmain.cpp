@@ -20,6 +20,13 @@ bool Program::anotherCopyRuns(const QString& lockName) {
     return !instance_->acquire();
 }
 
+void Program::finish() {
+    ended_ = true;
+    // exit(), unlike quit(), also ends a message's own loop, and works
+    // before the main loop has started.
+    QCoreApplication::exit(0);
+}
+
 bool Program::hasEnded() {
     // An ended() sent while a start-up message was open is still queued.
     QCoreApplication::sendPostedEvents();
