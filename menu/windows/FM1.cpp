@@ -196,7 +196,7 @@ void FM1::List1_Click() {
     Text5->setText(QString::fromStdString(entry.hotkeySaved));
     // The fields come padded with blanks; show each from its start, not
     // scrolled to the padding.
-    for (QLineEdit* box : {Text1, Text2, Text3}) box->setCursorPosition(0);
+    for (QLineEdit* box : std::initializer_list<QLineEdit*>{Text1, Text2, Text3}) box->setCursorPosition(0);
     Check1->setChecked(entry.active == 1);
 }
 

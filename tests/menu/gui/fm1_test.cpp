@@ -185,7 +185,7 @@ TEST_F(FM1Test, ListClickFillsTheBoxesWithThePaddedFields) {
         EXPECT_EQ(w.Check1->isChecked(), c.active);
         EXPECT_EQ(w.Text1->text().size(), 250);
         // Shown from their start, not scrolled to the padding blanks.
-        for (QLineEdit* box : {w.Text1, w.Text2, w.Text3}) EXPECT_EQ(box->cursorPosition(), 0) << c.row;
+        for (QLineEdit* box : std::initializer_list<QLineEdit*>{w.Text1, w.Text2, w.Text3}) EXPECT_EQ(box->cursorPosition(), 0) << c.row;
     }
 }
 

@@ -8,11 +8,11 @@
 #include "fakedialogs.h"
 #include "fakekeystate.h"
 #include "fakemci.h"
+#include "scratch.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,8 +22,6 @@
 
 class LauncherFixture : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     void writeFile(const char* name, const QByteArray& bytes) {
@@ -58,7 +56,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }
 
-    QTemporaryDir dir;
+    ScratchFolder dir;
     FakeDialogs dialogs;
     FakeDesktop desktop;
     FakeMci mci;
