@@ -5,6 +5,7 @@
 #include "fakekeystate.h"
 #include "fakemci.h"
 #include "scratch.h"
+#include "spokennames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -509,4 +510,11 @@ TEST_F(FM1Test, MenusAndToolbarCarryTheirCaptionsAndLaterCommandsAreDisabled) {
               "Check to activate or uncheck to deactivate,then press \"Activate or Deactivate Hotkey\" button");
     EXPECT_TRUE(w.Text4->isHidden());
     EXPECT_TRUE(w.Text5->isHidden());
+}
+
+TEST_F(FM1Test, ScreenReadersNameEachControlByItsOwnCaption) {
+    FM1& w = open();
+    EXPECT_EQ(spokenName(w.Text1).toStdString(), "LOCATION");
+    EXPECT_EQ(spokenName(w.Text2).toStdString(), "Update hotkey");
+    EXPECT_EQ(controlsWithoutTheirOwnName(&w), std::vector<std::string>{});
 }
