@@ -1,5 +1,6 @@
 #include "nameslist.h"
 
+#include "cp1252.h"
 #include "utf8.h"
 
 #include <algorithm>
@@ -18,21 +19,9 @@ void appendUtf8(std::string& out, char32_t cp) {
     utf8::append(out, cp == 0 ? 1 : cp);  // the key uses NUL to end its primary part
 }
 
-// Lower case, for the letters Windows-1252 holds.
-char32_t lowerCase(char32_t cp) {
-    if ((cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)) return cp + 0x20;
-    switch (cp) {
-    case 0x160: return 0x161;  // Š
-    case 0x152: return 0x153;  // Œ
-    case 0x17D: return 0x17E;  // Ž
-    case 0x178: return 0xFF;   // Ÿ
-    default: return cp;
-    }
-}
-
 // Lower case without accents: the letter a list box files the name under.
 char32_t baseLetter(char32_t cp) {
-    cp = lowerCase(cp);
+    cp = cp1252::lowerCase(cp);
     if (cp < 0xDF) return cp;
     if (cp <= 0xFF) {
         // ß à á â ã ä å æ ç è é ê ë ì í î ï ð ñ ò ó ô õ ö ÷ ø ù ú û ü ý þ ÿ
@@ -64,7 +53,7 @@ std::string sortKey(std::string_view text, std::size_t* primaryLength) {
         }
         const char32_t cp = nextCodePoint(text, at);
         appendUtf8(primary, baseLetter(cp));
-        appendUtf8(secondary, lowerCase(cp));
+        appendUtf8(secondary, cp1252::lowerCase(cp));
     }
     if (primaryLength) *primaryLength = primary.size();
     primary += '\0';

@@ -1,5 +1,6 @@
 #include "properstring.h"
 
+#include "cp1252.h"
 #include "utf8.h"
 
 namespace {
@@ -9,30 +10,6 @@ namespace {
 constexpr char32_t kRawByte = 0xFFFFFFFF;
 
 char32_t decode(std::string_view text, std::size_t& i) { return utf8::next(text, i).value_or(kRawByte); }
-
-char32_t upper(char32_t c) {
-    if (c >= U'a' && c <= U'z') return c - 0x20;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;  // à..þ but ÷
-    switch (c) {
-    case 0x161: return 0x160;  // š
-    case 0x153: return 0x152;  // œ
-    case 0x17E: return 0x17D;  // ž
-    case 0xFF: return 0x178;   // ÿ
-    default: return c;
-    }
-}
-
-char32_t lower(char32_t c) {
-    if (c >= U'A' && c <= U'Z') return c + 0x20;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;  // À..Þ but ×
-    switch (c) {
-    case 0x160: return 0x161;
-    case 0x152: return 0x153;
-    case 0x17D: return 0x17E;
-    case 0x178: return 0xFF;
-    default: return c;
-    }
-}
 
 // First character upper case; the rest lower case when `lowerRest`.
 std::string proper(std::string_view text, bool lowerRest) {
@@ -47,9 +24,9 @@ std::string proper(std::string_view text, bool lowerRest) {
         if (c == kRawByte) out += trimmed[at];
         else utf8::append(out, mapping(c));
     };
-    next(upper);
+    next(cp1252::upperCase);
     if (!lowerRest) return out + trimmed.substr(i);
-    while (i < trimmed.size()) next(lower);
+    while (i < trimmed.size()) next(cp1252::lowerCase);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "utf8.h"
 
 #include <array>
+#include <utility>
 
 namespace cp1252 {
 namespace {
@@ -59,5 +60,29 @@ std::optional<std::string> fromUtf8(std::string_view s) {
 }
 
 bool canEncode(char32_t codePoint) { return encodeCodePoint(codePoint) >= 0; }
+
+// Capital and small letters outside the two Latin-1 runs.
+constexpr std::pair<char32_t, char32_t> kOtherLetters[] = {
+    {0x160, 0x161},  // Š š
+    {0x152, 0x153},  // Œ œ
+    {0x17D, 0x17E},  // Ž ž
+    {0x178, 0xFF},   // Ÿ ÿ
+};
+
+char32_t upperCase(char32_t c) {
+    if (c >= U'a' && c <= U'z') return c - 0x20;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;  // à..þ but ÷
+    for (const auto& [capital, small] : kOtherLetters)
+        if (c == small) return capital;
+    return c;
+}
+
+char32_t lowerCase(char32_t c) {
+    if (c >= U'A' && c <= U'Z') return c + 0x20;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;  // À..Þ but ×
+    for (const auto& [capital, small] : kOtherLetters)
+        if (c == capital) return small;
+    return c;
+}
 
 }  // namespace cp1252

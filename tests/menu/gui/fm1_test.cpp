@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -105,14 +104,7 @@ bool hiddenToTray(QWidget& w) { return !w.isVisible() || w.isMinimized(); }
 
 // Processes events until `condition` holds; false after `ms`.
 template <typename Condition>
-bool waitFor(Condition condition, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+bool waitFor(Condition condition, int ms = 10000) { return QTest::qWaitFor(condition, ms); }
 
 }  // namespace
 

@@ -11,7 +11,6 @@
 #include "scratch.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
 
@@ -66,11 +65,4 @@ protected:
 
 // Processes events until `condition` holds; false after `ms`.
 template <typename Condition>
-bool waitUntil(Condition condition, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+bool waitUntil(Condition condition, int ms = 10000) { return QTest::qWaitFor(condition, ms); }
