@@ -28,9 +28,9 @@ struct LaterWindows {
 struct DialerServices {
     Dialogs& dialogs;
     Desktop& desktop;
-    std::string addressIni;       // ADDRESS.INI; empty: the user's own
-    QString windowSettings;       // INI file for the window position; empty: the user's own
-    QString helpFolder;           // holds index.html and keywords.html; empty: no help
-    LinePrinterFactory printers = openQtLinePrinter;
-    LaterWindows later;
+    std::string addressIni{};     // ADDRESS.INI; empty: the user's own
+    QString windowSettings{};     // INI file for the window position; empty: the user's own
+    QString helpFolder{};         // holds index.html and keywords.html; empty: no help
+    LinePrinterFactory printers = openQtLinePrinter;   // the printer a print dialog set up
+    LaterWindows later{};
 };
