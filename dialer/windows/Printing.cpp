@@ -146,7 +146,7 @@ void Printing::printEnvelope() {
         main_.dialogs().message(this, main_.windowTitle(), QString::fromLatin1(kNothingToPrint));
         return;
     }
-    QPrinter printer;
+    QPrinter printer(QPrinter::HighResolution);
     Dialogs::PrintChoice choice;
     if (!main_.dialogs().print(this, printer, choice)) return;
     std::unique_ptr<LinePrinter> job = main_.printers()(printer);
@@ -155,7 +155,7 @@ void Printing::printEnvelope() {
 }
 
 void Printing::printPaper() {
-    QPrinter printer;
+    QPrinter printer(QPrinter::HighResolution);
     Dialogs::PrintChoice choice;
     choice.offerSelection = true;
     if (!main_.dialogs().print(this, printer, choice)) return;

@@ -67,7 +67,7 @@ void Prthotkey::Command1_Click() {
         dialogs_.message(this, QString::fromLatin1(kProductTitle), QString::fromLatin1(kFontSizeMessage));
         return;
     }
-    QPrinter printer;
+    QPrinter printer(QPrinter::HighResolution);
     Dialogs::PrintChoice choice;   // no selection, no page range
     if (!dialogs_.print(this, printer, choice)) return;
     std::unique_ptr<LinePrinter> job = printers_(printer);
