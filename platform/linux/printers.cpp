@@ -4,6 +4,8 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPrinter>
+#include <cups/cups.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -88,6 +90,11 @@ Status QtLinePrinter::endJob() {
     if (!drawn) return Status::failure(EIO, "The printer could not start a new page.");
     if (!finished || printer_.printerState() == QPrinter::Error)
         return Status::failure(EIO, "The printer could not finish the job.");
+    // Qt hands a printer's job to CUPS at the end and ignores the answer; a
+    // queue that refuses it (stopped, rejecting, gone) must not look printed.
+    const bool toCups = printer_.outputFormat() == QPrinter::NativeFormat && printer_.outputFileName().isEmpty();
+    if (toCups && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+        return Status::failure(EIO, std::string("The printer did not take the job: ") + cupsLastErrorString());
     return {};
 }
 

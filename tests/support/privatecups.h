@@ -96,6 +96,9 @@ public:
 
     QString queue() const { return QStringLiteral("suite"); }
 
+    // Makes the queue refuse new jobs (cupsreject), or take them again.
+    bool refuseJobs(bool refuse) { return run(refuse ? "cupsreject" : "cupsaccept", {queue()}) == 0; }
+
     // The document of job `n` (from 1) once written; empty if none came.
     QString waitForJob(int n, int ms = 30000) const {
         const QString file = dir_.qpath() + "/out/job-" + QString::number(n);

@@ -8,6 +8,7 @@
 #include "frmMain.h"
 #include "privatecups.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -53,9 +54,19 @@ TEST(PrintingCups, PrintsTheBookSortedToAPrinter) {
     main.Form_Load();
     main.show();
     main.mnuprintbook->trigger();
-    auto* window = main.findChild<Printing*>();
+    QPointer<Printing> window = main.findChild<Printing*>();
     ASSERT_NE(window, nullptr);
     window->Option2->setChecked(true);
+    if (why.empty()) {
+        // A queue that refuses the job: the window stays open to try again.
+        ASSERT_TRUE(cups.refuseJobs(true));
+        acceptNextPrintDialog(window);
+        QTest::mouseClick(window->Command1, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(window && window->isVisible());
+        EXPECT_EQ(cups.jobsWritten(), 0);
+        ASSERT_TRUE(cups.refuseJobs(false));
+    }
     acceptNextPrintDialog(window, why.empty() ? QString() : pdf);
     QTest::mouseClick(window->Command1, Qt::LeftButton);
 

@@ -10,6 +10,7 @@
 #include "privatecups.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -43,10 +44,26 @@ TEST(PrthotkeyCups, PrintsTheSortedListToAPrinter) {
                               std::make_unique<FakeKeyState>(), {}, dir.filePath("key.bok"), dir.qpath(), {}});
     ASSERT_TRUE(main.Form_Load());
     main.mnuprint_Click();
-    auto* window = main.findChild<Prthotkey*>();
+    QPointer<Prthotkey> window = main.findChild<Prthotkey*>();
     ASSERT_NE(window, nullptr);
     window->Combo2->setCurrentText("Liberation Mono");
     window->Combo1->setCurrentText("10");
+
+    if (why.empty()) {
+        // A queue that refuses the job: nothing is sorted or saved and the window stays open.
+        ASSERT_TRUE(cups.refuseJobs(true));
+        acceptNextPrintDialog(window);
+        QTest::mouseClick(window->Command1, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(window && window->isVisible());
+        EXPECT_EQ(fieldValue(main.catalogue().entries().front().description), "b editor");
+        QFile saved(dir.filePath("key.bok"));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), QByteArray(bytes.data(), qsizetype(bytes.size())));
+        EXPECT_EQ(cups.jobsWritten(), 0);
+        ASSERT_TRUE(cups.refuseJobs(false));
+    }
+
     acceptNextPrintDialog(window, why.empty() ? QString() : pdf);
     QTest::mouseClick(window->Command1, Qt::LeftButton);
 
