@@ -22,9 +22,11 @@
 #include "listbox.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 #include <string>
 
+class BR1;
 class CaptureBox;
 class Desktop;
 class Dialogs;
@@ -49,6 +51,7 @@ struct LauncherServices {
     QString catalogueFile = QString::fromLatin1(kCatalogueFileName);
     QString programFolder;                    // the launcher's own folder
     QString helpFile;                         // empty: the program has no help
+    std::string cdromInfo = "/proc/sys/dev/cdrom/info";   // the kernel's CD drive list
 };
 
 // Window messages the tray forwards to picNotifier_MouseMove.
@@ -98,6 +101,21 @@ public:
     // The capture box stops polling while it has the focus.
     void Text2_GotFocus();
     void Text2_LostFocus();
+    void stopPolling();
+    void startPolling();
+
+    // The add dialog in its add view and in its CD view.
+    void add();
+    void cdsetup();
+    BR1* addDialog() const;
+
+    // What the add dialog uses of the main window.
+    Dialogs& dialogs() { return services_.dialogs; }
+    const HotkeySettings& settings() const { return settings_; }
+    CdControl& cd() { return cd_; }
+    std::vector<std::string> cdDrives() const;
+    // Appends, lists and saves an entry; a failed save is shown (false).
+    bool appendEntry(CatalogueEntry entry);
 
     Catalogue& catalogue() { return catalogue_; }
     int currentIndex() const { return currentIndex_; }
@@ -164,4 +182,5 @@ private:
     bool resizePending_ = false;
     bool ending_ = false;
     bool keysNoticeShown_ = false;
+    QPointer<BR1> BR1_;
 };
