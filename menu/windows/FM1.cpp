@@ -2,6 +2,7 @@
 #include "FM1.h"
 
 #include "BR1.h"
+#include "busycursor.h"
 #include "capturebox.h"
 #include "cddrives.h"
 #include "drivelists.h"
@@ -31,17 +32,6 @@
 #include <QWindow>
 
 #include <cstdio>
-
-namespace {
-
-// The hourglass while the catalogue file is worked on.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 FM1::FM1(LauncherServices services, QWidget* parent)
     : QMainWindow(parent),
@@ -97,13 +87,14 @@ bool FM1::Form_Load() {
     if (!cd_.startOneDrive(cdSetup)) return false;
 
     lines_.clear();
+    Status status;
     {
         BusyCursor busy;
-        FileStatus status = catalogue_.load(services_.catalogueFile.toStdString(), lines_);
-        if (!status.ok())
-            services_.dialogs.message(this, QString::fromStdString(status.title()),
-                                      QString::fromLatin1(kLoadErrorText), Dialogs::Icon::Critical);
+        status = catalogue_.load(services_.catalogueFile.toStdString(), lines_);
     }
+    if (!status.ok())
+        services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
+                                  QString::fromLatin1(kLoadErrorText), Dialogs::Icon::Critical);
 
     cd_.setDrives(settings_.masterDrive(), settings_.otherDrive());
     cd_.startTwoDrives(cdSetup);
@@ -189,10 +180,13 @@ BR1* FM1::addDialog() const { return BR1_; }
 std::vector<std::string> FM1::cdDrives() const { return listCdDrives(services_.cdromInfo); }
 
 bool FM1::appendEntry(CatalogueEntry entry) {
-    BusyCursor busy;
-    FileStatus status = catalogue_.append(std::move(entry), lines_);
+    Status status;
+    {
+        BusyCursor busy;
+        status = catalogue_.append(std::move(entry), lines_);
+    }
     if (status.ok()) return true;
-    services_.dialogs.message(this, QString::fromStdString(status.title()), QString::fromLatin1(kSaveErrorText),
+    services_.dialogs.message(this, QString::fromStdString(errorTitle(status)), QString::fromLatin1(kSaveErrorText),
                               Dialogs::Icon::Critical);
     return false;
 }
@@ -356,14 +350,17 @@ void FM1::mnuenable_Click() {
 }
 
 bool FM1::saveCatalogue(bool showErrors) {
-    BusyCursor busy;
-    FileStatus status = catalogue_.save(services_.catalogueFile.toStdString());
+    Status status;
+    {
+        BusyCursor busy;
+        status = catalogue_.save(services_.catalogueFile.toStdString());
+    }
     if (status.ok()) return true;
     if (showErrors)
-        services_.dialogs.message(this, QString::fromStdString(status.title()),
+        services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
                                   QString::fromLatin1(kSaveErrorText), Dialogs::Icon::Critical);
     else
-        std::fprintf(stderr, "menu: %s %s\n", kSaveErrorText, status.title().c_str());
+        std::fprintf(stderr, "menu: %s %s\n", kSaveErrorText, errorTitle(status).c_str());
     return false;
 }
 

@@ -20,6 +20,7 @@
 #include "hotkeysettings.h"
 #include "keystate.h"
 #include "listbox.h"
+#include "services.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -28,9 +29,6 @@
 
 class BR1;
 class CaptureBox;
-class Desktop;
-class Dialogs;
-class MciDevice;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -40,19 +38,6 @@ class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
-
-struct LauncherServices {
-    Dialogs& dialogs;
-    Desktop& desktop;
-    MciDevice& mci;
-    std::string settingsPath;                 // hotkey.INI
-    std::unique_ptr<KeyStateSource> keys;     // nullptr: hotkeys cannot work
-    std::string keysWhyNot;                   // shown once when keys is nullptr
-    QString catalogueFile = QString::fromLatin1(kCatalogueFileName);
-    QString programFolder;                    // the launcher's own folder
-    QString helpFile;                         // empty: the program has no help
-    std::string cdromInfo = "/proc/sys/dev/cdrom/info";   // the kernel's CD drive list
-};
 
 // Window messages the tray forwards to picNotifier_MouseMove.
 inline constexpr int kTrayMouseMove = 512;
