@@ -51,10 +51,9 @@ FM1::FM1(LauncherServices services, QWidget* parent)
     buildMenus();
     buildToolbar();
 
-    Timer1 = new QTimer(this);
+    Timer1 = new PollTimer(kPollInterval, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kPollInterval);
-    connect(Timer1, &QTimer::timeout, this, &FM1::Timer1_Timer);
+    connect(Timer1, &PollTimer::timeout, this, &FM1::Timer1_Timer);
     connect(Text2, &CaptureBox::captureStarted, this, &FM1::Text2_GotFocus);
     connect(Text2, &CaptureBox::captureEnded, this, &FM1::Text2_LostFocus);
 
@@ -121,7 +120,11 @@ void FM1::refreshCdLabels() {
 
 void FM1::Timer1_Timer() {
     if (!services_.keys) return;
-    pollTick(catalogue_, *services_.keys, currentIndex_, [this] { actions_.exepath(catalogue_, currentIndex_); });
+    KeyStateSource& keys = *services_.keys;
+    pollTick(catalogue_, keys, currentIndex_, [this] { actions_.exepath(catalogue_, currentIndex_); });
+    // With no key down no tick can fire anything until a key goes down:
+    // sleep until the key source has news, so an idle launcher costs nothing.
+    if (!keys.anyDown()) Timer1->sleepUntilReadable(keys.wakeDescriptor(), kIdleWakeMs);
 }
 
 void FM1::Text2_GotFocus() { stopPolling(); }

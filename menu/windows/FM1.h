@@ -20,6 +20,7 @@
 #include "hotkeysettings.h"
 #include "keystate.h"
 #include "listbox.h"
+#include "polltimer.h"
 #include "services.h"
 
 #include <QMainWindow>
@@ -56,6 +57,9 @@ inline constexpr const char* kNoHelpText =
 inline constexpr const char* kUnsavedQuestion =
     "The hotkeys could not be saved to \"key.bok\". Close Vantrel anyway? Changes since the last save will be lost.";
 inline constexpr int kPollInterval = 100;   // ms
+// Longest sleep of the poll timer with nothing held, so the key source
+// still checks its state now and then.
+inline constexpr int kIdleWakeMs = 2000;
 
 class FM1 : public QMainWindow {
     Q_OBJECT
@@ -122,7 +126,7 @@ public:
     QLabel* Label9;
     QLabel* Label8;
     QLabel* Label5;
-    QTimer* Timer1;
+    PollTimer* Timer1;
     QSystemTrayIcon* picNotifier;
     QToolBar* Toolbar1;
     QMenu* trayMenu;   // "Menu"
