@@ -94,6 +94,12 @@ protected:
     QByteArray oldHome;
 };
 
+// A picture of the dialog among the test artefacts, for a person to look at.
+void saveArtefact(QWidget& w, const char* name) {
+    const QString artefacts = qEnvironmentVariable("ARTEFACTS");
+    if (!artefacts.isEmpty() && QDir().mkpath(artefacts)) w.grab().save(artefacts + "/" + name);
+}
+
 CatalogueEntry expected(const char* description, const std::string& target, const char* display,
                         std::int16_t kind) {
     return makeEntry(description, target, display, kind);
@@ -446,6 +452,7 @@ TEST_F(AddDialog, CdViewWithOneDrive) {
     EXPECT_TRUE(d.Label2->isVisible());
     EXPECT_EQ(d.Label2->text(), "/dev/sr0");
     EXPECT_EQ(d.Label6->text(), "Open Cd Rom");
+    saveArtefact(d, "menu-br1-cd-one-drive.png");
     d.Command1->click();
     EXPECT_EQ(last(), expected("Open Cd Rom", "/dev/sr0", "CTRL+ALT+O", kKindCdOpen));
     EXPECT_EQ(setting(kCdSetupKey), "2");
@@ -470,8 +477,7 @@ TEST_F(AddDialog, CdViewWithTwoDrives) {
     EXPECT_EQ(d.Label5->text(), "Master Cd will be");
     EXPECT_EQ(d.CD[1]->x(), d.CD[0]->x() + d.CD[0]->width());
     EXPECT_EQ(d.CD[1]->y(), d.CD[0]->y());
-    if (const QString artefacts = qEnvironmentVariable("ARTEFACTS"); !artefacts.isEmpty() && QDir().mkpath(artefacts))
-        d.grab().save(artefacts + "/menu-br1-cd-two-drives.png");
+    saveArtefact(d, "menu-br1-cd-two-drives.png");
 
     // The reminder while no Open Cd function exists.
     d.Command2->click();
