@@ -5,9 +5,9 @@
 #include "busycursor.h"
 #include "capturebox.h"
 #include "cddrives.h"
-#include "drivelists.h"
 #include "desktop.h"
 #include "dialogs.h"
+#include "drivelists.h"
 #include "functions.h"
 #include "poller.h"
 #include "tray.h"
@@ -18,14 +18,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QGroupBox>
-#include <QRadioButton>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -172,7 +172,7 @@ void FM1::cdsetup() {
     BR1_->Detect_CDs();
     // As low as its content allows (3000 twips on Windows, about 200 pixels).
     BR1_->adjustSize();
-    BR1_->Text1->setFocus();
+    BR1_->Option1->setFocus();   // not the capture box: that would stop polling at once
     BR1_->show();
     BR1_->raise();
     BR1_->activateWindow();
