@@ -25,5 +25,6 @@ struct LauncherServices {
     QString catalogueFile = QString::fromLatin1(kCatalogueFileName);
     QString programFolder;                    // the launcher's own folder
     QString helpFile;                         // empty: the program has no help
+    std::string cdromInfo = "/proc/sys/dev/cdrom/info";   // the kernel's CD drive list
     LinePrinterFactory printers = openQtLinePrinter;   // the printer a print dialog set up
 };

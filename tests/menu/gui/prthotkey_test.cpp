@@ -67,9 +67,10 @@ protected:
     }
 
     Prthotkey& open() {
-        main = std::make_unique<FM1>(LauncherServices{dialogs, desktop, mci, path("hotkey.INI").toStdString(),
-                                                      std::make_unique<FakeKeyState>(), {}, path("key.bok"),
-                                                      path("bin"), {}, [this](QPrinter&) { return printer.job(); }});
+        LauncherServices services{dialogs, desktop, mci, path("hotkey.INI").toStdString(),
+                                  std::make_unique<FakeKeyState>(), {}, path("key.bok"), path("bin"), {}};
+        services.printers = [this](QPrinter&) { return printer.job(); };
+        main = std::make_unique<FM1>(std::move(services));
         EXPECT_TRUE(main->Form_Load());
         main->mnuprint_Click();
         window = main->findChild<Prthotkey*>();
