@@ -139,7 +139,7 @@ QAction* FM1::menuItem(QMenu* menu, const char* name, const QString& caption) {
 }
 
 void FM1::buildMenus() {
-    // Commands of the add dialog, the entry commands, printing, autostart and
+    // Commands of the add dialog, the entry commands, autostart and
     // about are listed here with their captions and stay disabled until those
     // windows exist.
     auto later = [](QAction* action) { action->setEnabled(false); };
