@@ -107,6 +107,11 @@ TEST_F(PrthotkeyTest, BoxesAndButtons) {
     EXPECT_EQ(w.Combo2->count(), QFontDatabase::families().size());
     EXPECT_EQ(w.Combo2->currentText(), QtLinePrinter::defaultFontName());
 
+    if (const QString folder = qEnvironmentVariable("ARTEFACTS"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        w.grab().save(folder + "/menu-print-hotkey-list.png");
+    }
+
     QTest::mouseClick(w.Command2, Qt::LeftButton);
     EXPECT_FALSE(windowOpen());
     EXPECT_TRUE(dialogs.shown.isEmpty());
