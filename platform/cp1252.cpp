@@ -61,7 +61,9 @@ std::optional<std::string> fromUtf8(std::string_view s) {
             ++i;
             continue;
         }
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+        // Only shortest forms are UTF-8: "C0 8A" is not a line break, and
+        // reading it as one would let text smuggle a line into a file.
+        int extra = c >= 0xF5 ? -1 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
         if (extra < 0) return std::nullopt;
         char32_t cp = c & (0x3F >> extra);
         for (int k = 1; k <= extra; ++k) {
@@ -70,6 +72,9 @@ std::optional<std::string> fromUtf8(std::string_view s) {
             if ((cc & 0xC0) != 0x80) return std::nullopt;
             cp = (cp << 6) | (cc & 0x3F);
         }
+        constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kShortest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return std::nullopt;
         int b = encodeCodePoint(cp);
         if (b < 0) return std::nullopt;
         out += static_cast<char>(b);

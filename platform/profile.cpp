@@ -75,6 +75,7 @@ Parsed parse(const std::string& path) {
 
 // Index range [begin, end) of the section's body; begin == npos when absent.
 std::pair<std::size_t, std::size_t> findSection(const Parsed& p, std::string_view section) {
+    section = trim(section);
     for (std::size_t i = 0; i < p.lines.size(); ++i) {
         if (p.lines[i].kind == Line::Section && sameName(p.lines[i].name, section)) {
             std::size_t j = i + 1;
@@ -86,6 +87,7 @@ std::pair<std::size_t, std::size_t> findSection(const Parsed& p, std::string_vie
 }
 
 std::size_t findKey(const Parsed& p, std::pair<std::size_t, std::size_t> range, std::string_view key) {
+    key = trim(key);
     for (std::size_t i = range.first; i < range.second; ++i)
         if (p.lines[i].kind == Line::Key && sameName(p.lines[i].name, key)) return i;
     return std::string::npos;
@@ -105,6 +107,13 @@ bool store(const std::string& path, const Parsed& p) {
 bool validName(std::string_view name, char forbidden) {
     return !trim(name).empty() && name.find_first_of("\r\n") == std::string_view::npos &&
            name.find(forbidden) == std::string_view::npos;
+}
+
+// A key line starting with '[' reads back as a section, one with ';' as a
+// comment: such a key could be written but never read.
+bool validKey(std::string_view key) {
+    const std::string_view t = trim(key);
+    return validName(key, '=') && t.front() != '[' && t.front() != ';';
 }
 
 }  // namespace
@@ -137,7 +146,7 @@ std::string ProfileFile::read(std::string_view section, std::string_view key,
 }
 
 bool ProfileFile::write(std::string_view section, std::string_view key, std::string_view value) const {
-    if (!validName(section, ']') || !validName(key, '=')) return false;
+    if (!validName(section, ']') || !validKey(key)) return false;
     std::string clean(value);
     std::replace_if(clean.begin(), clean.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     if (!cp1252::fromUtf8(clean)) return false;

@@ -80,6 +80,22 @@ TEST_F(Profile, ALineBreakCannotInjectAKey) {
     EXPECT_FALSE(ini.write("a]b", "k", "v"));
     EXPECT_FALSE(ini.write("s", "k=v", "v"));
     EXPECT_FALSE(ini.write("s\n[t]", "k", "v"));
+    EXPECT_FALSE(ini.write("s", "[t]", "v"));
+    EXPECT_FALSE(ini.write("s", "  ;k", "v"));
+}
+
+TEST_F(Profile, NamesWithSurroundingBlanksReadBackAndWriteOneLine) {
+    ProfileFile ini(path);
+    struct Case { const char* section; const char* key; } cases[] = {
+        {" s ", "k"}, {"s", "\tk "}, {"  s", "  k  "},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ini.write(c.section, c.key, "v1"));
+        ASSERT_TRUE(ini.write(c.section, c.key, "v2"));
+        EXPECT_EQ(ini.read(c.section, c.key, "unset", 74), "v2") << c.section << "/" << c.key;
+        EXPECT_EQ(ini.read("s", "k", "unset", 74), "v2");
+    }
+    EXPECT_EQ(contents(), "[s]\nk=v2\n");
 }
 
 TEST_F(Profile, TextIsWindows1252OnDiskAndUtf8InMemory) {
