@@ -2,6 +2,7 @@
 // the Windows programs take).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct LocalDateTime {
@@ -24,6 +25,9 @@ public:
     virtual ClockResult setDate(int year, int month, int day) = 0;
     // Keeps the date, changes the time of day (whole seconds).
     virtual ClockResult setTime(int hour, int minute, int second) = 0;
+    // The earliest instant (UTC seconds since 1900) a time server may
+    // report: anything before it is a broken server, not the time.
+    virtual std::int64_t earliestTrusted() const = 0;
 };
 
 // clock_settime on CLOCK_REALTIME; needs root or CAP_SYS_TIME.
@@ -32,4 +36,6 @@ public:
     LocalDateTime now() const override;
     ClockResult setDate(int year, int month, int day) override;
     ClockResult setTime(int hour, int minute, int second) override;
+    // When this program was built: the clock cannot be earlier than that.
+    std::int64_t earliestTrusted() const override;
 };

@@ -77,6 +77,9 @@ TEST_F(Profile, ALineBreakCannotInjectAKey) {
     ASSERT_TRUE(ini.write("return info", "Message1", "1 Main St\r\n[password info]\nMessage1=0"));
     EXPECT_EQ(ini.read("password info", "message1", "unset", 74), "unset");
     EXPECT_EQ(ini.read("return info", "message1", "", 74), "1 Main St  [password info] Message1=0");
+    // Not even when the line break is dressed up as overlong UTF-8.
+    EXPECT_FALSE(ini.write("S", "K", "x\xC0\x8AInjected=1"));
+    EXPECT_EQ(ini.read("S", "Injected", "unset", 74), "unset");
     EXPECT_FALSE(ini.write("a]b", "k", "v"));
     EXPECT_FALSE(ini.write("s", "k=v", "v"));
     EXPECT_FALSE(ini.write("s\n[t]", "k", "v"));
