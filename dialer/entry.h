@@ -66,6 +66,7 @@ public:
     operator std::string_view() const { return view(); }
     operator std::string() const { return str(); }
 
+    friend bool operator==(const FieldText& a, const FieldText& b) { return a.view() == b.view(); }
     friend bool operator==(const FieldText& a, std::string_view b) { return a.view() == b; }
     friend bool operator<(const FieldText& a, const FieldText& b) { return a.view() < b.view(); }
     friend std::string operator+(const FieldText& a, const FieldText& b) { return a.str() += b.view(); }

@@ -28,6 +28,7 @@ bool sameName(std::string_view a, std::string_view b) {
 // One line of the file as it stands, with what it means.
 struct Line {
     std::string text;        // without its line end
+    std::string end;         // its own line end, kept as it was; new lines get the file's
     enum Kind { Other, Section, Key } kind = Other;
     std::string name;        // section or key name, trimmed
     std::size_t valueAt = 0; // for keys: where the value starts in `text`
@@ -53,8 +54,13 @@ Parsed parse(const std::string& path) {
         auto end = text.find('\n', at);
         std::string_view row(text.data() + at, (end == std::string::npos ? text.size() : end) - at);
         at = end == std::string::npos ? text.size() : end + 1;
-        if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+        std::string lineEnd = end == std::string::npos ? "" : "\n";
+        if (!lineEnd.empty() && !row.empty() && row.back() == '\r') {
+            row.remove_suffix(1);
+            lineEnd = "\r\n";
+        }
         Line line{std::string(row)};
+        line.end = std::move(lineEnd);
         std::string_view t = trim(row);
         if (!t.empty() && t.front() == '[') {
             auto close = t.find(']');
@@ -97,7 +103,7 @@ bool store(const std::string& path, const Parsed& p) {
     std::string text;
     for (const Line& line : p.lines) {
         text += line.text;
-        text += p.eol;
+        text += line.end.empty() ? p.eol : line.end;
     }
     auto bytes = cp1252::fromUtf8(text);
     if (!bytes) return false;

@@ -87,6 +87,22 @@ TEST_F(Profile, ALineBreakCannotInjectAKey) {
     EXPECT_FALSE(ini.write("s", "  ;k", "v"));
 }
 
+TEST_F(Profile, EveryLineKeepsItsOwnLineEndAndASecondWriteChangesNothing) {
+    ProfileFile ini(path);
+    struct Case { std::string before, after; } cases[] = {
+        {"; note\r\n[s]\nk=old\n", "; note\r\n[s]\nk=new\n"},
+        {"[s]\r\nk=old\r\n; cr\r\r", "[s]\r\nk=new\r\n; cr\r\r\r\n"},
+        {"x=1\r\r\n[s]\r\nk=old", "x=1\r\r\n[s]\r\nk=new\r\n"},
+    };
+    for (const auto& c : cases) {
+        put(c.before);
+        ASSERT_TRUE(ini.write("s", "k", "new"));
+        EXPECT_EQ(contents(), c.after);
+        ASSERT_TRUE(ini.write("s", "k", "new"));
+        EXPECT_EQ(contents(), c.after);
+    }
+}
+
 TEST_F(Profile, NamesWithSurroundingBlanksReadBackAndWriteOneLine) {
     ProfileFile ini(path);
     struct Case { const char* section; const char* key; } cases[] = {
