@@ -2,8 +2,9 @@
 // the Windows programs take).
 #pragma once
 
+#include "status.h"
+
 #include <cstdint>
-#include <string>
 
 struct LocalDateTime {
     int year = 1900, month = 1, day = 1;
@@ -11,20 +12,15 @@ struct LocalDateTime {
     friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
 };
 
-struct ClockResult {
-    bool ok = true;
-    int code = 0;              // errno when !ok
-    std::string message;       // what failed and how to fix it, when !ok
-};
-
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual LocalDateTime now() const = 0;
-    // Keeps the time of day, changes the date.
-    virtual ClockResult setDate(int year, int month, int day) = 0;
+    // Keeps the time of day, changes the date. A failure says what failed
+    // and how to fix it.
+    virtual Status setDate(int year, int month, int day) = 0;
     // Keeps the date, changes the time of day (whole seconds).
-    virtual ClockResult setTime(int hour, int minute, int second) = 0;
+    virtual Status setTime(int hour, int minute, int second) = 0;
     // The earliest instant (UTC seconds since 1900) a time server may
     // report: anything before it is a broken server, not the time.
     virtual std::int64_t earliestTrusted() const = 0;
@@ -34,8 +30,8 @@ public:
 class SystemClock final : public Clock {
 public:
     LocalDateTime now() const override;
-    ClockResult setDate(int year, int month, int day) override;
-    ClockResult setTime(int hour, int minute, int second) override;
+    Status setDate(int year, int month, int day) override;
+    Status setTime(int hour, int minute, int second) override;
     // When this program was built: the clock cannot be earlier than that.
     std::int64_t earliestTrusted() const override;
 };

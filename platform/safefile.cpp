@@ -18,13 +18,7 @@ namespace {
 constexpr std::string_view kTempMark = ".new-";
 constexpr std::size_t kTempRandom = 6;
 
-bool fail(FileError* error, const std::string& step, int code) {
-    if (error) {
-        error->code = code;
-        error->message = step + ": " + std::strerror(code);
-    }
-    return false;
-}
+Status fail(const std::string& step, int code) { return Status::failure(code, step + ": " + std::strerror(code)); }
 
 std::string folderOf(const std::string& path) {
     auto slash = path.rfind('/');
@@ -152,8 +146,8 @@ bool giveName(const std::string& path, NewFile* file) {
 
 }  // namespace
 
-bool replaceFile(const std::string& path, std::string_view content, const std::string& backupPath,
-                 FileError* error, unsigned newFileMode) {
+Status replaceFile(const std::string& path, std::string_view content, const std::string& backupPath,
+                   unsigned newFileMode) {
     ignoreFileSizeSignal();
     const std::string folder = folderOf(path);
     const bool withBackup = !backupPath.empty() && backupPath != path;
@@ -163,7 +157,7 @@ bool replaceFile(const std::string& path, std::string_view content, const std::s
     NewFile file;
     if (!createUnnamed(path, &file)) {
         const int code = errno;
-        return fail(error, "Cannot create a file in " + folder, code);
+        return fail("Cannot create a file in " + folder, code);
     }
 
     // The new file keeps the mode of the one it replaces; never more open
@@ -174,7 +168,7 @@ bool replaceFile(const std::string& path, std::string_view content, const std::s
 
     if (!writeAll(file.fd, content) || ::fsync(file.fd) != 0 || !giveName(path, &file)) {
         const int code = errno;
-        return fail(error, "Cannot write " + path, code);
+        return fail("Cannot write " + path, code);
     }
 
     // A save killed between its two renames leaves the backup and the file
@@ -202,36 +196,35 @@ bool replaceFile(const std::string& path, std::string_view content, const std::s
             // No hard links on this file system: the backup is a copy,
             // itself replaced safely.
             std::string oldContent;
-            FileError copyError;
-            done = readFile(path, &oldContent, &copyError) &&
-                   replaceFile(backupPath, oldContent, {}, &copyError, old.st_mode & 07777);
-            if (!done) {
+            Status copied = readFile(path, oldContent);
+            if (copied.ok()) copied = replaceFile(backupPath, oldContent, {}, old.st_mode & 07777);
+            if (!copied.ok()) {
                 if (oldFd >= 0) ::close(oldFd);
-                if (error) *error = copyError;
-                return false;
+                return copied;
             }
+            done = true;
         } else {
             code = errno;
         }
         if (oldFd >= 0) ::close(oldFd);
-        if (!done) return fail(error, "Cannot make the backup " + backupPath, code);
+        if (!done) return fail("Cannot make the backup " + backupPath, code);
     }
 
     if (::rename(file.name.c_str(), path.c_str()) != 0) {
         const int code = errno;
-        return fail(error, "Cannot replace " + path, code);
+        return fail("Cannot replace " + path, code);
     }
     file.name.clear();  // it is the file now
     syncFolder(folder);
-    return true;
+    return {};
 }
 
-bool readFile(const std::string& path, std::string* content, FileError* error) {
+Status readFile(const std::string& path, std::string& content) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(error, "Cannot open " + path, errno);
-    content->clear();
+    if (fd < 0) return fail("Cannot open " + path, errno);
+    content.clear();
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) content->reserve(static_cast<std::size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -239,11 +232,11 @@ bool readFile(const std::string& path, std::string* content, FileError* error) {
             if (errno == EINTR) continue;
             int code = errno;
             ::close(fd);
-            return fail(error, "Cannot read " + path, code);
+            return fail("Cannot read " + path, code);
         }
         if (n == 0) break;
-        content->append(buffer, static_cast<std::size_t>(n));
+        content.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    return true;
+    return {};
 }

@@ -22,9 +22,8 @@ Result applyReply(const timeproto::TimeReply& reply, const TimeZone& zone, Clock
         char when[32];
         std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
                       t.minute, t.second);
-        result.clock = {false, ERANGE,
-                        std::string("The server's time (") + when +
-                            ") is earlier than this program; the clock was not set."};
+        result.clock = Status::failure(ERANGE, std::string("The server's time (") + when +
+                                                   ") is earlier than this program; the clock was not set.");
         return result;
     }
     if (!timeproto::clockDiffers(local, now)) return result;
@@ -32,7 +31,7 @@ Result applyReply(const timeproto::TimeReply& reply, const TimeZone& zone, Clock
     result.clockTouched = true;
     const LocalDateTime& t = result.received;
     result.clock = clock.setDate(t.year, t.month, t.day);
-    if (result.clock.ok) result.clock = clock.setTime(t.hour, t.minute, t.second);
+    if (result.clock.ok()) result.clock = clock.setTime(t.hour, t.minute, t.second);
     return result;
 }
 

@@ -3,6 +3,7 @@
 //
 //   build/bench/bench_dialer_book
 #include "bookfile.h"
+#include "scratch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,12 +75,8 @@ const Book& bigBook() {
 }
 
 std::string benchFolder() {
-    static const std::string folder = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("bench-dialer-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        return dir.string();
-    }();
-    return folder;
+    static const ScratchFolder folder;
+    return folder.path().string();
 }
 
 const std::string& bookFile() {
@@ -156,8 +153,8 @@ void decodeAndMeasure(benchmark::State& state, const std::string& bytes) {
 }
 
 void BM_MemoryOfARealBook(benchmark::State& state) {
-    std::string bytes, reason;
-    EncodeBook(bigBook(), &bytes, &reason);
+    std::string bytes;
+    (void)EncodeBook(bigBook(), bytes);
     decodeAndMeasure(state, bytes);
 }
 BENCHMARK(BM_MemoryOfARealBook)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(loaded.listed == book.names().size());
     FUZZ_CHECK(loaded.ok() || loaded.damageAt <= size);
 
-    std::string saved, reason;
-    FUZZ_CHECK(EncodeBook(book, &saved, &reason));
+    std::string saved;
+    FUZZ_CHECK(EncodeBook(book, saved).ok());
     if (loaded.ok()) FUZZ_CHECK(saved == bytes);
 
     Book again;

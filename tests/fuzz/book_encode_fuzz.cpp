@@ -44,10 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Book book;
     book.assign(entries);
 
-    std::string saved, reason;
-    const bool ok = EncodeBook(book, &saved, &reason);
+    std::string saved;
+    const Status encoded = EncodeBook(book, saved);
+    const bool ok = encoded.ok();
     FUZZ_CHECK(ok == allStorable);
-    FUZZ_CHECK(ok || !reason.empty());
+    FUZZ_CHECK(ok || !encoded.text().empty());
     if (!ok) return 0;
     Book back;
     FUZZ_CHECK(DecodeBook(saved, back).ok());

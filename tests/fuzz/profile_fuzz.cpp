@@ -40,7 +40,7 @@ std::string expected(std::string value) {
 
 std::string contents(const std::string& path) {
     std::string s;
-    readFile(path, &s, nullptr);
+    (void)readFile(path, s);
     return s;
 }
 

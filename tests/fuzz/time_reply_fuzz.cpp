@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const clocksync::Result result = clocksync::applyReply(reply, zone, clock);
     FUZZ_CHECK(result.received == shown);
     if (server < clock.earliest) {
-        FUZZ_CHECK(!result.clock.ok && !result.clockTouched && clock.calls.empty());
+        FUZZ_CHECK(!result.clock.ok() && !result.clockTouched && clock.calls.empty());
     } else if (result.clockTouched) {
         FUZZ_CHECK(clock.current == shown);
     } else {
