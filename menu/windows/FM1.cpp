@@ -64,7 +64,10 @@ FM1::FM1(LauncherServices services, QWidget* parent)
     }, Qt::QueuedConnection);
 }
 
-FM1::~FM1() = default;
+// The capture box ends its capture when it loses focus, and it loses focus
+// while the window's QWidget part is being destroyed, when there is no FM1
+// left to tell.
+FM1::~FM1() { disconnect(Text2, nullptr, this, nullptr); }
 
 bool FM1::Form_Load() {
     // The single-instance check runs in main(), before any window exists.
