@@ -13,6 +13,15 @@
 #     on), which the main build builds and updates as one step. The main tree
 #     runs each target as a ctest test labelled `fuzz` for SUITE_FUZZ_RUNS
 #     inputs; scripts/fuzz.sh runs them for as long as you like.
+#   suite_program_files(TARGET t NAME n [ICON_SIZE px] [HELP folder])
+#     How every program installs: bin/<t>, the desktop entry
+#     packaging/<t>/<n>.desktop.in naming the installed program, the icons
+#     <n>.svg (and <n>.png of ICON_SIZE) in the hicolor theme, and the HTML
+#     help in share/<n>/help, where the program looks beside its bin/ folder
+#     (copied there in the build tree too).
+#
+# Tests labelled e2e need a display (Xvfb); they are left out, with what only
+# they use, when SUITE_BUILD_E2E is off.
 
 set(SUITE_ARTEFACTS_DIR ${CMAKE_BINARY_DIR}/artefacts)
 file(MAKE_DIRECTORY ${SUITE_ARTEFACTS_DIR})
@@ -23,6 +32,9 @@ add_custom_target(suite_tests)
 
 function(suite_gtest)
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(T_LABEL STREQUAL "e2e" AND NOT SUITE_BUILD_E2E)
+    return()
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   add_dependencies(suite_tests ${T_NAME})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -40,6 +52,9 @@ endfunction()
 
 function(suite_script_test)
   cmake_parse_arguments(T "" "NAME;LABEL;SCRIPT;TIMEOUT" "ARGS" ${ARGN})
+  if(T_LABEL STREQUAL "e2e" AND NOT SUITE_BUILD_E2E)
+    return()
+  endif()
   add_test(NAME ${T_NAME} COMMAND bash ${T_SCRIPT} ${T_ARGS})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
@@ -71,7 +86,7 @@ else()
     ExternalProject_Add(suite_fuzz_tree
       SOURCE_DIR ${PROJECT_SOURCE_DIR}
       BINARY_DIR ${SUITE_FUZZ_DIR}
-      CMAKE_ARGS -DCMAKE_CXX_COMPILER=${SUITE_CLANGXX} -DSUITE_FUZZ=ON
+      CMAKE_ARGS -DCMAKE_CXX_COMPILER=${SUITE_CLANGXX} -DSUITE_FUZZ=ON -DBUILD_TESTING=OFF
                  -DCMAKE_BUILD_TYPE=RelWithDebInfo
       INSTALL_COMMAND ""
       BUILD_ALWAYS ON
@@ -87,7 +102,6 @@ function(suite_fuzz)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
     target_link_options(${T_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
     add_dependencies(suite_fuzzers ${T_NAME})
-    set_property(GLOBAL APPEND PROPERTY SUITE_FUZZ_TARGETS "${T_NAME}=${T_CORPUS}")
   elseif(SUITE_FUZZ_TESTS)
     # New inputs the run finds go to a scratch corpus; the seeds stay as they are.
     set(found ${CMAKE_BINARY_DIR}/fuzz-corpus/${T_NAME})
@@ -98,5 +112,32 @@ function(suite_fuzz)
               -artifact_prefix=${crashes}/${T_NAME}- ${found} ${T_CORPUS})
     set_tests_properties(${T_NAME} PROPERTIES LABELS fuzz TIMEOUT 600
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+  endif()
+endfunction()
+
+function(suite_program_files)
+  cmake_parse_arguments(P "" "TARGET;NAME;ICON_SIZE;HELP" "" ${ARGN})
+  set(packaging ${PROJECT_SOURCE_DIR}/packaging/${P_TARGET})
+  install(TARGETS ${P_TARGET} RUNTIME DESTINATION bin)
+
+  # The entry is written at install time, when the prefix is final
+  # (cmake --install --prefix may change it).
+  set(entry ${CMAKE_CURRENT_BINARY_DIR}/${P_NAME}.desktop)
+  install(CODE "
+    set(entry_template \"${packaging}/${P_NAME}.desktop.in\")
+    set(entry_program \"${P_TARGET}\")
+    set(entry_file \"${entry}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/DesktopEntry.cmake\")")
+
+  install(FILES ${packaging}/${P_NAME}.svg DESTINATION share/icons/hicolor/scalable/apps)
+  if(P_ICON_SIZE)
+    install(FILES ${packaging}/${P_NAME}.png
+      DESTINATION share/icons/hicolor/${P_ICON_SIZE}x${P_ICON_SIZE}/apps)
+  endif()
+
+  if(P_HELP)
+    add_custom_command(TARGET ${P_TARGET} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${P_HELP} ${CMAKE_BINARY_DIR}/share/${P_NAME}/help)
+    install(DIRECTORY ${P_HELP}/ DESTINATION share/${P_NAME}/help)
   endif()
 endfunction()
