@@ -121,12 +121,15 @@ struct NewFile {
 };
 
 bool createUnnamed(const std::string& path, NewFile* file) {
-    file->fd = ::open(folderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (file->fd >= 0) {
-        ::flock(file->fd, LOCK_SH);
-        return true;
+    // An unnamed file is named later through /proc/self/fd.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        file->fd = ::open(folderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (file->fd >= 0) {
+            ::flock(file->fd, LOCK_SH);
+            return true;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != ENOENT && errno != EINVAL) return false;
     }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != ENOENT && errno != EINVAL) return false;
     // No unnamed files here: a named one, locked at once.
     return nameTemporary(path, &file->name, [&](const std::string& name) {
         file->fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
