@@ -26,17 +26,12 @@
 set(SUITE_ARTEFACTS_DIR ${CMAKE_BINARY_DIR}/artefacts)
 file(MAKE_DIRECTORY ${SUITE_ARTEFACTS_DIR})
 
-# Every unit and gui test executable, so a tree can build just those (the
-# sanitizer build does).
-add_custom_target(suite_tests)
-
 function(suite_gtest)
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(T_LABEL STREQUAL "e2e" AND NOT SUITE_BUILD_E2E)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  add_dependencies(suite_tests ${T_NAME})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock suite_gtest_main)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
