@@ -1,0 +1,78 @@
+// The modem's commands, its dial titles, the devices of the four ports and
+// the hashed book password.
+#include "bookpassword.h"
+#include "modem.h"
+#include "testdir.h"
+
+#include <gtest/gtest.h>
+
+TEST(Modem, CommandsAndTitles) {
+    EXPECT_EQ(modem::DialCommand("555 0100"), "ATDT555 0100\r");
+    EXPECT_EQ(modem::DialCommand(""), "ATDT\r");
+    EXPECT_EQ(modem::HangUpCommand(), "ATH\r");
+    EXPECT_EQ(modem::DialTitle("Ombrel", "555"), "Ombrel                          Dialing  555");
+    EXPECT_EQ(modem::DialTitle("Zenu", "1"), "Zenu" + std::string(26, ' ') + "Dialing  1");
+}
+
+class ModemDevices : public TestDir {};
+
+TEST_F(ModemDevices, PortsAreTheFirstFourSerialLinesUnlessNamed) {
+    const SettingsFile settings(path("ADDRESS.INI"));
+    EXPECT_EQ(modem::DeviceOf(1, settings), "/dev/ttyS0");
+    EXPECT_EQ(modem::DeviceOf(4, settings), "/dev/ttyS3");
+    settings.WriteSetting("commport info", "Device2", "/dev/ttyACM0");
+    EXPECT_EQ(modem::DeviceOf(2, settings), "/dev/ttyACM0");
+    EXPECT_EQ(modem::DeviceOf(1, settings), "/dev/ttyS0");
+
+    Modem m(nullptr, settings);
+    EXPECT_EQ(m.portNumber(), 1);
+    m.setPortNumber(0);
+    m.setPortNumber(-3);
+    EXPECT_EQ(m.portNumber(), 1);
+    m.setPortNumber(6);
+    EXPECT_EQ(m.portNumber(), 6);
+    EXPECT_FALSE(m.Dial("1").ok());  // no line at all
+}
+
+TEST(BookPassword, HashedFourCharactersCaseSensitive) {
+    const std::optional<std::string> hash = password::Hash("AbCd");
+    ASSERT_TRUE(hash);
+    EXPECT_TRUE(password::IsHash(*hash));
+    EXPECT_EQ(hash->find("AbCd"), std::string::npos);
+    EXPECT_NE(*hash, *password::Hash("AbCd"));  // salted
+
+    struct {
+        const char* typed;
+        password::Login login;
+    } cases[] = {
+        {"AbCd", password::Login::Right},
+        {"abcd", password::Login::Wrong},
+        {"ABCD", password::Login::Wrong},
+        {"AbC", password::Login::Wrong},
+        {"AbCde", password::Login::Wrong},
+        {"", password::Login::Wrong},
+    };
+    for (const auto& c : cases) EXPECT_EQ(password::CheckLogin(*hash, c.typed), c.login) << c.typed;
+
+    // Shorter passwords are padded to four; longer ones cut.
+    EXPECT_EQ(password::CheckLogin(*password::Hash("ab"), "ab  "), password::Login::Right);
+    EXPECT_EQ(password::CheckLogin(*password::Hash("ab"), "ab"), password::Login::Wrong);
+    EXPECT_EQ(password::CheckLogin(*password::Hash("abcdef"), "abcd"), password::Login::Right);
+}
+
+TEST(BookPassword, AClearValueFromWindowsOpensAsItWas) {
+    struct {
+        const char* stored;
+        const char* typed;
+        password::Login login;
+    } cases[] = {
+        {"Tr5x", "Tr5x", password::Login::RightButClear},
+        {"Tr5x", "tr5x", password::Login::Wrong},
+        {"ab", "ab  ", password::Login::RightButClear},
+        {"ab", "ab", password::Login::Wrong},
+        {"", "    ", password::Login::RightButClear},
+        {"$argon2id$broken", "$arg", password::Login::Wrong},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(password::CheckLogin(c.stored, c.typed), c.login) << c.stored << "/" << c.typed;
+}
