@@ -6,6 +6,7 @@
 #include "fakedesktop.h"
 #include "fakedialogs.h"
 #include "frmMain.h"
+#include "serial.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -40,6 +41,7 @@ protected:
         DialerServices services;
         services.dialogs = &dialogs;
         services.desktop = &desktop;
+        services.serial = serial;
         services.addressIni = ini();
         services.windowSettings = path("Ombrel.ini");
         services.helpFolder = helpFolder;
@@ -88,6 +90,7 @@ protected:
     QTemporaryDir dir;
     FakeDialogs dialogs;
     FakeDesktop desktop;
+    SerialLine* serial = nullptr;   // the modem's line; none by default
     QString helpFolder;
     std::unique_ptr<frmMain> window;
 };
