@@ -27,7 +27,7 @@ public:
     void cmdOK_Click();
 
 private:
-    const SettingsFile& settings_;
+    const SettingsFile settings_;
     Dialogs& dialogs_;
     std::string stored_;
 };

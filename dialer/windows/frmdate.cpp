@@ -39,7 +39,7 @@ MonthSurface::MonthSurface(frmdate& calendar) : QWidget(&calendar), calendar_(ca
 
 void MonthSurface::paintEvent(QPaintEvent* event) {
     lastPainted_ = event->region();
-    if (event->region().contains(rect())) ++wholeDraws_;
+    if (QRegion(rect()).subtracted(event->region()).isEmpty()) ++wholeDraws_;
     QPainter painter(this);
     calendar_.drawMonth(painter);
 }
