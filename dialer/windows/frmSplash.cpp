@@ -60,8 +60,9 @@ frmSplash::frmSplash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindow
     lblPlatform->setObjectName(QStringLiteral("lblPlatform"));
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
+    // Enter or the space bar presses it.
     cmdOK->setAutoDefault(true);
+    cmdOK->setFocus();
     frame->addWidget(imgLogo, 0, 0, 2, 1, Qt::AlignTop);
     frame->addWidget(lblProductName, 0, 1);
     frame->addWidget(lblPlatform, 1, 1, Qt::AlignRight | Qt::AlignTop);
