@@ -48,6 +48,8 @@ Captions::Captions(frmMain& main) : QWidget(&main, Qt::Window), main_(main) {
     column->addLayout(buttons);
 
     connect(cmdOk, &QPushButton::clicked, this, &Captions::cmdOk_Click);
+    // Enter in a box presses "Ok", as in a dialog.
+    for (QLineEdit* box : Text1) connect(box, &QLineEdit::returnPressed, cmdOk, &QPushButton::click);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
     resize(320, sizeHint().height());
 }

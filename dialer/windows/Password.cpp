@@ -66,6 +66,8 @@ Password::Password(frmMain& main) : QWidget(&main, Qt::Window), main_(main) {
 
     connect(Check1, &QCheckBox::toggled, this, &Password::Check1_Click);
     connect(cmdOk, &QPushButton::clicked, this, &Password::cmdOk_Click);
+    // Enter in a box presses "&Ok", as in a dialog.
+    for (QLineEdit* box : {Text1, Text2}) connect(box, &QLineEdit::returnPressed, cmdOk, &QPushButton::click);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
     resize(340, sizeHint().height());
 }

@@ -34,7 +34,6 @@ MonthSurface::MonthSurface(frmdate& calendar) : QWidget(&calendar), calendar_(ca
     setObjectName(QStringLiteral("picMonth"));
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
-    setFixedSize(7 * 34 + 1, 6 * 24 + 1);
 }
 
 void MonthSurface::paintEvent(QPaintEvent* event) {
@@ -113,7 +112,22 @@ frmdate::frmdate(QWidget* parent) : QDialog(parent), current_(todayDate()), toda
     column->addWidget(Label1);
     picMonth = new MonthSurface(*this);
     column->addWidget(picMonth, 0, Qt::AlignHCenter);
-    // The header's letters stand over the columns of the grid.
+    // The header's letters are five characters apart: the columns take that
+    // width, so each letter stands over its column.
+    auto columnWidth = [this](const QFontMetrics& m) {
+        return (m.horizontalAdvance(Label1->text()) - m.horizontalAdvance(QStringLiteral(" S"))) / 6.0;
+    };
+    QFont spaced = Label1->font();
+    const double natural = columnWidth(QFontMetrics(spaced));
+    // Room for two bold digits inside a frame: spread the letters (five
+    // characters to a column) when the font sets them closer.
+    if (natural < 32) spaced.setLetterSpacing(QFont::AbsoluteSpacing, (32 - natural) / 5);
+    Label1->setFont(spaced);
+    const QFontMetrics metrics(spaced);
+    const int cell = static_cast<int>(columnWidth(metrics));
+    picMonth->setFixedSize(7 * cell + 1, 6 * 24 + 1);
+    const int firstLetter = metrics.horizontalAdvance(QStringLiteral(" ")) + metrics.horizontalAdvance(QStringLiteral("S")) / 2;
+    Label1->setIndent(std::max(0, cell / 2 - firstLetter));
     Label1->setFixedWidth(picMonth->width());
     column->setAlignment(Label1, Qt::AlignHCenter);
 
