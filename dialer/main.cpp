@@ -6,30 +6,17 @@
 #include "frmMain.h"
 #include "frmSplash.h"
 #include "help.h"
+#include "programmain.h"
 #include "serial.h"
-#include "session.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Ombrel"));
-    QApplication::setOrganizationName(QStringLiteral("Ombrel"));
-    QApplication::setDesktopFileName(QStringLiteral("ombrel"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/dialer/ombrel.png")));
-    // Hidden in the tray the program has no window, and must keep running.
-    QApplication::setQuitOnLastWindowClosed(false);
+    Program app(argc, argv, {QStringLiteral("Ombrel"), QStringLiteral("ombrel"), QStringLiteral(":/dialer/ombrel.png")});
 
     QtDialogs dialogs;
     LinuxDesktop desktop;
     QtSerialLine serial;
-    DialerServices services;
-    services.dialogs = &dialogs;
-    services.desktop = &desktop;
-    services.serial = &serial;
-    services.helpFolder = helpFolder(QStringLiteral("ombrel"));
-    services.later = dialerWindows();
-    services.quit = [] { QCoreApplication::quit(); };
+    DialerServices services{.dialogs = dialogs, .desktop = desktop, .serial = &serial,
+                            .helpFolder = helpFolder(QStringLiteral("ombrel")), .later = dialerWindows()};
 
     // The login comes first; cancelling it ends the program, book untouched.
     {
@@ -46,8 +33,8 @@ int main(int argc, char** argv) {
     splash->show();
     QCoreApplication::processEvents();  // drawn before the book loads
     frmMain window(services);
-    onSessionEnd([&window] { window.endSession(); });
-    window.Form_Load();  // loaded hidden; the splash's "&OK" shows it
+    app.endWith(window);
+    window.Form_Load();  // loaded hidden: the splash's "&OK" shows it
     QObject::connect(splash, &frmSplash::finished, &window, [&window] { window.show(); });
-    return app.exec();
+    return app.run();
 }

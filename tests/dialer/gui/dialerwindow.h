@@ -6,12 +6,12 @@
 #include "fakedesktop.h"
 #include "fakedialogs.h"
 #include "frmMain.h"
+#include "scratch.h"
 #include "serial.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -38,10 +38,7 @@ protected:
     std::string ini() const { return path("ADDRESS.INI").toStdString(); }
 
     frmMain& open(LaterWindows later = {}) {
-        DialerServices services;
-        services.dialogs = &dialogs;
-        services.desktop = &desktop;
-        services.serial = serial;
+        DialerServices services{.dialogs = dialogs, .desktop = desktop, .serial = serial};
         services.addressIni = ini();
         services.windowSettings = path("Ombrel.ini");
         services.helpFolder = helpFolder;
@@ -87,7 +84,7 @@ protected:
         return window->findChild<T*>(QString::fromLatin1(name));
     }
 
-    QTemporaryDir dir;
+    ScratchFolder dir;
     FakeDialogs dialogs;
     FakeDesktop desktop;
     SerialLine* serial = nullptr;   // the modem's line; none by default

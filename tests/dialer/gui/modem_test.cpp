@@ -42,10 +42,7 @@ protected:
         return w;
     }
     frmMain& openWith(LaterWindows later) {
-        DialerServices services;
-        services.dialogs = &watched;
-        services.desktop = &desktop;
-        services.serial = &line;
+        DialerServices services{.dialogs = watched, .desktop = desktop, .serial = &line};
         services.addressIni = ini();
         services.windowSettings = path("Ombrel.ini");
         services.later = std::move(later);
