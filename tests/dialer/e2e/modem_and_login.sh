@@ -64,6 +64,14 @@ sleep 0.3
 e2e_screenshot dialer-calendar.png "$calendar"
 focus_key "$calendar" Escape
 
+# The about window, for a look.
+focus_key "$window" alt+h a
+about=$(e2e_wait_for 10 sh -c "xdotool search --onlyvisible --classname dialer | grep -vx $window | head -n 1 | grep ." &&
+        xdotool search --onlyvisible --classname dialer | grep -vx "$window" | head -n 1) || e2e_fail "About did not open"
+sleep 0.3
+e2e_screenshot dialer-about.png "$about"
+focus_key "$about" Return
+
 # The password: enable it and set Gz7q in both boxes.
 focus_key "$window" alt+o p
 password=$(e2e_window '^                 Password$' 10) || e2e_fail "Password Feature did not open"

@@ -38,7 +38,8 @@ protected:
     std::string ini() const { return path("ADDRESS.INI").toStdString(); }
 
     frmMain& open(LaterWindows later = {}) {
-        DialerServices services{.dialogs = dialogs, .desktop = desktop, .serial = serial};
+        DialerServices services{.dialogs = dialogs, .desktop = desktop};
+        services.serial = serial;
         services.addressIni = ini();
         services.windowSettings = path("Ombrel.ini");
         services.helpFolder = helpFolder;

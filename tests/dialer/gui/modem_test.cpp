@@ -42,7 +42,8 @@ protected:
         return w;
     }
     frmMain& openWith(LaterWindows later) {
-        DialerServices services{.dialogs = watched, .desktop = desktop, .serial = &line};
+        DialerServices services{.dialogs = watched, .desktop = desktop};
+        services.serial = &line;
         services.addressIni = ini();
         services.windowSettings = path("Ombrel.ini");
         services.later = std::move(later);

@@ -6,6 +6,7 @@
 #include "bookpassword.h"
 #include "dialerwindows.h"
 #include "frmLogin.h"
+#include "frmSplash.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -195,6 +197,38 @@ TEST_F(SettingsWindows, ColourChoiceColoursTheBoxesAndStoresTheNumber) {
         for (QWidget* b : w.Text1.all()) EXPECT_EQ(b->palette().color(QPalette::Text), c.ink);
     }
     EXPECT_EQ(dialogs.last()->kind, "colour");
+}
+
+TEST_F(SettingsWindows, AboutAndSplashCarryTheirTexts) {
+    frmMain& w = open(dialerWindows());
+    QString title, version, caption;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<frmAbout*>(QApplication::activeModalWidget());
+        ASSERT_NE(about, nullptr);
+        modal = about->isModal();
+        title = about->lblTitle->text();
+        version = about->lblVersion->text();
+        caption = about->windowTitle();
+        about->cmdOK->click();
+    });
+    w.mnuabout->trigger();
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(title, "Ombrel");
+    EXPECT_EQ(version, "Version 1.0");
+    EXPECT_EQ(caption, "");
+
+    frmSplash splash;
+    EXPECT_EQ(splash.lblProductName->text(), "Ombrel");
+    EXPECT_EQ(splash.lblPlatform->text(), "For Windows 98/95/NT/2000    ");
+    EXPECT_EQ(splash.cmdOK->text(), "&OK");
+    int finished = 0;
+    QObject::connect(&splash, &frmSplash::finished, [&] { ++finished; });
+    splash.setAttribute(Qt::WA_DeleteOnClose, false);
+    splash.show();
+    splash.cmdOK->click();
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(splash.isVisible());
 }
 
 }  // namespace
