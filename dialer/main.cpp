@@ -15,9 +15,8 @@ int main(int argc, char** argv) {
     QtDialogs dialogs;
     LinuxDesktop desktop;
     QtSerialLine serial;
-    DialerServices services{.dialogs = dialogs, .desktop = desktop, .helpFolder = helpFolder(QStringLiteral("ombrel"))};
-    services.serial = &serial;
-    services.later = dialerWindows();
+    DialerServices services{.dialogs = dialogs, .desktop = desktop, .serial = &serial,
+                            .helpFolder = helpFolder(QStringLiteral("ombrel")), .later = dialerWindows()};
 
     // The login comes first; cancelling it ends the program, book untouched.
     {

@@ -29,8 +29,8 @@ struct DialerServices {
     Dialogs& dialogs;
     Desktop& desktop;
     SerialLine* serial = nullptr;  // the modem's line; null: dialling fails
-    std::string addressIni;       // ADDRESS.INI; empty: the user's own
-    QString windowSettings;       // INI file for the window position; empty: the user's own
-    QString helpFolder;           // holds index.html and keywords.html; empty: no help
-    LaterWindows later;
+    std::string addressIni{};     // ADDRESS.INI; empty: the user's own
+    QString windowSettings{};     // INI file for the window position; empty: the user's own
+    QString helpFolder{};         // holds index.html and keywords.html; empty: no help
+    LaterWindows later{};
 };
