@@ -108,4 +108,17 @@ e2e_window '^Ombrel$' 20 >/dev/null || e2e_fail "the right password did not open
 ! grep -rq 'Gz7q' "$XDG_CONFIG_HOME" || e2e_fail "the password is stored in the clear"
 grep -q '^Message2=\$argon2id\$' "$XDG_CONFIG_HOME/Kelmar/ADDRESS.INI" || e2e_fail "no password hash in ADDRESS.INI"
 dialer_term_saves $pid
+
+# Third start: Cancel at the login ends the program; book and settings untouched.
+cp "$book" "$work/before.bok"; cp "$books/home.BAK" "$work/before.BAK"
+cp "$XDG_CONFIG_HOME/Kelmar/ADDRESS.INI" "$work/before.INI"
+"$BIN/dialer" >"$work/dialer.log" 2>&1 &
+pid=$!
+e2e_track $pid
+login=$(e2e_window '^Login$' 20) || e2e_fail "the login window did not come first"
+focus_key "$login" Escape
+e2e_wait_for 20 finished $pid || e2e_fail "Cancel at the login did not end the dialer"
+wait $pid || e2e_fail "the dialer ended with status $? after Cancel"
+cmp "$book" "$work/before.bok" && cmp "$books/home.BAK" "$work/before.BAK" || e2e_fail "Cancel at the login touched the book"
+cmp "$XDG_CONFIG_HOME/Kelmar/ADDRESS.INI" "$work/before.INI" || e2e_fail "Cancel at the login changed ADDRESS.INI"
 echo "dialer modem and login e2e ok"
