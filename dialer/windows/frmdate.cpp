@@ -176,6 +176,7 @@ void frmdate::ShowDate(Date date) {
     }
     current_ = date;
     unmarked_.clear();
+    lblMonth->setText(QLocale().toString(toQDate(current_), QStringLiteral("MMMM yyyy")));
     picMonth->update();
 }
 
@@ -188,7 +189,6 @@ void frmdate::MarkDay(bool on) {
 
 void frmdate::drawMonth(QPainter& painter) {
     const bool thisMonth = calendar::sameMonth(current_, today_);
-    lblMonth->setText(QLocale().toString(toQDate(current_), QStringLiteral("MMMM yyyy")));
     painter.fillRect(picMonth->rect(), Qt::white);
     const calendar::MonthGrid g = grid();
     QFont normal = picMonth->font();
