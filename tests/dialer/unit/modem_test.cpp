@@ -1,8 +1,11 @@
 // The modem's commands, its dial titles, the devices of the four ports and
 // the hashed book password.
 #include "bookpassword.h"
+#include "fakeserial.h"
 #include "modem.h"
 #include "testdir.h"
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,40 @@ TEST_F(ModemDevices, PortsAreTheFirstFourSerialLinesUnlessNamed) {
     m.setPortNumber(6);
     EXPECT_EQ(m.portNumber(), 6);
     EXPECT_FALSE(m.Dial("1").ok());  // no line at all
+}
+
+TEST_F(ModemDevices, TheLineIsOpenOnlyForADialAndClosedAfterAFailure) {
+    const SettingsFile settings(path("ADDRESS.INI"));
+    settings.WriteSetting("commport info", "Device3", "/dev/modem3");
+    FakeSerialLine line;
+    Modem m(&line, settings);
+    ASSERT_TRUE(m.Dial("12").ok());
+    ASSERT_TRUE(m.Dial("34").ok());  // still open: not opened again
+    EXPECT_EQ(line.opened, std::vector<std::string>{"/dev/ttyS0"});
+    ASSERT_TRUE(m.HangUp().ok());
+    EXPECT_FALSE(m.isOpen());
+    EXPECT_EQ(line.written, "ATDT12\rATDT34\rATH\r");
+    EXPECT_FALSE(m.HangUp().ok());  // nothing to hang up
+
+    m.setPortNumber(3);
+    ASSERT_TRUE(m.Dial("5").ok());
+    EXPECT_EQ(line.opened.back(), "/dev/modem3");
+    m.setPortNumber(3);  // the same port: the line stays
+    EXPECT_TRUE(m.isOpen());
+    m.setPortNumber(2);  // another port: closed first
+    EXPECT_FALSE(m.isOpen());
+
+    line.failWrite = true;
+    EXPECT_FALSE(m.Dial("6").ok());
+    EXPECT_FALSE(m.isOpen());  // left for other programs
+    line.failWrite = false;
+    line.failOpen = true;
+    EXPECT_EQ(m.Dial("7").code(), EBUSY);
+    // A number the modem's 8-bit line cannot carry is refused before opening.
+    line.failOpen = false;
+    const std::size_t opens = line.opened.size();
+    EXPECT_FALSE(m.Dial("\xe2\x98\x8e").ok());
+    EXPECT_EQ(line.opened.size(), opens);
 }
 
 TEST(BookPassword, HashedFourCharactersCaseSensitive) {
