@@ -62,6 +62,12 @@ void selection::dial(Field field, const char* titleWord) {
                                 QStringLiteral("Please pick up the phone,when phone rings click ok here,or press spacebar."));
         status = modem.HangUp();
     }
+    if (status.code() == EINVAL) {
+        main_.dialogs().message(this, main_.windowTitle(),
+                                QStringLiteral("This number cannot be dialled: it holds characters a modem does not take."),
+                                Dialogs::Icon::Warning);
+        return;
+    }
     if (!status.ok()) {
         qWarning("Dialling failed: %s", status.text().c_str());
         main_.dialogs().message(this, main_.windowTitle(), QStringLiteral("You are using your comm port"));

@@ -118,15 +118,21 @@ TEST_F(Dialling, EachButtonDialsItsNumberAndHangsUpOnceTheUserHasThePhone) {
 TEST_F(Dialling, AFailureSaysTheCommPortIsInUseAndTheChooserStays) {
     QSerialPort holder;
     holder.setPortName(QString::fromStdString(pty.device()));
+    Entry injected = phones();
+    injected.HomePhone = "555\rATS0=1";  // from a book file: a CR would start a second command
+    const QString inUse = "You are using your comm port";
     struct {
         const char* what;
         std::vector<Entry> book;
         std::string device;
         bool hold;
+        QString message;
     } cases[] = {
-        {"no such device", {phones()}, "/dev/no-such-modem", false},
-        {"held by another program", {phones()}, pty.device(), true},
-        {"no current entry", {}, pty.device(), false},
+        {"no such device", {phones()}, "/dev/no-such-modem", false, inUse},
+        {"held by another program", {phones()}, pty.device(), true, inUse},
+        {"no current entry", {}, pty.device(), false, inUse},
+        {"a control character in the number", {injected}, pty.device(), false,
+         "This number cannot be dialled: it holds characters a modem does not take."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,7 +146,7 @@ TEST_F(Dialling, AFailureSaysTheCommPortIsInUseAndTheChooserStays) {
         watched.shown.clear();
         s->cmdHome->click();
         ASSERT_NE(lastMessage(), nullptr);
-        EXPECT_EQ(lastMessage()->text, "You are using your comm port");
+        EXPECT_EQ(lastMessage()->text, c.message);
         EXPECT_EQ(watched.shown.size(), 1);
         EXPECT_TRUE(s->isVisible());
         EXPECT_EQ(pty.read(0), "");

@@ -64,11 +64,15 @@ TEST_F(ModemDevices, TheLineIsOpenOnlyForADialAndClosedAfterAFailure) {
     line.failWrite = false;
     line.failOpen = true;
     EXPECT_EQ(m.Dial("7").code(), EBUSY);
-    // A number the modem's 8-bit line cannot carry is refused before opening.
+    // A number the 8-bit line cannot carry, or one that would end the
+    // command and start another, is refused before the line opens.
     line.failOpen = false;
     const std::size_t opens = line.opened.size();
-    EXPECT_FALSE(m.Dial("\xe2\x98\x8e").ok());
+    for (const char* number : {"\xe2\x98\x8e", "555\rATS0=1", "555\n", "1\x1b"})
+        EXPECT_EQ(m.Dial(number).code(), EINVAL) << number;
     EXPECT_EQ(line.opened.size(), opens);
+    ASSERT_TRUE(m.Dial("+49 (89) 555-01,23;").ok());  // what dial strings hold
+    EXPECT_TRUE(line.written.ends_with("ATDT+49 (89) 555-01,23;\r"));
 }
 
 TEST(BookPassword, HashedFourCharactersCaseSensitive) {
