@@ -20,9 +20,7 @@ int daysInMonth(Date date) {
     return static_cast<int>(unsigned{year_month_day_last{date.year(), month_day_last{date.month()}}.day()});
 }
 
-int lead(Date date) {
-    return static_cast<int>(weekday{sys_days{date.year() / date.month() / 1}}.c_encoding());
-}
+int lead(Date date) { return static_cast<int>(weekday{sys_days{date.year() / date.month() / 1}}.c_encoding()); }
 
 MonthGrid::MonthGrid(Date month, int surfaceWidth, int surfaceHeight, int pixelWidth, int pixelHeight)
     : lead_(calendar::lead(month)),

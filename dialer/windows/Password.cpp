@@ -97,10 +97,10 @@ void Password::cmdOk_Click() {
     const bool written = settings.WriteSetting({"Password info", "Message1"}, Check1->isChecked() ? "1" : "0") &&
                          settings.WriteSetting({"Password info", "Message2"}, *hash);
     if (!written) {
-        main_.dialogs().message(this, main_.windowTitle(),
-                                QStringLiteral("The password could not be stored in %1.")
-                                    .arg(QString::fromStdString(settings.path())),
-                                Dialogs::Icon::Warning);
+        main_.dialogs().message(
+            this, main_.windowTitle(),
+            QStringLiteral("The password could not be stored in %1.").arg(QString::fromStdString(settings.path())),
+            Dialogs::Icon::Warning);
         return;
     }
     close();

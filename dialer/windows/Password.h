@@ -20,9 +20,9 @@ public:
 
     QGroupBox* Frame1 = nullptr;
     QCheckBox* Check1 = nullptr;
-    QLabel* Label1 = nullptr;   // "Please enter 4 digits numbers or letters"
-    QLabel* Label2 = nullptr;   // "Type Password"
-    QLabel* Label3 = nullptr;   // "Retype to confirm"
+    QLabel* Label1 = nullptr;  // "Please enter 4 digits numbers or letters"
+    QLabel* Label2 = nullptr;  // "Type Password"
+    QLabel* Label3 = nullptr;  // "Retype to confirm"
     QLineEdit* Text1 = nullptr;
     QLineEdit* Text2 = nullptr;
     QPushButton* cmdOk = nullptr;

@@ -32,7 +32,7 @@ public:
 
     ShadowTitle* lblProductName = nullptr;
     QLabel* imgLogo = nullptr;
-    QLabel* lblPlatform = nullptr;   // "For Windows 98/95/NT/2000    "
+    QLabel* lblPlatform = nullptr;  // "For Windows 98/95/NT/2000    "
     QPushButton* cmdOK = nullptr;
 
 signals:

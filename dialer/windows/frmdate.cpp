@@ -126,7 +126,8 @@ frmdate::frmdate(QWidget* parent) : QDialog(parent), current_(todayDate()), toda
     const QFontMetrics metrics(spaced);
     const int cell = static_cast<int>(columnWidth(metrics));
     picMonth->setFixedSize(7 * cell + 1, 6 * 24 + 1);
-    const int firstLetter = metrics.horizontalAdvance(QStringLiteral(" ")) + metrics.horizontalAdvance(QStringLiteral("S")) / 2;
+    const int firstLetter =
+        metrics.horizontalAdvance(QStringLiteral(" ")) + metrics.horizontalAdvance(QStringLiteral("S")) / 2;
     Label1->setIndent(std::max(0, cell / 2 - firstLetter));
     Label1->setFixedWidth(picMonth->width());
     column->setAlignment(Label1, Qt::AlignHCenter);

@@ -65,15 +65,18 @@ public:
     MonthArrow* lblNext = nullptr;
     QLabel* Label1 = nullptr;
     MonthSurface* picMonth = nullptr;
-    QPushButton* Command1 = nullptr;   // "&Ok"
-    QPushButton* Command2 = nullptr;   // "&Cancel"
+    QPushButton* Command1 = nullptr;  // "&Ok"
+    QPushButton* Command2 = nullptr;  // "&Cancel"
 
     calendar::Date currentDate() const { return current_; }
     bool confirmed() const { return confirmed_; }
     // The grid as the surface's size gives it.
     calendar::MonthGrid grid() const;
     // Today, as the bold day uses it; tests may fix it.
-    void setToday(calendar::Date today) { today_ = today; picMonth->update(); }
+    void setToday(calendar::Date today) {
+        today_ = today;
+        picMonth->update();
+    }
     calendar::Date today() const { return today_; }
 
     void ShowDate(calendar::Date date);
@@ -87,7 +90,7 @@ private:
 
     calendar::Date current_;
     calendar::Date today_;
-    QList<calendar::Date> unmarked_;   // frames turned off since the grid was last drawn whole
+    QList<calendar::Date> unmarked_;  // frames turned off since the grid was last drawn whole
     bool confirmed_ = false;
 };
 

@@ -19,7 +19,7 @@ public:
     explicit ports(frmMain& main);
 
     QGroupBox* Frame1 = nullptr;
-    std::array<QRadioButton*, 4> optCom{};   // "Com 1" to "Com 4"
+    std::array<QRadioButton*, 4> optCom{};  // "Com 1" to "Com 4"
     QCheckBox* Check1 = nullptr;
     QPushButton* cmdOkay = nullptr;
     QPushButton* cmdCancel = nullptr;

@@ -48,9 +48,7 @@ void selection::dial(Field field, const char* titleWord) {
     Modem& modem = main_.modem();
     const int index = main_.currentEntry();
     Book& book = main_.book();
-    Status status = index >= 0 && index < book.size()
-                        ? Status()
-                        : Status::failure(ENOENT, "no current entry");
+    Status status = index >= 0 && index < book.size() ? Status() : Status::failure(ENOENT, "no current entry");
     const std::string number = status.ok() ? book.at(index).field(field) : std::string();
     if (status.ok()) {
         BusyCursor busy;
@@ -58,14 +56,16 @@ void selection::dial(Field field, const char* titleWord) {
     }
     if (status.ok()) {
         // The line stays off-hook until the user has the handset.
-        main_.dialogs().message(this, QString::fromStdString(modem::DialTitle(titleWord, number)),
-                                QStringLiteral("Please pick up the phone,when phone rings click ok here,or press spacebar."));
+        main_.dialogs().message(
+            this, QString::fromStdString(modem::DialTitle(titleWord, number)),
+            QStringLiteral("Please pick up the phone,when phone rings click ok here,or press spacebar."));
         status = modem.HangUp();
     }
     if (status.code() == EINVAL) {
-        main_.dialogs().message(this, main_.windowTitle(),
-                                QStringLiteral("This number cannot be dialled: it holds characters a modem does not take."),
-                                Dialogs::Icon::Warning);
+        main_.dialogs().message(
+            this, main_.windowTitle(),
+            QStringLiteral("This number cannot be dialled: it holds characters a modem does not take."),
+            Dialogs::Icon::Warning);
         return;
     }
     if (!status.ok()) {

@@ -11,8 +11,8 @@ class FakeSerialLine : public SerialLine {
 public:
     bool failOpen = false;
     bool failWrite = false;
-    std::vector<std::string> opened;   // devices, in order
-    std::string written;               // every byte written, across opens
+    std::vector<std::string> opened;  // devices, in order
+    std::string written;              // every byte written, across opens
     int closes = 0;
 
     Status open(const std::string& device) override {

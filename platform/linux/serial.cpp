@@ -10,7 +10,7 @@ namespace {
 constexpr int kWriteTimeoutMs = 3000;
 
 Status failure(const QSerialPort& port, const std::string& what) {
-    const int code = port.error() == QSerialPort::PermissionError ? EBUSY
+    const int code = port.error() == QSerialPort::PermissionError       ? EBUSY
                      : port.error() == QSerialPort::DeviceNotFoundError ? ENOENT
                                                                         : EIO;
     return Status::failure(code, what + ": " + port.errorString().toStdString());
