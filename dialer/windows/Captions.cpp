@@ -1,5 +1,6 @@
 #include "Captions.h"
 
+#include "caption.h"
 #include "centre.h"
 #include "frmMain.h"
 #include "textboxes.h"
@@ -30,7 +31,7 @@ Captions::Captions(frmMain& main) : QWidget(&main, Qt::Window), main_(main) {
         Text1[i]->setValidator(new Cp1252Validator(Text1[i]));
         Label[i] = new QLabel(QStringLiteral("Caption %1").arg(i + 1), Frame1);
         Label[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        Label[i]->setBuddy(Text1[i]);
+        captionFor(Label[i], Text1[i]);
         grid->addWidget(Label[i], i, 0);
         grid->addWidget(Text1[i], i, 1);
     }

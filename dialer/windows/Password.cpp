@@ -1,6 +1,7 @@
 #include "Password.h"
 
 #include "busycursor.h"
+#include "caption.h"
 #include "dialogs.h"
 #include "frmMain.h"
 #include "bookpassword.h"
@@ -38,8 +39,8 @@ Password::Password(frmMain& main) : QWidget(&main, Qt::Window), main_(main) {
     Text2->setObjectName(QStringLiteral("Text2"));
     // A password being set is not shown to whoever looks at the screen.
     for (QLineEdit* box : {Text1, Text2}) box->setEchoMode(QLineEdit::Password);
-    Label2->setBuddy(Text1);
-    Label3->setBuddy(Text2);
+    captionFor(Label2, Text1);
+    captionFor(Label3, Text2);
     grid->addWidget(Check1, 0, 0, 1, 2);
     grid->addWidget(Label1, 1, 0, 1, 2);
     grid->addWidget(Label2, 2, 0);

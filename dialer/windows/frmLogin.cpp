@@ -1,6 +1,7 @@
 #include "frmLogin.h"
 
 #include "busycursor.h"
+#include "caption.h"
 #include "centre.h"
 #include "dialogs.h"
 #include "bookpassword.h"
@@ -29,7 +30,7 @@ frmLogin::frmLogin(const SettingsFile& settings, Dialogs& dialogs, QWidget* pare
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
-    lblLabels->setBuddy(txtPassword);
+    captionFor(lblLabels, txtPassword);
     row->addWidget(lblLabels);
     row->addWidget(txtPassword, 1);
     column->addLayout(row);
