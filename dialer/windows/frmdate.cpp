@@ -32,6 +32,7 @@ const QColor kMarkOn(0, 0, 128);
 
 MonthSurface::MonthSurface(frmdate& calendar) : QWidget(&calendar), calendar_(calendar) {
     setObjectName(QStringLiteral("picMonth"));
+    setAccessibleName(QStringLiteral("Days of the month"));
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
 }
@@ -94,6 +95,7 @@ frmdate::frmdate(QWidget* parent) : QDialog(parent), current_(todayDate()), toda
     auto* header = new QHBoxLayout;
     lblPrev = new MonthArrow(QStringLiteral("<<"), -1, *this);
     lblPrev->setObjectName(QStringLiteral("lblPrev"));
+    lblPrev->setAccessibleName(QStringLiteral("Previous month"));
     lblMonth = new QLabel(this);
     lblMonth->setObjectName(QStringLiteral("lblMonth"));
     lblMonth->setAlignment(Qt::AlignCenter);
@@ -102,6 +104,7 @@ frmdate::frmdate(QWidget* parent) : QDialog(parent), current_(todayDate()), toda
     lblMonth->setFont(bold);
     lblNext = new MonthArrow(QStringLiteral(">>"), 1, *this);
     lblNext->setObjectName(QStringLiteral("lblNext"));
+    lblNext->setAccessibleName(QStringLiteral("Next month"));
     header->addWidget(lblPrev);
     header->addWidget(lblMonth, 1);
     header->addWidget(lblNext);
