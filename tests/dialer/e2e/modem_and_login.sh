@@ -12,17 +12,20 @@ source "$(dirname "$0")/fixture.sh"
 dialer_fixture
 
 # The modem: socat copies whatever reaches the pseudo-terminal into a file.
-socat -u PTY,link="$work/modem",raw,echo=0 OPEN:"$work/modem.bytes",creat,trunc 2>"$work/socat.log" &
+# The serial port's lock file is named after the device's last name: make it
+# unique, so runs side by side never share one.
+modem="$work/modem-$(basename "$work")"
+socat -u PTY,link="$modem",raw,echo=0 OPEN:"$work/modem.bytes",creat,trunc 2>"$work/socat.log" &
 e2e_track $!
-e2e_wait_for 10 test -e "$work/modem" || e2e_fail "socat made no pseudo-terminal"
+e2e_wait_for 10 test -e "$modem" || e2e_fail "socat made no pseudo-terminal"
 # Held open here too, so the line's closing after a dial does not end socat.
-exec 7<>"$work/modem"
+exec 7<>"$modem"
 cat >>"$XDG_CONFIG_HOME/Kelmar/ADDRESS.INI" <<INI
 
 [commport info]
 Message1=1
 Message2=1
-Device1=$work/modem
+Device1=$modem
 INI
 
 received() { [ "$(od -An -c "$work/modem.bytes" | tr -s ' ')" = "$(printf '%s' "$1" | od -An -c | tr -s ' ')" ]; }
