@@ -16,6 +16,7 @@ packages=(
   python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon openbox
   desktop-file-utils
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
+  libsodium-dev socat
   cups-daemon cups-client poppler-utils fonts-liberation2 libcups2-dev
 )
 

@@ -69,7 +69,7 @@ private:
     // window closes.
     void finish(LinePrinter& job);
     ReturnAddress returnAddress() const;
-    Captions captions() const;
+    CaptionTexts captions() const;
 
     frmMain& main_;
     QPointer<Returnadd> returnWindow_;
