@@ -1,6 +1,7 @@
 #include "safefile.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -115,6 +116,18 @@ bool replaceFile(const std::string& path, std::string_view content, const std::s
     }
     syncFolder(folder);
     return true;
+}
+
+unsigned umaskFileMode() {
+    // Read from /proc, since setting the umask to learn it races with other
+    // threads creating files.
+    std::string status;
+    mode_t mask = 022;
+    if (readFile("/proc/self/status", &status, nullptr)) {
+        const auto at = status.find("\nUmask:");
+        if (at != std::string::npos) mask = static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8));
+    }
+    return 0666 & ~mask;
 }
 
 bool readFile(const std::string& path, std::string* content, FileError* error) {

@@ -20,5 +20,9 @@ bool replaceFile(const std::string& path, std::string_view content,
                  const std::string& backupPath, FileError* error,
                  unsigned newFileMode = 0644);
 
+// The mode a new data file gets from the user's umask (0666 less the
+// mask), as any editor's new file would.
+unsigned umaskFileMode();
+
 // Reads a whole file; false (with error) when it cannot be read.
 bool readFile(const std::string& path, std::string* content, FileError* error);
