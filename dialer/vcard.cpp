@@ -234,8 +234,9 @@ void Reader::fail(int line, std::string what) {
 
 bool Reader::physicalLine(std::string_view& line) {
     if (pos_ >= text_.size()) return false;
-    std::size_t end = text_.find_first_of("\r\n", pos_);
-    if (end == std::string_view::npos) end = text_.size();
+    // A plain loop: find_first_of calls memchr once per character.
+    std::size_t end = pos_;
+    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
     line = text_.substr(pos_, end - pos_);
     pos_ = end;
     if (pos_ < text_.size()) {
@@ -327,6 +328,9 @@ bool Reader::parse(const std::string& line, int lineNumber, Property& property) 
             pname = bareParamName(word);
             values.push_back(word);
         }
+        // Parameters are text too: what is not UTF-8 is Windows-1252.
+        for (std::string& v : values)
+            if (!IsValidUtf8(v)) v = cp1252::toUtf8(v);
         property.params.push_back({std::move(pname), std::move(values)});
     }
     if (i >= line.size() || line[i] != ':') return false;

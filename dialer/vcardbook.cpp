@@ -60,15 +60,19 @@ std::string joinNonEmpty(const std::vector<std::string>& parts, std::string_view
     return out;
 }
 
+bool hasLineBreak(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
+
 // A single-line field: line breaks become blanks.
 std::string oneLine(std::string_view text) {
-    if (text.find_first_of("\r\n") == std::string_view::npos) return std::string(text);
+    if (!hasLineBreak(text)) return std::string(text);
     return join(splitLines(text), " ");
 }
 
 // Comments: every line break CR LF.
 std::string crlf(std::string_view text) {
-    if (text.find_first_of("\r\n") == std::string_view::npos) return std::string(text);
+    if (!hasLineBreak(text)) return std::string(text);
     return join(splitLines(text), "\r\n");
 }
 
@@ -145,8 +149,9 @@ private:
         parts.resize(std::max(parts.size(), count));
         return parts;
     }
+    // One labelled line of Comments.
     void extra(std::string_view label, std::string_view value) {
-        if (!value.empty()) extras_.push_back(std::string(label) + ": " + std::string(value));
+        if (!value.empty()) extras_.push_back(oneLine(std::string(label) + ": " + std::string(value)));
     }
     static std::string typed(std::string_view base, const Property& p) {
         const std::string types = p.types();
@@ -221,14 +226,17 @@ void CardMapper::address(Entry& e, const std::vector<const Property*>& adrs) {
 }
 
 void CardMapper::phone(Entry& e, const Property& tel) {
-    const std::string number(stripScheme(trim(oneLine(text(tel))), "tel:"));
+    const std::string whole = oneLine(text(tel));
+    std::string_view number = trim(whole);
+    // "tel:" of a URI value, however often a writer put it there.
+    for (std::string_view bare; (bare = trim(stripScheme(number, "tel:"))) != number;) number = bare;
     if (number.empty()) return;
     Field target = Field::HomePhone;
     if (tel.hasType("cell") || tel.hasType("mobile")) target = Field::Cell;
     else if (tel.hasType("fax") || tel.hasType("pager")) target = Field::Pager;
     else if (tel.hasType("work")) target = Field::WorkPhone;
     std::string& field = e.field(target);
-    if (field.empty()) field = number;
+    if (field.empty()) field = std::string(number);
     else extra(typed("Phone", tel), number);
 }
 
@@ -336,6 +344,10 @@ std::optional<Entry> EntryFromCard(const Card& card, const Captions& captions, R
 
 ImportResult ImportContacts(std::string_view bytes, const Captions& captions, const ImportProgress& progress) {
     ImportResult result;
+    // Room for every card, so 100,000 entries are not moved again and again.
+    std::size_t expected = 0;
+    for (std::size_t at = 0; (at = bytes.find("BEGIN:VCARD", at)) != std::string_view::npos; at += 11) ++expected;
+    result.entries.reserve(expected);
     vcard::Reader reader(bytes);
     Card card;
     while (reader.next(card)) {
