@@ -253,11 +253,8 @@ void Reader::logicalLine(std::string_view first, bool keepFoldBlank, std::string
     int qp = -1;  // unknown until an "=" at the end asks
     std::string_view next;
     for (;;) {
-        if (pos_ < text_.size() && isBlank(text_[pos_])) {
-            physicalLine(next);
-            out.append(keepFoldBlank ? next : next.substr(1));
-            continue;
-        }
+        // A quoted-printable soft break first: the next line continues this
+        // one whether or not it begins with a blank.
         if (!out.empty() && out.back() == '=' && pos_ < text_.size()) {
             if (qp < 0) qp = hasQuotedPrintable(out) ? 1 : 0;
             if (qp == 1) {
@@ -274,6 +271,11 @@ void Reader::logicalLine(std::string_view first, bool keepFoldBlank, std::string
                 pos_ = save;
                 line_ = saveLine;
             }
+        }
+        if (pos_ < text_.size() && isBlank(text_[pos_])) {
+            physicalLine(next);
+            out.append(keepFoldBlank ? next : next.substr(1));
+            continue;
         }
         break;
     }

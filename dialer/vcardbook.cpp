@@ -232,7 +232,7 @@ void CardMapper::phone(Entry& e, const Property& tel) {
     for (std::string_view bare; (bare = trim(stripScheme(number, "tel:"))) != number;) number = bare;
     if (number.empty()) return;
     Field target = Field::HomePhone;
-    if (tel.hasType("cell") || tel.hasType("mobile")) target = Field::Cell;
+    if (tel.hasType("cell") || tel.hasType("mobile") || tel.hasType("iphone")) target = Field::Cell;
     else if (tel.hasType("fax") || tel.hasType("pager")) target = Field::Pager;
     else if (tel.hasType("work")) target = Field::WorkPhone;
     std::string& field = e.field(target);

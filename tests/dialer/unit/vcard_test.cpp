@@ -170,12 +170,15 @@ TEST(VCardMapping, CardsImportToTheFieldsTheyMeanAndExtrasJoinTheComments) {
         {"2.1 bare types, quoted-printable with a soft break and a character set",
          "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:M=FCller;J=FCrgen\r\n"
          "TEL;HOME;VOICE:030 1111\r\nTEL;WORK;VOICE:030 2222\r\nTEL;CELL:0170 3333\r\nTEL;FAX:030 4444\r\n"
-         "TEL;PAGER:030 5555\r\n"
+         "TEL;PAGER:030 5555\r\nTEL;TYPE=X-OTHER;TYPE=iPhone:0170 9\r\n"
+         "ADR;HOME;ENCODING=QUOTED-PRINTABLE:;;Hauptstra=C3=9Fe 1=\r\n Hinterhaus;Berlin;;;\r\n"
          "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Erste Zeile=0D=0Azweite =\r\nZeile in K=C3=B6ln=\r\n"
          "END:VCARD\r\n",
          {{Field::LastName, "Müller"}, {Field::FirstName, "Jürgen"}, {Field::HomePhone, "030 1111"},
           {Field::WorkPhone, "030 2222"}, {Field::Cell, "0170 3333"}, {Field::Pager, "030 4444"},
-          {Field::Comments, "Erste Zeile\r\nzweite Zeile in Köln\r\nPhone (pager): 030 5555"}}},
+          {Field::Address1, "Hauptstraße 1 Hinterhaus"},
+          {Field::Comments, "Erste Zeile\r\nzweite Zeile in Köln\r\nPhone (pager): 030 5555\r\n"
+                            "Phone (x-other,iphone): 0170 9"}}},
         {"a folded base64 photo of 2.1 is passed over",
          "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nPHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQSkZJRgABAQEASABIAAD\r\n"
          " /2wBDAAMCAgMCAgMDAwMEAwMEBQgFBQQEBQoHBwYIDAoMDAsKCwsNDhIQDQ4RDgsLEBYQ\r\n"
