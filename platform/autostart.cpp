@@ -47,7 +47,7 @@ bool enable(const std::string& name, const std::string& programPath, const std::
     std::string entry = "[Desktop Entry]\nType=Application\nName=" + oneLine(name) +
                         "\nComment=" + oneLine(comment) + "\nExec=" + quoteExec(oneLine(programPath)) +
                         "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
-    return replaceFile(entryPath(name), entry, {}, nullptr, 0644);
+    return replaceFile(entryPath(name), entry, {}, 0644).ok();
 }
 
 std::optional<std::string> programPath(const std::string& name) {

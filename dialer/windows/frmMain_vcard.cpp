@@ -38,12 +38,11 @@ void frmMain::mnuimport_Click() {
     if (!chosen || chosen->isEmpty()) return;
 
     std::string bytes;
-    FileError error;
     ImportResult result;
     {
         BusyCursor busy;
-        if (!readFile(chosen->toStdString(), &bytes, &error)) {
-            dialogs().message(this, choice.title, QString::fromStdString(error.message), Dialogs::Icon::Critical);
+        if (const Status read = readFile(chosen->toStdString(), bytes); !read.ok()) {
+            dialogs().message(this, choice.title, QString::fromStdString(read.text()), Dialogs::Icon::Critical);
             return;
         }
         // A large file shows its progress (after a moment) and can be
@@ -121,17 +120,16 @@ void frmMain::mnuexport_Click() {
     const std::optional<QString> chosen = dialogs().saveFile(this, choice);
     if (!chosen || chosen->isEmpty()) return;
 
-    FileError error;
-    bool written;
+    Status written;
     {
         BusyCursor busy;
         const std::vector<const Entry*> entries = onlyShown ? std::vector<const Entry*>{&shown} : live;
-        written = replaceFile(chosen->toStdString(), ExportContacts(entries, stdCaptions(captions())), {}, &error,
+        written = replaceFile(chosen->toStdString(), ExportContacts(entries, stdCaptions(captions())), {},
                               umaskFileMode());
     }
-    if (!written) {
+    if (!written.ok()) {
         dialogs().message(this, title,
-                          QStringLiteral("The contacts were not exported.\n\n%1").arg(QString::fromStdString(error.message)),
+                          QStringLiteral("The contacts were not exported.\n\n%1").arg(QString::fromStdString(written.text())),
                           Dialogs::Icon::Critical);
         return;
     }

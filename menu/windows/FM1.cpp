@@ -1,6 +1,8 @@
 // FM1's handlers: load, resize, tray, list, commands and the ways out.
 #include "FM1.h"
 
+#include "busycursor.h"
+#include "capturebox.h"
 #include "desktop.h"
 #include "dialogs.h"
 #include "functions.h"
@@ -24,17 +26,6 @@
 
 #include <cstdio>
 
-namespace {
-
-// The hourglass while the catalogue file is worked on.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
-
 FM1::FM1(LauncherServices services, QWidget* parent)
     : QMainWindow(parent),
       List1(new QListWidget),
@@ -57,6 +48,8 @@ FM1::FM1(LauncherServices services, QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kPollInterval);
     connect(Timer1, &QTimer::timeout, this, &FM1::Timer1_Timer);
+    connect(Text2, &CaptureBox::captureStarted, this, &FM1::Text2_GotFocus);
+    connect(Text2, &CaptureBox::captureEnded, this, &FM1::Text2_LostFocus);
 
     picNotifier = new QSystemTrayIcon(windowIcon(), this);
     picNotifier->setObjectName(QStringLiteral("picNotifier"));
@@ -83,13 +76,14 @@ bool FM1::Form_Load() {
     if (!cd_.startOneDrive(cdSetup)) return false;
 
     lines_.clear();
+    Status status;
     {
         BusyCursor busy;
-        FileStatus status = catalogue_.load(services_.catalogueFile.toStdString(), lines_);
-        if (!status.ok())
-            services_.dialogs.message(this, QString::fromStdString(status.title()),
-                                      QString::fromLatin1(kLoadErrorText), Dialogs::Icon::Critical);
+        status = catalogue_.load(services_.catalogueFile.toStdString(), lines_);
     }
+    if (!status.ok())
+        services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
+                                  QString::fromLatin1(kLoadErrorText), Dialogs::Icon::Critical);
 
     cd_.setDrives(settings_.masterDrive(), settings_.otherDrive());
     cd_.startTwoDrives(cdSetup);
@@ -117,6 +111,12 @@ void FM1::refreshCdLabels() {
 void FM1::Timer1_Timer() {
     if (!services_.keys) return;
     pollTick(catalogue_, *services_.keys, currentIndex_, [this] { actions_.exepath(catalogue_, currentIndex_); });
+}
+
+void FM1::Text2_GotFocus() { Timer1->stop(); }
+
+void FM1::Text2_LostFocus() {
+    if (!ending_) Timer1->start();
 }
 
 void FM1::resizeEvent(QResizeEvent* event) {
@@ -276,14 +276,17 @@ void FM1::mnuenable_Click() {
 }
 
 bool FM1::saveCatalogue(bool showErrors) {
-    BusyCursor busy;
-    FileStatus status = catalogue_.save(services_.catalogueFile.toStdString());
+    Status status;
+    {
+        BusyCursor busy;
+        status = catalogue_.save(services_.catalogueFile.toStdString());
+    }
     if (status.ok()) return true;
     if (showErrors)
-        services_.dialogs.message(this, QString::fromStdString(status.title()),
+        services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
                                   QString::fromLatin1(kSaveErrorText), Dialogs::Icon::Critical);
     else
-        std::fprintf(stderr, "menu: %s %s\n", kSaveErrorText, status.title().c_str());
+        std::fprintf(stderr, "menu: %s %s\n", kSaveErrorText, errorTitle(status).c_str());
     return false;
 }
 

@@ -20,14 +20,13 @@
 #include "hotkeysettings.h"
 #include "keystate.h"
 #include "listbox.h"
+#include "services.h"
 
 #include <QMainWindow>
 #include <memory>
 #include <string>
 
-class Desktop;
-class Dialogs;
-class MciDevice;
+class CaptureBox;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -37,18 +36,6 @@ class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
-
-struct LauncherServices {
-    Dialogs& dialogs;
-    Desktop& desktop;
-    MciDevice& mci;
-    std::string settingsPath;                 // hotkey.INI
-    std::unique_ptr<KeyStateSource> keys;     // nullptr: hotkeys cannot work
-    std::string keysWhyNot;                   // shown once when keys is nullptr
-    QString catalogueFile = QString::fromLatin1(kCatalogueFileName);
-    QString programFolder;                    // the launcher's own folder
-    QString helpFile;                         // empty: the program has no help
-};
 
 // Window messages the tray forwards to picNotifier_MouseMove.
 inline constexpr int kTrayMouseMove = 512;
@@ -94,6 +81,9 @@ public:
     void mnualtctrldel_Click();
     void mnuenable_Click();
     void Timer1_Timer();
+    // The capture box stops polling while it has the focus.
+    void Text2_GotFocus();
+    void Text2_LostFocus();
 
     Catalogue& catalogue() { return catalogue_; }
     int currentIndex() const { return currentIndex_; }
@@ -104,7 +94,7 @@ public:
     QLabel* Label2;
     QLineEdit* Text1;
     QLabel* Label4;
-    QLineEdit* Text2;
+    CaptureBox* Text2;   // capture box; Text4 and Text5 are its companions
     QLineEdit* Text3;
     QLineEdit* Text4;
     QLineEdit* Text5;

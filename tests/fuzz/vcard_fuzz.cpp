@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Book book;
     book.AddEntries(result.entries);
-    std::string file, reason;
-    check(EncodeBook(book, &file, &reason));
+    std::string file;
+    check(EncodeBook(book, file).ok());
 
     for (const Entry& e : result.entries) {
         const std::string text = ExportContacts({&e}, kCaptions);

@@ -7,31 +7,30 @@
 #include "fakedesktop.h"
 #include "fakedialogs.h"
 #include "frmMain.h"
+#include "scratch.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QListView>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
-#include <fstream>
 
 namespace {
 
 void ImportFile(benchmark::State& state) {
-    QTemporaryDir dir;
-    const std::string file = dir.filePath("contacts.vcf").toStdString();
+    ScratchFolder dir;
+    const std::string file = dir.file("contacts.vcf");
     const std::string& text = benchcards::cards();
-    std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    spit(file, text);
     FakeDialogs dialogs;
     FakeDesktop desktop;
     for (auto _ : state) {
         state.PauseTiming();
-        DialerServices services;
-        services.dialogs = &dialogs;
-        services.desktop = &desktop;
-        services.addressIni = dir.filePath("ADDRESS.INI").toStdString();
-        services.windowSettings = dir.filePath("Ombrel.ini");
+        DialerServices services{.dialogs = dialogs,
+                                .desktop = desktop,
+                                .addressIni = dir.file("ADDRESS.INI"),
+                                .windowSettings = dir.filePath("Ombrel.ini"),
+                                .helpFolder = {},
+                                .later = {}};
         auto window = std::make_unique<frmMain>(std::move(services));
         window->Form_Load();
         window->show();

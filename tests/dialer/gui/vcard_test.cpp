@@ -18,16 +18,16 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    std::string slurp(const QString& name) const {
+    std::string read(const QString& name) const {
         std::string bytes;
-        EXPECT_TRUE(readFile(path(name).toStdString(), &bytes, nullptr));
+        EXPECT_TRUE(readFile(path(name).toStdString(), bytes).ok()) << name.toStdString();
         return bytes;
     }
 };
 
 TEST_F(Contacts, ImportAddsTheCardsToTheOpenBookAndNamesTheRefusedOnes) {
     writeBook({person("Baker", "Bo")});
-    const std::string before = slurp("home.bok");
+    const std::string before = read("home.bok");
     writeFile("phone.vcf",
               "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nTEL;CELL:0170 1\r\nEND:VCARD\r\n"
               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:王芳\r\nN:王;芳;;;\r\nEND:VCARD\r\n"
@@ -49,9 +49,9 @@ TEST_F(Contacts, ImportAddsTheCardsToTheOpenBookAndNamesTheRefusedOnes) {
     clickRow(2);
     EXPECT_EQ(box(Field::Cell)->text(), "0170 1");
     // Nothing is written until the book is saved as usual, with its backup.
-    EXPECT_EQ(slurp("home.bok"), before);
+    EXPECT_EQ(read("home.bok"), before);
     w.mnuquicksave->trigger();
-    EXPECT_EQ(slurp("home.BAK"), before);
+    EXPECT_EQ(read("home.BAK"), before);
     Book saved;
     ASSERT_TRUE(LoadBook(bookPath(), saved).ok());
     ASSERT_EQ(saved.size(), 3);
@@ -74,7 +74,7 @@ TEST_F(Contacts, ExportWritesTheShownEntryOrTheWholeBook) {
     EXPECT_EQ(dialogs.shown[0].captions, QStringList({"&Whole book", "&Shown entry", "Cancel"}));
     EXPECT_EQ(dialogs.shown[1].kind, "save");
     EXPECT_EQ(dialogs.shown[1].title, "Export Contacts");
-    const ImportResult one = ImportContacts(slurp("ann.vcf"), {});
+    const ImportResult one = ImportContacts(read("ann.vcf"), {});
     ASSERT_EQ(one.entries.size(), 1u);
     EXPECT_EQ(one.entries[0], lee);
     EXPECT_EQ(w.Panel[0]->text(), "Exported 1 contact to " + path("ann.vcf"));
@@ -82,7 +82,7 @@ TEST_F(Contacts, ExportWritesTheShownEntryOrTheWholeBook) {
     dialogs.chooseAnswers.push_back(0);  // the whole book, in book order
     dialogs.fileAnswers.push_back(path("all.vcf"));
     w.mnuexport->trigger();
-    const ImportResult all = ImportContacts(slurp("all.vcf"), {});
+    const ImportResult all = ImportContacts(read("all.vcf"), {});
     ASSERT_EQ(all.entries.size(), 2u);
     EXPECT_EQ(ListText(all.entries[0]), "Baker Bo");
     EXPECT_EQ(all.entries[1], lee);
