@@ -235,7 +235,7 @@ void CardMapper::phone(Entry& e, const Property& tel) {
     if (tel.hasType("cell") || tel.hasType("mobile") || tel.hasType("iphone")) target = Field::Cell;
     else if (tel.hasType("fax") || tel.hasType("pager")) target = Field::Pager;
     else if (tel.hasType("work")) target = Field::WorkPhone;
-    std::string& field = e.field(target);
+    auto& field = e.field(target);
     if (field.empty()) field = std::string(number);
     else extra(typed("Phone", tel), number);
 }
@@ -252,7 +252,7 @@ void CardMapper::custom(Entry& e, std::size_t slot, const Property& p) {
         if (!caption.empty() && equalNoCase(trim(captions_[i]), caption)) target = static_cast<int>(i);
     if (target < 0 && caption.empty() && trim(captions_[slot]).empty()) target = static_cast<int>(slot);
     if (target >= 0) {
-        std::string& field = e.field(kCustomFields[static_cast<std::size_t>(target)]);
+        auto& field = e.field(kCustomFields[static_cast<std::size_t>(target)]);
         if (field.empty()) {
             field = value;
             return;
@@ -287,7 +287,7 @@ Entry CardMapper::map(bool* binaryDropped) {
         } else if (p.name == "EMAIL" || p.name == "URL") {
             const bool email = p.name == "EMAIL";
             const std::string value(trim(oneLine(text(p))));
-            std::string& field = e.field(email ? Field::Email : Field::Web);
+            auto& field = e.field(email ? Field::Email : Field::Web);
             if (field.empty()) field = value;
             else extra(email ? "E-mail" : "Web", value);
         } else if (p.name == "NOTE") {
@@ -308,7 +308,7 @@ Entry CardMapper::map(bool* binaryDropped) {
 }
 
 std::string contactName(const Card& card, const Entry& e) {
-    std::string name(trim(e.field(Field::FirstName) + " " + e.field(Field::LastName)));
+    std::string name(trim(std::string(e.field(Field::FirstName)) + " " + std::string(e.field(Field::LastName))));
     if (!name.empty()) return name;
     for (const Property& p : card.properties)
         if (p.name == "FN") {
@@ -327,7 +327,7 @@ std::optional<Entry> EntryFromCard(const Card& card, const Captions& captions, R
     std::string reason = mapper.problem();
     for (int f = 0; f < kFieldCount && reason.empty(); ++f) {
         const Field field = static_cast<Field>(f);
-        const std::string& text = e.field(field);
+        const std::string_view text = e.field(field);
         const std::string bad = firstUnstorable(text);
         if (!bad.empty()) {
             reason = "its " + std::string(FieldLabel(field)) + " holds \"" + bad +
@@ -377,18 +377,18 @@ ImportResult ImportContacts(std::string_view bytes, const Captions& captions, co
 void AppendCard(std::string& out, const Entry& e, const Captions& captions) {
     using vcard::AppendFolded;
     using vcard::EscapeValue;
-    auto f = [&e](Field field) -> const std::string& { return e.field(field); };
+    auto f = [&e](Field field) { return std::string_view(e.field(field)); };
     AppendFolded(out, "BEGIN:VCARD");
     AppendFolded(out, "VERSION:4.0");
     AppendFolded(out, "PRODID:-//Kelmar//Ombrel//EN");
-    const std::string full(trim(f(Field::FirstName) + " " + f(Field::LastName)));
+    const std::string full(trim(std::string(f(Field::FirstName)) + " " + std::string(f(Field::LastName))));
     AppendFolded(out, "FN:" + EscapeValue(full));
     AppendFolded(out, "N:" + EscapeValue(f(Field::LastName)) + ";" + EscapeValue(f(Field::FirstName)) + ";;;");
     const Field place[] = {Field::Address1, Field::Address2, Field::City, Field::State, Field::Postcode,
                            Field::Country};
     if (std::any_of(std::begin(place), std::end(place), [&](Field x) { return !f(x).empty(); })) {
-        std::string street = f(Field::Address1);
-        if (!f(Field::Address2).empty()) street += "\n" + f(Field::Address2);
+        std::string street(f(Field::Address1));
+        if (!f(Field::Address2).empty()) (street += '\n') += f(Field::Address2);
         AppendFolded(out, "ADR;TYPE=home:;;" + EscapeValue(street) + ";" + EscapeValue(f(Field::City)) + ";" +
                               EscapeValue(f(Field::State)) + ";" + EscapeValue(f(Field::Postcode)) + ";" +
                               EscapeValue(f(Field::Country)));
@@ -405,7 +405,7 @@ void AppendCard(std::string& out, const Entry& e, const Captions& captions) {
     if (!f(Field::Web).empty()) AppendFolded(out, "URL:" + EscapeValue(f(Field::Web)));
     if (!f(Field::Comments).empty()) AppendFolded(out, "NOTE:" + EscapeValue(f(Field::Comments)));
     for (std::size_t i = 0; i < kCustomFields.size(); ++i) {
-        const std::string& value = f(kCustomFields[i]);
+        const std::string_view value = f(kCustomFields[i]);
         if (value.empty()) continue;
         std::string head(kCustomNames[i]);
         if (!captions[i].empty()) head += ";X-CAPTION=" + vcard::QuoteParam(captions[i]);

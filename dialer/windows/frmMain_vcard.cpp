@@ -104,7 +104,8 @@ void frmMain::mnuexport_Click() {
 
     QString name = QStringLiteral("contacts.vcf");
     if (onlyShown) {
-        const QString full = QString::fromStdString(shown.field(Field::FirstName) + " " + shown.field(Field::LastName))
+        const QString full = QString::fromStdString(std::string(shown.field(Field::FirstName)) + " " +
+                                                        std::string(shown.field(Field::LastName)))
                                  .trimmed();
         // A name is no path: no slashes in the suggested file name.
         if (!full.isEmpty()) name = QString(full).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(".vcf");

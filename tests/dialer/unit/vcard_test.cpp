@@ -16,7 +16,7 @@ void PrintTo(const Entry& e, std::ostream* os) {
     *os << "{";
     for (int f = 0; f < kFieldCount; ++f)
         if (!e.field(static_cast<Field>(f)).empty())
-            *os << FieldLabel(static_cast<Field>(f)) << "=\"" << e.field(static_cast<Field>(f)).substr(0, 80) << "\" ";
+            *os << FieldLabel(static_cast<Field>(f)) << "=\"" << std::string_view(e.field(static_cast<Field>(f))).substr(0, 80) << "\" ";
     *os << "Deleted=" << e.Deleted << "}";
 }
 
