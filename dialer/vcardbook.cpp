@@ -268,6 +268,7 @@ Entry CardMapper::map(bool* binaryDropped) {
     std::vector<std::string> notes;
     bool organisation = false;
     for (const Property& p : card_.properties) {
+        if (p.binary) continue;  // base64 is no text, whatever the property
         if (p.name == "N" && !n) n = &p;
         else if (p.name == "FN" && !fn) fn = &p;
         else if (p.name == "KIND") organisation = equalNoCase(trim(p.value), "org") || equalNoCase(trim(p.value), "group");
@@ -311,7 +312,7 @@ std::string contactName(const Card& card, const Entry& e) {
     std::string name(trim(std::string(e.field(Field::FirstName)) + " " + std::string(e.field(Field::LastName))));
     if (!name.empty()) return name;
     for (const Property& p : card.properties)
-        if (p.name == "FN") {
+        if (p.name == "FN" && !p.binary) {
             name = std::string(trim(oneLine(vcard::UnescapeValue(p.value))));
             break;
         }
