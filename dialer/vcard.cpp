@@ -1,6 +1,7 @@
 #include "vcard.h"
 
 #include "cp1252.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,24 +34,6 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // UTF-16 with its byte-order mark, as some Windows programs write vCards.
 std::string fromUtf16(std::string_view bytes, bool bigEndian) {
     std::string out;
@@ -69,7 +52,7 @@ std::string fromUtf16(std::string_view bytes, bool bigEndian) {
             }
         }
         if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // a lone surrogate
-        appendUtf8(out, cp);
+        utf8::append(out, cp);
     }
     return out;
 }
@@ -112,7 +95,7 @@ bool convertCharset(const std::string& bytes, const std::string& charset, std::s
                     std::string& problem) {
     if (charset == "UTF-8" || charset == "UTF8") {
         // A file that says UTF-8 but is not is most likely Windows' own.
-        out = IsValidUtf8(bytes) ? bytes : cp1252::toUtf8(bytes);
+        out = utf8::isValid(bytes) ? bytes : cp1252::toUtf8(bytes);
         return true;
     }
     // Files labelled Latin-1 are in practice Windows-1252, which only adds
@@ -332,7 +315,7 @@ bool Reader::parse(const std::string& line, int lineNumber, Property& property) 
         }
         // Parameters are text too: what is not UTF-8 is Windows-1252.
         for (std::string& v : values)
-            if (!IsValidUtf8(v)) v = cp1252::toUtf8(v);
+            if (!utf8::isValid(v)) v = cp1252::toUtf8(v);
         property.params.push_back({std::move(pname), std::move(values)});
     }
     if (i >= line.size() || line[i] != ':') return false;
@@ -353,7 +336,7 @@ bool Reader::parse(const std::string& line, int lineNumber, Property& property) 
         // still be named when it is refused.
         if (!convertCharset(raw, upperCase(*charset), property.value, property.problem))
             property.value = cp1252::toUtf8(raw);
-    } else if (IsValidUtf8(raw)) {
+    } else if (utf8::isValid(raw)) {
         property.value = std::move(raw);
     } else {
         property.value = cp1252::toUtf8(raw);
@@ -499,33 +482,6 @@ void AppendFolded(std::string& out, std::string_view line) {
         at = cut;
         first = false;
     }
-}
-
-bool IsValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra;
-        char32_t cp, min;
-        if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; min = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; min = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; min = 0x10000; }
-        else return false;
-        if (n - i <= static_cast<std::size_t>(extra)) return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
 }
 
 std::size_t CountCodePoints(std::string_view text) {

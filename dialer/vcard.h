@@ -107,8 +107,6 @@ std::string QuoteParam(std::string_view text);
 // counted) and no UTF-8 sequence is split, then CR LF.
 void AppendFolded(std::string& out, std::string_view line);
 
-// UTF-8 helpers shared with the contact mapping.
-bool IsValidUtf8(std::string_view text);
 // Code points in valid UTF-8 text.
 std::size_t CountCodePoints(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "vcardbook.h"
 
 #include "cp1252.h"
+#include "utf8.h"
 
 #include <algorithm>
 
@@ -87,18 +88,10 @@ std::string withCommas(std::size_t n) {
 
 // The first character of valid UTF-8 text that Windows-1252 lacks, or "".
 std::string firstUnstorable(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-        char32_t cp = c & (0x7F >> len);
-        for (std::size_t k = 1; k < len && i + k < text.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        if (!cp1252::canEncode(cp)) return std::string(text.substr(i, len));
-        i += len;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        const std::optional<char32_t> cp = utf8::next(text, at);
+        if (!cp || !cp1252::canEncode(*cp)) return std::string(text.substr(start, at - start));
     }
     return {};
 }

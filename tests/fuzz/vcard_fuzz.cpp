@@ -2,6 +2,7 @@
 // imports must be one the book file can hold, and must come back the same
 // from its own export, whose lines stay within 75 octets.
 #include "bookfile.h"
+#include "utf8.h"
 #include "vcardbook.h"
 
 #include <cstddef>
@@ -22,7 +23,7 @@ void checkLines(const std::string& text) {
     while (at < text.size()) {
         const std::size_t end = text.find("\r\n", at);
         check(end != std::string::npos && end - at <= 75);
-        check(vcard::IsValidUtf8(std::string_view(text).substr(at, end - at)));
+        check(utf8::isValid(std::string_view(text).substr(at, end - at)));
         at = end + 2;
     }
 }

@@ -2,6 +2,7 @@
 // the eighteen fields both ways, cards as phones and mail services write
 // them, refused contacts and damaged files, and the round trip.
 #include "book.h"
+#include "utf8.h"
 #include "vcardbook.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST(VCardValues, FoldingKeepsLinesTo75OctetsAndNeverSplitsACharacter) {
         const std::vector<std::string> physical = physicalLines(out);
         for (std::size_t i = 0; i < physical.size(); ++i) {
             EXPECT_LE(physical[i].size(), 75u);
-            EXPECT_TRUE(vcard::IsValidUtf8(physical[i])) << "line " << i << " splits a character";
+            EXPECT_TRUE(utf8::isValid(physical[i])) << "line " << i << " splits a character";
             if (i > 0) {
                 ASSERT_EQ(physical[i][0], ' ');
                 unfolded += physical[i].substr(1);
