@@ -274,7 +274,8 @@ bool Reader::parse(const std::string& line, int lineNumber, Property& property) 
     const std::size_t dot = name.rfind('.');
     if (dot != std::string_view::npos) name.remove_prefix(dot + 1);
     if (name.empty()) return false;
-    property.name = upperCase(name);
+    property.name.assign(name);
+    for (char& c : property.name) c = upper(c);
 
     while (i < line.size() && line[i] == ';') {
         ++i;
@@ -319,9 +320,16 @@ bool Reader::parse(const std::string& line, int lineNumber, Property& property) 
         property.params.push_back({std::move(pname), std::move(values)});
     }
     if (i >= line.size() || line[i] != ':') return false;
-    std::string raw = line.substr(i + 1);
-
     const std::string* encoding = property.param("ENCODING");
+    const std::string* charset = property.param("CHARSET");
+    if (!encoding && !charset) {
+        // The common case, straight into the value (whose buffer a reused
+        // property keeps).
+        property.value.assign(line, i + 1);
+        if (!utf8::isValid(property.value)) property.value = cp1252::toUtf8(property.value);
+        return true;
+    }
+    std::string raw = line.substr(i + 1);
     if (encoding) {
         const std::string e = upperCase(*encoding);
         if (e == "B" || e == "BASE64") {
@@ -331,7 +339,7 @@ bool Reader::parse(const std::string& line, int lineNumber, Property& property) 
         }
         if (e == "QUOTED-PRINTABLE") raw = decodeQuotedPrintable(raw);
     }
-    if (const std::string* charset = property.param("CHARSET")) {
+    if (charset) {
         // What could not be read is kept as Windows-1252, so the contact can
         // still be named when it is refused.
         if (!convertCharset(raw, upperCase(*charset), property.value, property.problem))
@@ -347,17 +355,21 @@ bool Reader::parse(const std::string& line, int lineNumber, Property& property) 
 bool Reader::next(Card& card) {
     card.line = 0;
     card.version.clear();
-    card.properties.clear();
-    if (damaged()) return false;
+    std::size_t used = 0;  // properties of the card before are reused, sparing allocations
+    auto done = [&card, &used](bool ok) {
+        card.properties.resize(used);
+        return ok;
+    };
+    if (damaged()) return done(false);
 
     std::string_view physical;
     for (;;) {
-        if (!physicalLine(physical)) return false;
+        if (!physicalLine(physical)) return done(false);
         const std::string_view t = trim(physical);
         if (t.empty()) continue;
         if (equalNoCase(t, "BEGIN:VCARD")) break;
         fail(line_, "text outside any card");
-        return false;
+        return done(false);
     }
     card.line = line_;
     int depth = 0;  // cards inside this one (a 2.1 AGENT) are passed over
@@ -365,14 +377,14 @@ bool Reader::next(Card& card) {
     for (;;) {
         if (!physicalLine(physical)) {
             fail(card.line, "the file ends inside the card that begins there");
-            return false;
+            return done(false);
         }
         const int lineNumber = line_;
         logicalLine(physical, card.version == "2.1", logical);
         const std::string_view t = trim(logical);
         if (t.empty()) continue;
         if (equalNoCase(t, "END:VCARD")) {
-            if (depth == 0) return true;
+            if (depth == 0) return done(true);
             --depth;
             continue;
         }
@@ -381,13 +393,18 @@ bool Reader::next(Card& card) {
             continue;
         }
         if (depth > 0) continue;
-        Property property;
+        if (used == card.properties.size()) card.properties.emplace_back();
+        Property& property = card.properties[used];
+        property.params.clear();
+        property.value.clear();
+        property.binary = false;
+        property.problem.clear();
         if (!parse(logical, lineNumber, property)) {
             fail(lineNumber, "not a vCard property");
-            return false;
+            return done(false);
         }
         if (property.name == "VERSION") card.version = std::string(trim(property.value));
-        card.properties.push_back(std::move(property));
+        ++used;
     }
 }
 

@@ -89,6 +89,10 @@ std::string withCommas(std::size_t n) {
 // The first character of valid UTF-8 text that Windows-1252 lacks, or "".
 std::string firstUnstorable(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {  // ASCII is always stored
+            ++at;
+            continue;
+        }
         const std::size_t start = at;
         const std::optional<char32_t> cp = utf8::next(text, at);
         if (!cp || !cp1252::canEncode(*cp)) return std::string(text.substr(start, at - start));

@@ -28,6 +28,10 @@ std::optional<char32_t> next(std::string_view text, std::size_t& at) {
 
 bool isValid(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {  // most text is ASCII: no call per byte
+            ++at;
+            continue;
+        }
         const std::size_t start = at;
         const std::optional<char32_t> cp = next(text, at);
         if (!cp) return false;
