@@ -18,7 +18,7 @@ void PrintEnvelope(LinePrinter& printer, const ReturnAddress& from, const Entry&
     printer.line(indent + pair(to, Field::Country, Field::Postcode));
 }
 
-void PrintSheet(LinePrinter& printer, const Entry& e, const CaptionTexts& captions) {
+void PrintSheet(LinePrinter& printer, const Entry& e, const CustomCaptions& captions) {
     printer.setFont(kPrintFontName, kBodyPoints);
     printer.line(pair(e, Field::FirstName, Field::LastName));
     printer.line(pair(e, Field::Address1, Field::Address2));
@@ -34,7 +34,7 @@ void PrintSheet(LinePrinter& printer, const Entry& e, const CaptionTexts& captio
     printer.line("(Comments) " + e.field(Field::Comments));
 }
 
-std::array<std::string, 5> ListLines(int number, const Entry& e, const CaptionTexts& captions) {
+std::array<std::string, 5> ListLines(int number, const Entry& e, const CustomCaptions& captions) {
     return {
         " " + std::to_string(number) + " ",
         pair(e, Field::FirstName, Field::LastName) + " (WH) " + e.field(Field::WorkPhone) + " (HM) " +
@@ -47,7 +47,7 @@ std::array<std::string, 5> ListLines(int number, const Entry& e, const CaptionTe
     };
 }
 
-std::vector<int> PrintAllEntries(LinePrinter& printer, Book& book, const CaptionTexts& captions) {
+std::vector<int> PrintAllEntries(LinePrinter& printer, Book& book, const CustomCaptions& captions) {
     printer.setFont(kPrintFontName, kBodyPoints);
     std::vector<int> newIndexOf = book.SortByLastName();
     int number = 0;

@@ -22,7 +22,6 @@ inline constexpr double kAddresseePoints = 14;
 inline constexpr int kAddresseeIndent = 67;
 
 using ReturnAddress = std::array<std::string, 4>;
-using CaptionTexts = std::array<std::string, 3>;
 
 // The four return address lines, five lines of one blank, then the
 // addressee's four lines, each after 67 blanks, in 14 points.
@@ -30,13 +29,13 @@ void PrintEnvelope(LinePrinter& printer, const ReturnAddress& from, const Entry&
 
 // Eleven lines: name, address, place, country, mail, web, phones, fax and
 // cell, the three custom fields under their captions, the comments.
-void PrintSheet(LinePrinter& printer, const Entry& entry, const CaptionTexts& captions);
+void PrintSheet(LinePrinter& printer, const Entry& entry, const CustomCaptions& captions);
 
 // Sorts the book by last name (Book::SortByLastName) and prints every entry
 // not marked deleted in that order, numbered " 1 ", " 2 ", ... without gaps,
 // five lines each; comments are not printed. Returns each old index's new
 // index, for whoever keeps an entry's index.
-std::vector<int> PrintAllEntries(LinePrinter& printer, Book& book, const CaptionTexts& captions);
+std::vector<int> PrintAllEntries(LinePrinter& printer, Book& book, const CustomCaptions& captions);
 
 // The five lines of one entry of the list (the number line first).
-std::array<std::string, 5> ListLines(int number, const Entry& entry, const CaptionTexts& captions);
+std::array<std::string, 5> ListLines(int number, const Entry& entry, const CustomCaptions& captions);

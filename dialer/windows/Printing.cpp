@@ -131,7 +131,7 @@ ReturnAddress Printing::returnAddress() const {
     return lines;
 }
 
-CaptionTexts Printing::captions() const {
+CustomCaptions Printing::captions() const {
     const std::array<QString, 3> shown = main_.captions();
     return {shown[0].toStdString(), shown[1].toStdString(), shown[2].toStdString()};
 }

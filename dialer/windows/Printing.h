@@ -69,7 +69,7 @@ private:
     // window closes.
     void finish(LinePrinter& job);
     ReturnAddress returnAddress() const;
-    CaptionTexts captions() const;
+    CustomCaptions captions() const;
 
     frmMain& main_;
     QPointer<Returnadd> returnWindow_;

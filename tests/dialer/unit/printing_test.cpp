@@ -54,7 +54,7 @@ TEST(Printing, EnvelopeAddresseeLines) {
 
 TEST(Printing, SheetHasElevenLinesWithTheCaptions) {
     struct Case {
-        CaptionTexts captions;
+        CustomCaptions captions;
         std::string line9, line10;
     };
     const Case cases[] = {
