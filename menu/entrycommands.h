@@ -21,6 +21,11 @@ inline constexpr const char* kActivatedText = "Hotkey Activated...";
 inline constexpr const char* kHotkeyUsedText = "This hotkey is already being used\rPlease Select another";
 inline constexpr const char* kAssignQuestion = "Are you sure you want to asign a new hotkey";
 inline constexpr const char* kUpdatedText = "Hotkey updated...";
+// Shown when a name or location holds characters the catalogue file
+// (Windows-1252) cannot store; nothing is changed.
+inline constexpr const char* kUnstorableText =
+    "The description or location holds characters that \"key.bok\" cannot store. "
+    "Use letters, digits and signs of Western European languages.";
 // A description that names the CD door entry; deleting it from the File menu
 // or the toolbar forgets the CD setup.
 inline constexpr const char* kOpenCdRomName = "Open Cd Rom";

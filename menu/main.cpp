@@ -6,6 +6,7 @@
 #include "instance.h"
 #include "linuxmci.h"
 #include "desktop.h"
+#include "frmhelp.h"
 #include "help.h"
 #include "session.h"
 
@@ -34,6 +35,12 @@ int main(int argc, char** argv) {
     std::string whyNot;
     std::unique_ptr<KeyStateSource> keys = openKeyStateSource(&whyNot);
 
+    // The splash shows while the main window loads; its timer's first tick
+    // closes it and shows the main window.
+    frmhelp splash(frmhelp::Role::Splash, desktop, dialogs);
+    splash.show();
+    QCoreApplication::processEvents();   // paints it before the load begins
+
     FM1 window({dialogs, desktop, mci, HotkeySettings().path(), std::move(keys), whyNot,
                 QString::fromLatin1(kCatalogueFileName), QCoreApplication::applicationDirPath(),
                 helpPage()});
@@ -43,10 +50,16 @@ int main(int argc, char** argv) {
         QCoreApplication::quit();
     }, Qt::QueuedConnection);
     onSessionEnd([&window] { window.endSession(); });
+    bool loaded = false, splashEnded = false;
+    QObject::connect(&splash, &frmhelp::splashEnded, &window, [&] {
+        splashEnded = true;
+        if (loaded && !ended) window.show();
+    });
     if (!window.Form_Load()) return 1;
     // The session may have ended while a start-up message was open.
     QCoreApplication::sendPostedEvents();
     if (ended) return 0;
-    window.show();
+    loaded = true;
+    if (splashEnded) window.show();   // a start-up message outlasted the splash
     return app.exec();
 }

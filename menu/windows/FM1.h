@@ -95,6 +95,17 @@ public:
     void mnuenable_Click();
     void Timer1_Timer();
 
+    // The entry commands on the selected line (FM1_commands.cpp). Delete and
+    // Rename from the list's pop-up menu differ from their File menu and
+    // toolbar forms (`fromListMenu`).
+    void starting();
+    void deleteentry(bool fromListMenu);   // the window's `delete`
+    void renamekey(bool fromListMenu);
+    void acthotkey();
+    void updatekey();
+    void mnuauto_Click();
+    void mnuabout_Click();
+
     Catalogue& catalogue() { return catalogue_; }
     int currentIndex() const { return currentIndex_; }
 
@@ -148,6 +159,9 @@ private:
     bool closeWithoutSaving();
     void refreshCdLabels();
     void Form_Unload();
+    void loadCatalogue();
+    int selectedEntry();
+    int say(const QString& text, const QStringList& captions, int picture);
 
     LauncherServices services_;
     HotkeySettings settings_;

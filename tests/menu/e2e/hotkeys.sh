@@ -26,7 +26,7 @@ cp key.bok original.bok
 "$BIN/menu" 2> "$work/menu.err" &
 menu=$!
 e2e_track $menu
-win=$(e2e_window "Vantrel" 20) || e2e_fail "the main window did not appear: $(cat "$work/menu.err")"
+win=$(e2e_window "^Vantrel 1.0$" 20) || e2e_fail "the main window did not appear: $(cat "$work/menu.err")"
 e2e_screenshot menu-main-window.png "$win"
 
 # A second copy ends at once and leaves the first running.
@@ -72,7 +72,8 @@ menu=$!
 e2e_track $menu
 e2e_wait_for 20 sh -c "xdotool search --name '^Vantrel 1.0$' | grep -q ." || e2e_fail "the second run did not start"
 main=$(xdotool search --name '^Vantrel 1.0$' | head -n 1)
-others() { xdotool search --onlyvisible --class Vantrel | grep -vx "$main"; }  # visible windows but the main one
+splash=$(xdotool search --name '^Starting Vantrel$' | head -n 1)   # made before the main window
+others() { xdotool search --onlyvisible --class Vantrel | grep -vx "$main" | grep -vx "${splash:-none}"; }  # visible windows but the main one and the splash
 e2e_wait_for 20 others || e2e_fail "no tray icon"
 icon=$(others | head -n 1)
 e2e_wait_for 20 sh -c "! xdotool search --onlyvisible --class Vantrel | grep -qx $main" \

@@ -67,7 +67,9 @@ TEST_F(ShortcutsTest, CheckGroupNameFollowsTheShellRule) {
         SCOPED_TRACE(c.group.substr(0, 40));
         shown.clear();
         EXPECT_EQ(shortcuts.CheckGroupName(c.group), c.result);
-        if (!isDesktopName(c.group)) EXPECT_EQ(validGroupName(c.group), c.message != invalid);
+        if (!isDesktopName(c.group)) {
+            EXPECT_EQ(validGroupName(c.group), c.message != invalid);
+        }
         if (c.message.empty()) {
             EXPECT_TRUE(shown.empty());
         } else {
