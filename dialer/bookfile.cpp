@@ -1,29 +1,17 @@
 #include "bookfile.h"
 
 #include "cp1252.h"
+#include "filecoding.h"
 #include "safefile.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace {
 
-int readLength(std::string_view bytes, std::size_t at) {
-    const auto lo = static_cast<unsigned char>(bytes[at]);
-    const auto hi = static_cast<unsigned char>(bytes[at + 1]);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
-}
-
-void appendLength(std::string& out, std::size_t length) {
-    out += static_cast<char>(length & 0xFF);
-    out += static_cast<char>((length >> 8) & 0xFF);
-}
+int readLength(std::string_view bytes, std::size_t at) { return filecoding::readInt16(bytes, at); }
 
 // Most fields are plain ASCII, which needs no conversion.
 std::string textOf(std::string_view bytes) {
@@ -58,7 +46,7 @@ std::string entryName(const Entry& e) {
 unsigned newFileMode() {
     std::string status;
     mode_t mask = 022;
-    if (readFile("/proc/self/status", &status, nullptr)) {
+    if (readFile("/proc/self/status", status).ok()) {
         const auto at = status.find("\nUmask:");
         if (at != std::string::npos) mask = static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8));
     }
@@ -67,10 +55,7 @@ unsigned newFileMode() {
 
 }  // namespace
 
-std::string BackupPath(std::string_view bookPath) {
-    const std::size_t keep = bookPath.size() >= 4 ? bookPath.size() - 4 : 0;
-    return std::string(bookPath.substr(0, keep)) + ".BAK";
-}
+std::string BackupPath(std::string_view bookPath) { return filecoding::backupPath(bookPath, ".BAK"); }
 
 LoadResult DecodeBook(std::string_view bytes, Book& book) {
     LoadResult result;
@@ -78,9 +63,9 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
     entries.reserve(countEntries(bytes) + 1);
     bool partial = false;  // the last of `entries` is the broken one
     auto damaged = [&](std::size_t where, const char* what) {
-        result.status = LoadStatus::Damaged;
+        result.damaged = true;
         result.damageAt = where;
-        result.reason = std::string(what) + " entry " + std::to_string(entries.size() + 1);
+        result.status = Status::failure(EBADMSG, std::string(what) + " entry " + std::to_string(entries.size() + 1));
     };
     std::size_t at = 0;
     while (at < bytes.size() && result.ok()) {
@@ -120,80 +105,60 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
 
 LoadResult LoadBook(const std::string& path, Book& book) {
     LoadResult result;
-    result.status = LoadStatus::CannotOpen;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
-        // A new book: the file comes to exist empty.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            result.reason = std::string("Cannot create ") + path + ": " + std::strerror(errno);
-            book.clear();
-            return result;
-        }
-        ::close(fd);
-    }
+    // A new book: the file comes to exist empty.
+    result.status = filecoding::createIfMissing(path, 0666);
     std::string bytes;
-    FileError error;
-    if (!readFile(path, &bytes, &error)) {
-        result.reason = error.message;
+    if (result.ok()) result.status = readFile(path, bytes);
+    if (!result.ok()) {
         book.clear();
         return result;
     }
     return DecodeBook(bytes, book);
 }
 
-bool EncodeBook(const Book& book, std::string* bytes, std::string* reason) {
-    bytes->clear();
+Status EncodeBook(const Book& book, std::string& bytes) {
+    bytes.clear();
     std::size_t estimate = 0;
     for (const Entry& e : book.entries())
         for (Field f : kFileOrder) estimate += 2 + e.field(f).size();
-    bytes->reserve(estimate);
+    bytes.reserve(estimate);
     for (const Entry& e : book.entries()) {
         if (e.Deleted != 0) continue;
         for (Field f : kFileOrder) {
             const std::optional<std::string> text = cp1252::fromUtf8(e.field(f));
-            const auto problem = [&](const char* what) {
-                if (reason)
-                    *reason = "The " + std::string(FieldLabel(f)) + " field of " + entryName(e) + what;
-                return false;
+            const auto problem = [&](int code, const char* what) {
+                return Status::failure(code, "The " + std::string(FieldLabel(f)) + " field of " + entryName(e) + what);
             };
-            if (!text) return problem(" holds a character that the book file cannot store.");
+            if (!text) return problem(EILSEQ, " holds a character that the book file cannot store.");
             if (text->size() > static_cast<std::size_t>(kMaxFieldLength))
-                return problem(" is longer than 32,767 characters.");
-            appendLength(*bytes, text->size());
-            *bytes += *text;
+                return problem(EOVERFLOW, " is longer than 32,767 characters.");
+            filecoding::appendInt16(bytes, static_cast<std::int16_t>(text->size()));
+            bytes += *text;
         }
     }
-    return true;
+    return {};
 }
 
 SaveResult SaveBook(const std::string& path, const Book& book) {
     SaveResult result;
     if (path.empty()) {
-        result.status = SaveStatus::NoPath;
+        result.noPath = true;
         return result;
     }
     std::string bytes;
-    if (!EncodeBook(book, &bytes, &result.reason)) {
-        result.status = SaveStatus::Failed;
-        return result;
-    }
-    FileError error;
-    if (!replaceFile(path, bytes, BackupPath(path), &error, newFileMode())) {
-        result.status = SaveStatus::Failed;
-        result.reason = error.message;
-    }
+    result.status = EncodeBook(book, bytes);
+    if (result.status.ok()) result.status = replaceFile(path, bytes, BackupPath(path), newFileMode());
     return result;
 }
 
 std::string LoadFailureMessage(const std::string& path, const LoadResult& result) {
-    if (result.status != LoadStatus::Damaged) return "Can't open file " + path;
-    return "The address book " + path + " is damaged: " + result.reason + " (at byte " +
+    if (!result.damaged) return "Can't open file " + path;
+    return "The address book " + path + " is damaged: " + result.status.text() + " (at byte " +
            std::to_string(result.damageAt) + "). The " + std::to_string(result.listed) +
            " entries before the damage are loaded. The next save keeps the damaged file as " +
            BackupPath(path) + ".";
 }
 
 std::string SaveFailureMessage(const std::string& path, const SaveResult& result) {
-    return "The address book was not saved to " + path + ". " + result.reason;
+    return "The address book was not saved to " + path + ". " + result.status.text();
 }

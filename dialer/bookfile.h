@@ -18,23 +18,24 @@
 #pragma once
 
 #include "book.h"
+#include "status.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// The backup's path: the book's path without its last four characters,
-// followed by ".BAK" (home.bok -> home.BAK; a ".BAK" book is its own backup).
+// The backup's path: home.bok -> home.BAK, a name without a three-letter
+// extension gets ".BAK" added (filecoding::backupPath); a ".BAK" book is its
+// own backup.
 std::string BackupPath(std::string_view bookPath);
 
-enum class LoadStatus { Loaded, CannotOpen, Damaged };
-
 struct LoadResult {
-    LoadStatus status = LoadStatus::Loaded;
+    Status status;                 // ok; or errno and why the file could not be read or is damaged
+    bool damaged = false;          // read, but broken at damageAt
     int listed = 0;                // entries loaded and listed
-    std::uint64_t damageAt = 0;    // Damaged: offset of the broken field's length
-    std::string reason;            // why it failed, in words
-    bool ok() const { return status == LoadStatus::Loaded; }
+    std::uint64_t damageAt = 0;    // damaged: offset of the broken field's length
+    bool ok() const { return status.ok(); }
+    bool cannotOpen() const { return !status.ok() && !damaged; }
 };
 
 // Replaces `book` by the file's contents. A missing file is created empty
@@ -45,23 +46,22 @@ LoadResult LoadBook(const std::string& path, Book& book);
 // The same, from bytes already in memory (no file is touched).
 LoadResult DecodeBook(std::string_view bytes, Book& book);
 
-enum class SaveStatus { Saved, NoPath, Failed };
-
 struct SaveResult {
-    SaveStatus status = SaveStatus::Saved;
-    std::string reason;            // Failed: why, in words
-    bool ok() const { return status == SaveStatus::Saved; }
+    Status status;                 // ok, or errno and why nothing was saved
+    bool noPath = false;           // there was no file to save to, so nothing was written
+    bool ok() const { return status.ok() && !noPath; }
+    bool failed() const { return !status.ok(); }
 };
 
 // Writes the live entries to `path`, keeping the previous file as the
-// backup. An empty path writes nothing (NoPath). A field that the file
+// backup. An empty path writes nothing (noPath). A field that the file
 // cannot hold (longer than 32,767 characters, or a character Windows-1252
 // lacks) fails the save before anything is written.
 SaveResult SaveBook(const std::string& path, const Book& book);
 
-// The file's bytes for the live entries; false (with the reason) when a
-// field cannot be stored.
-bool EncodeBook(const Book& book, std::string* bytes, std::string* reason);
+// The file's bytes for the live entries; fails (EILSEQ or EOVERFLOW, saying
+// which field of which entry) when a field cannot be stored.
+Status EncodeBook(const Book& book, std::string& bytes);
 
 // Texts for the user.
 std::string LoadFailureMessage(const std::string& path, const LoadResult& result);

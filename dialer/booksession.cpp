@@ -37,7 +37,7 @@ std::optional<LoadResult> BookSession::Start(const std::string& rememberedPath) 
         return std::nullopt;
     }
     LoadResult result = LoadBook(currentPath_, book_);
-    unread_ = result.status == LoadStatus::CannotOpen;
+    unread_ = result.cannotOpen();
     return result;
 }
 
@@ -45,7 +45,7 @@ std::optional<LoadResult> BookSession::OpenChosen(const std::string& path) {
     if (path.empty()) return std::nullopt;
     currentPath_ = path;
     LoadResult result = LoadBook(currentPath_, book_);
-    unread_ = result.status == LoadStatus::CannotOpen && exists(currentPath_);
+    unread_ = result.cannotOpen() && exists(currentPath_);
     settings_.WriteBookPath(currentPath_);
     return result;
 }

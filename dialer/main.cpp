@@ -3,30 +3,17 @@
 #include "dialogs.h"
 #include "frmMain.h"
 #include "help.h"
-#include "session.h"
-
-#include <QApplication>
+#include "programmain.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Ombrel"));
-    QApplication::setOrganizationName(QStringLiteral("Ombrel"));
-    QApplication::setDesktopFileName(QStringLiteral("ombrel"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/dialer/ombrel.png")));
-    // Hidden in the tray the program has no window, and must keep running.
-    QApplication::setQuitOnLastWindowClosed(false);
+    Program app(argc, argv, {QStringLiteral("Ombrel"), QStringLiteral("ombrel"), QStringLiteral(":/dialer/ombrel.png")});
 
     QtDialogs dialogs;
     LinuxDesktop desktop;
-    DialerServices services;
-    services.dialogs = &dialogs;
-    services.desktop = &desktop;
-    services.helpFolder = helpFolder(QStringLiteral("ombrel"));
-    services.quit = [] { QCoreApplication::quit(); };
+    DialerServices services{.dialogs = dialogs, .desktop = desktop, .helpFolder = helpFolder(QStringLiteral("ombrel"))};
 
     frmMain window(services);
-    onSessionEnd([&window] { window.endSession(); });
+    app.endWith(window);
     window.Form_Load();
-    window.show();
-    return app.exec();
+    return app.run(window);
 }

@@ -1,14 +1,13 @@
 #include "catalogue.h"
 
 #include "cp1252.h"
+#include "filecoding.h"
 #include "safefile.h"
 #include "vocabulary.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,18 +22,6 @@ constexpr std::size_t kDeletedAt = 369;
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-std::int16_t readInt16(std::string_view bytes, std::size_t at) {
-    const auto lo = static_cast<unsigned char>(bytes[at]);
-    const auto hi = static_cast<unsigned char>(bytes[at + 1]);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
-}
-
-void writeInt16(std::string& bytes, std::size_t at, std::int16_t value) {
-    const auto u = static_cast<std::uint16_t>(value);
-    bytes[at] = static_cast<char>(u & 0xFF);
-    bytes[at + 1] = static_cast<char>(u >> 8);
-}
-
 // One field as file bytes, padded or cut to `width`; false when unstorable.
 bool putField(std::string& record, std::size_t at, std::size_t width, std::string_view text) {
     auto bytes = cp1252::fromUtf8(text);
@@ -48,9 +35,7 @@ std::string getField(std::string_view record, std::size_t at, std::size_t width)
     return cp1252::toUtf8(record.substr(at, width));
 }
 
-FileStatus errnoStatus(int code, const std::string& what) {
-    return {code, what + ": " + std::strerror(code)};
-}
+Status errnoStatus(int code, const std::string& what) { return Status::failure(code, what + ": " + std::strerror(code)); }
 
 }  // namespace
 
@@ -103,9 +88,9 @@ std::string encodeRecord(const CatalogueEntry& e) {
         !putField(record, kMatchAt, kHotkeyWidth, e.hotkeyMatch) ||
         !putField(record, kSavedAt, kHotkeyWidth, e.hotkeySaved))
         return {};
-    writeInt16(record, kActiveAt, e.active);
-    writeInt16(record, kKindAt, e.kind);
-    writeInt16(record, kDeletedAt, e.deleted);
+    filecoding::writeInt16(record, kActiveAt, e.active);
+    filecoding::writeInt16(record, kKindAt, e.kind);
+    filecoding::writeInt16(record, kDeletedAt, e.deleted);
     return record;
 }
 
@@ -116,32 +101,26 @@ CatalogueEntry decodeRecord(std::string_view r) {
     e.hotkeyDisplay = getField(r, kDisplayAt, kHotkeyWidth);
     e.hotkeyMatch = getField(r, kMatchAt, kHotkeyWidth);
     e.hotkeySaved = getField(r, kSavedAt, kHotkeyWidth);
-    e.active = readInt16(r, kActiveAt);
-    e.kind = readInt16(r, kKindAt);
-    e.deleted = readInt16(r, kDeletedAt);
+    e.active = filecoding::readInt16(r, kActiveAt);
+    e.kind = filecoding::readInt16(r, kKindAt);
+    e.deleted = filecoding::readInt16(r, kDeletedAt);
     return e;
 }
 
-std::string backupName(std::string_view fileName) {
-    const std::string_view stem =
-        fileName.size() >= 4 ? fileName.substr(0, fileName.size() - 4) : fileName;
-    return std::string(stem) + ".bak";
-}
+std::string backupName(std::string_view fileName) { return filecoding::backupPath(fileName, ".bak"); }
 
-FileStatus Catalogue::load(const std::string& fileName, EntryList& list) {
+Status Catalogue::load(const std::string& fileName, EntryList& list) {
     entries_.clear();
     fileName_ = fileName;
     // A missing catalogue starts empty, and exists from now on.
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) return errnoStatus(errno, "open " + fileName);
+    if (Status created = filecoding::createIfMissing(fileName, 0644); !created.ok()) return created;
+    // Reading a folder fails, and reading a pipe would wait for a writer.
     struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    if (!regular) return errnoStatus(EINVAL, fileName + " is not a file");
+    if (::stat(fileName.c_str(), &info) != 0) return errnoStatus(errno, "open " + fileName);
+    if (!S_ISREG(info.st_mode)) return errnoStatus(EINVAL, fileName + " is not a file");
 
     std::string content;
-    FileError error;
-    if (!readFile(fileName, &content, &error)) return {error.code, error.message};
+    if (Status read = readFile(fileName, content); !read.ok()) return read;
 
     const std::size_t records = content.size() / kRecordSize;
     entries_.reserve(records);
@@ -153,24 +132,21 @@ FileStatus Catalogue::load(const std::string& fileName, EntryList& list) {
     return {};
 }
 
-FileStatus Catalogue::save(const std::string& fileName) const {
+Status Catalogue::save(const std::string& fileName) const {
     std::string content;
     content.reserve(entries_.size() * kRecordSize);
     for (const CatalogueEntry& entry : entries_) {
         if (entry.deleted == 1) continue;
         const std::string record = encodeRecord(entry);
         if (record.empty())
-            return {EILSEQ, "\"" + fieldValue(entry.description) +
-                                "\" holds characters the catalogue file cannot store"};
+            return Status::failure(EILSEQ, "\"" + fieldValue(entry.description) +
+                                               "\" holds characters the catalogue file cannot store");
         content += record;
     }
-    FileError error;
-    if (!replaceFile(fileName, content, backupName(fileName), &error))
-        return {error.code ? error.code : EIO, error.message};
-    return {};
+    return replaceFile(fileName, content, backupName(fileName));
 }
 
-FileStatus Catalogue::append(CatalogueEntry entry, EntryList& list) {
+Status Catalogue::append(CatalogueEntry entry, EntryList& list) {
     entry.active = 1;
     entries_.push_back(std::move(entry));
     addListLine(size() - 1, list);

@@ -16,6 +16,8 @@
 // i.e. relative to the current directory).
 #pragma once
 
+#include "status.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -75,7 +77,7 @@ std::string listLine(const CatalogueEntry& entry);
 std::string encodeRecord(const CatalogueEntry& entry);
 CatalogueEntry decodeRecord(std::string_view record);  // record.size() >= kRecordSize
 
-// "key.bok" -> "key.bak": the name without its last four characters + ".bak".
+// "key.bok" -> "key.bak" (filecoding::backupPath with ".bak").
 std::string backupName(std::string_view fileName);
 
 // The list the catalogue fills (the main window's List1). Lines are found by
@@ -88,14 +90,9 @@ public:
     virtual void removeLine(int index) = 0;
 };
 
-// Outcome of a file operation; the window shows kLoadErrorText or
-// kSaveErrorText with title() as the box's title.
-struct FileStatus {
-    int code = 0;          // errno-style number, 0 on success
-    std::string text;      // readable reason
-    bool ok() const { return code == 0; }
-    std::string title() const { return std::to_string(code) + ":" + text; }
-};
+// A failed file operation's box shows kLoadErrorText or kSaveErrorText
+// titled with the error's number and text: "13:open key.bok: Permission denied".
+inline std::string errorTitle(const Status& status) { return std::to_string(status.code()) + ":" + status.text(); }
 inline constexpr const char* kSaveErrorText = "An error occurred saving the file.";
 inline constexpr const char* kLoadErrorText = "an error occurrred opening the file.";
 
@@ -113,16 +110,16 @@ public:
     // line to `list` (which it does not clear). A missing file is created
     // empty. On a read error the catalogue keeps what was read so far.
     // Remembers the file name for save() and append().
-    FileStatus load(const std::string& fileName, EntryList& list);
+    Status load(const std::string& fileName, EntryList& list);
 
     // Writes every entry whose deleted is not 1, keeping the old file as
     // its backup.
-    FileStatus save(const std::string& fileName) const;
-    FileStatus save() const { return save(fileName_); }
+    Status save(const std::string& fileName) const;
+    Status save() const { return save(fileName_); }
 
     // Adds `entry` (active set to 1) at the next index, adds its line to
     // `list` and saves to the remembered file name.
-    FileStatus append(CatalogueEntry entry, EntryList& list);
+    Status append(CatalogueEntry entry, EntryList& list);
 
     // Adds the list line of entry `index` to `list`.
     void addListLine(int index, EntryList& list) const;

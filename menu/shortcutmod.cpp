@@ -139,7 +139,8 @@ bool Shortcuts::MakeShellFolder(std::string group) {
         // menu file names it; its caption comes from a directory entry.
         made = makeFolder(places_.directories) &&
                replaceFile(places_.directories + "/" + directoryFile(group),
-                           "[Desktop Entry]\nType=Directory\nName=" + oneLine(group) + "\n", {}, nullptr) &&
+                           "[Desktop Entry]\nType=Directory\nName=" + oneLine(group) + "\n", {})
+                   .ok() &&
                writeMenuFile(group);
     }
     if (!made) show_("Ouch!", kGroupFailedText, Icon::Exclamation);
@@ -156,7 +157,8 @@ void Shortcuts::MakeShellLink(const std::string& path, const std::string& group,
         const bool onDesktop = isDesktopName(group) && group != kMenuTopGroup;
         made = (!onDesktop || makeFolder(places_.desktop)) &&
                replaceFile(linkPath(group, name), autostart::desktopEntry(name, program, arguments, {}), {},
-                           nullptr, onDesktop ? 0755 : 0644);
+                           onDesktop ? 0755 : 0644)
+                   .ok();
         if (made && !isDesktopName(group) && !isStartup(group)) made = writeMenuFile(group);
     }
     if (!made) show_("Ouch!", kShortcutFailedText, Icon::Exclamation);
@@ -178,7 +180,7 @@ bool Shortcuts::writeMenuFile(const std::string& group) const {
     for (const std::string& id : ids) menu += "      <Filename>" + xmlText(id) + "</Filename>\n";
     menu += "    </Include>\n  </Menu>\n</Menu>\n";
     return makeFolder(places_.menus) &&
-           replaceFile(places_.menus + "/" + groupKey(group) + ".menu", menu, {}, nullptr);
+           replaceFile(places_.menus + "/" + groupKey(group) + ".menu", menu, {}).ok();
 }
 
 }  // namespace shortcutmod

@@ -61,7 +61,7 @@ std::string desktopEntry(const std::string& name, const std::string& programPath
 bool enable(const std::string& name, const std::string& programPath, const std::string& comment) {
     ::mkdir(xdg::configHome().c_str(), 0700);
     ::mkdir(folder().c_str(), 0700);
-    return replaceFile(entryPath(name), desktopEntry(name, programPath, {}, comment), {}, nullptr, 0644);
+    return replaceFile(entryPath(name), desktopEntry(name, programPath, {}, comment), {}, 0644).ok();
 }
 
 std::optional<std::string> programPath(const std::string& name) {

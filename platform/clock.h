@@ -2,7 +2,7 @@
 // the Windows programs take).
 #pragma once
 
-#include <string>
+#include "status.h"
 
 struct LocalDateTime {
     int year = 1900, month = 1, day = 1;
@@ -10,26 +10,21 @@ struct LocalDateTime {
     friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
 };
 
-struct ClockResult {
-    bool ok = true;
-    int code = 0;              // errno when !ok
-    std::string message;       // what failed and how to fix it, when !ok
-};
-
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual LocalDateTime now() const = 0;
-    // Keeps the time of day, changes the date.
-    virtual ClockResult setDate(int year, int month, int day) = 0;
+    // Keeps the time of day, changes the date. A failure says what failed
+    // and how to fix it.
+    virtual Status setDate(int year, int month, int day) = 0;
     // Keeps the date, changes the time of day (whole seconds).
-    virtual ClockResult setTime(int hour, int minute, int second) = 0;
+    virtual Status setTime(int hour, int minute, int second) = 0;
 };
 
 // clock_settime on CLOCK_REALTIME; needs root or CAP_SYS_TIME.
 class SystemClock final : public Clock {
 public:
     LocalDateTime now() const override;
-    ClockResult setDate(int year, int month, int day) override;
-    ClockResult setTime(int hour, int minute, int second) override;
+    Status setDate(int year, int month, int day) override;
+    Status setTime(int hour, int minute, int second) override;
 };

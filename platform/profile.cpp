@@ -44,7 +44,7 @@ struct Parsed {
 Parsed parse(const std::string& path) {
     Parsed p;
     std::string raw;
-    if (!readFile(path, &raw, nullptr)) return p;
+    if (!readFile(path, raw).ok()) return p;
     p.existed = true;
     if (raw.find("\r\n") != std::string::npos) p.eol = "\r\n";
     const std::string text = cp1252::toUtf8(raw);
@@ -99,7 +99,7 @@ bool store(const std::string& path, const Parsed& p) {
     }
     auto bytes = cp1252::fromUtf8(text);
     if (!bytes) return false;
-    return replaceFile(path, *bytes, {}, nullptr, 0600);
+    return replaceFile(path, *bytes, {}, 0600).ok();
 }
 
 bool validName(std::string_view name, char forbidden) {

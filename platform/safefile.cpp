@@ -9,13 +9,7 @@
 
 namespace {
 
-bool fail(FileError* error, const std::string& step, int code) {
-    if (error) {
-        error->code = code;
-        error->message = step + ": " + std::strerror(code);
-    }
-    return false;
-}
+Status fail(const std::string& step, int code) { return Status::failure(code, step + ": " + std::strerror(code)); }
 
 std::string folderOf(const std::string& path) {
     auto slash = path.rfind('/');
@@ -48,12 +42,12 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
-bool replaceFile(const std::string& path, std::string_view content, const std::string& backupPath,
-                 FileError* error, unsigned newFileMode) {
+Status replaceFile(const std::string& path, std::string_view content, const std::string& backupPath,
+                   unsigned newFileMode) {
     const std::string folder = folderOf(path);
     std::string temp = path + ".new-XXXXXX";
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) return fail(error, "Cannot create a file in " + folder, errno);
+    if (fd < 0) return fail("Cannot create a file in " + folder, errno);
 
     // The new file keeps the mode of the one it replaces.
     struct stat old {};
@@ -64,12 +58,12 @@ bool replaceFile(const std::string& path, std::string_view content, const std::s
         int code = errno;
         ::close(fd);
         ::unlink(temp.c_str());
-        return fail(error, "Cannot write " + path, code);
+        return fail("Cannot write " + path, code);
     }
     if (::close(fd) != 0) {
         int code = errno;
         ::unlink(temp.c_str());
-        return fail(error, "Cannot write " + path, code);
+        return fail("Cannot write " + path, code);
     }
 
     if (hadOld && !backupPath.empty() && backupPath != path) {
@@ -80,49 +74,46 @@ bool replaceFile(const std::string& path, std::string_view content, const std::s
         if (lfd < 0) {
             int code = errno;
             ::unlink(temp.c_str());
-            return fail(error, "Cannot create the backup " + backupPath, code);
+            return fail("Cannot create the backup " + backupPath, code);
         }
         ::close(lfd);
         ::unlink(link.c_str());
         bool linked = ::link(path.c_str(), link.c_str()) == 0;
         if (!linked) {
             std::string oldContent;
-            FileError readError;
-            if (!readFile(path, &oldContent, &readError)) {
+            if (const Status read = readFile(path, oldContent); !read.ok()) {
                 ::unlink(temp.c_str());
-                return fail(error, "Cannot read " + path + " for its backup", readError.code);
+                return fail("Cannot read " + path + " for its backup", read.code());
             }
-            FileError copyError;
             // The copy itself needs no backup of its own.
-            if (!replaceFile(link, oldContent, {}, &copyError, old.st_mode & 07777)) {
+            if (Status copied = replaceFile(link, oldContent, {}, old.st_mode & 07777); !copied.ok()) {
                 ::unlink(temp.c_str());
-                if (error) *error = copyError;
-                return false;
+                return copied;
             }
         }
         if (::rename(link.c_str(), backupPath.c_str()) != 0) {
             int code = errno;
             ::unlink(link.c_str());
             ::unlink(temp.c_str());
-            return fail(error, "Cannot make the backup " + backupPath, code);
+            return fail("Cannot make the backup " + backupPath, code);
         }
     }
 
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         int code = errno;
         ::unlink(temp.c_str());
-        return fail(error, "Cannot replace " + path, code);
+        return fail("Cannot replace " + path, code);
     }
     syncFolder(folder);
-    return true;
+    return {};
 }
 
-bool readFile(const std::string& path, std::string* content, FileError* error) {
+Status readFile(const std::string& path, std::string& content) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(error, "Cannot open " + path, errno);
-    content->clear();
+    if (fd < 0) return fail("Cannot open " + path, errno);
+    content.clear();
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) content->reserve(static_cast<std::size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -130,11 +121,11 @@ bool readFile(const std::string& path, std::string* content, FileError* error) {
             if (errno == EINTR) continue;
             int code = errno;
             ::close(fd);
-            return fail(error, "Cannot read " + path, code);
+            return fail("Cannot read " + path, code);
         }
         if (n == 0) break;
-        content->append(buffer, static_cast<std::size_t>(n));
+        content.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    return true;
+    return {};
 }

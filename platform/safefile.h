@@ -4,21 +4,18 @@
 // it to disk, then (when a backup name is given and the old file exists)
 // turns the old file into the backup, replacing any older backup, and renames
 // the new file into place. The destination name never stops existing.
-// On any failure the old file and the old backup are untouched and `error`
-// holds a readable reason (errno text).
+// On any failure the old file and the old backup are untouched and the
+// status holds errno and a readable reason (the step that failed and the
+// errno text).
 #pragma once
+
+#include "status.h"
 
 #include <string>
 #include <string_view>
 
-struct FileError {
-    int code = 0;             // errno
-    std::string message;      // strerror text, with the step that failed
-};
+Status replaceFile(const std::string& path, std::string_view content,
+                   const std::string& backupPath, unsigned newFileMode = 0644);
 
-bool replaceFile(const std::string& path, std::string_view content,
-                 const std::string& backupPath, FileError* error,
-                 unsigned newFileMode = 0644);
-
-// Reads a whole file; false (with error) when it cannot be read.
-bool readFile(const std::string& path, std::string* content, FileError* error);
+// Reads a whole file into `content`.
+Status readFile(const std::string& path, std::string& content);

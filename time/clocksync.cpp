@@ -17,7 +17,7 @@ Result applyReply(const timeproto::TimeReply& reply, const TimeZone& zone, Clock
     result.clockTouched = true;
     const LocalDateTime& t = result.received;
     result.clock = clock.setDate(t.year, t.month, t.day);
-    if (result.clock.ok) result.clock = clock.setTime(t.hour, t.minute, t.second);
+    if (result.clock.ok()) result.clock = clock.setTime(t.hour, t.minute, t.second);
     return result;
 }
 

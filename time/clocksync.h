@@ -13,7 +13,7 @@ namespace clocksync {
 struct Result {
     LocalDateTime received;  // the reply as a local date-time
     bool clockTouched = false;  // the clock differed, so setting was tried
-    ClockResult clock;       // ok, or why the date or the time could not be set
+    Status clock;            // ok, or why the date or the time could not be set
 };
 
 // Steps of the receiving algorithm: decode, offset, compare, set date, set

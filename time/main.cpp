@@ -5,30 +5,17 @@
 #include "desktop.h"
 #include "dialogs.h"
 #include "frmMain.h"
-#include "instance.h"
 #include "modRegistry.h"
 #include "program.h"
-#include "session.h"
+#include "programmain.h"
 #include "timezone.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QIcon>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("time");
-    QApplication::setApplicationVersion(program::version());
-    QApplication::setOrganizationName("Kelmar");
-    QApplication::setDesktopFileName("orvane");
-    QApplication::setWindowIcon(QIcon(":/orvane/orvane.png"));
-    // The window may sit hidden in the tray; closing the About or Settings
-    // window then must not end the program.
-    QApplication::setQuitOnLastWindowClosed(false);
-
+    Program app(argc, argv, {QStringLiteral("time"), QStringLiteral("orvane"), QStringLiteral(":/orvane/orvane.png")});
     QtDialogs dialogs;
-    SingleInstance instance(program::kProduct);
-    if (!instance.acquire()) {
+    if (app.anotherCopyRuns(program::kProduct)) {
         dialogs.message(nullptr, program::kProduct, "Orvane is already running in the tray.",
                         Dialogs::Icon::Information);
         return 0;
@@ -37,12 +24,12 @@ int main(int argc, char** argv) {
     SystemClock clock;
     SystemTimeZone zone;
     LinuxDesktop desktop;
-    Services services{dialogs, clock, zone, desktop, modRegistry::settingsStore(),
-                      QFileInfo(QApplication::applicationFilePath()).canonicalFilePath().toStdString()};
+    TimeServices services{dialogs, desktop, clock, zone, modRegistry::settingsStore(),
+                          QFileInfo(QApplication::applicationFilePath()).canonicalFilePath().toStdString()};
 
     frmMain window(services);
-    QObject::connect(&window, &frmMain::exited, &app, &QApplication::quit);
-    onSessionEnd([&window] { window.endSession(); });
+    app.endWith(window);
+    // The load shows the window, or starts the schedule hidden in the tray.
     window.Form_Load();
-    return app.exec();
+    return app.run();
 }

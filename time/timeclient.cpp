@@ -30,13 +30,13 @@ void TimeClient::BeginSync() {
 void TimeClient::Winsock1_DataArrival(const timeproto::TimeReply& reply) {
     const clocksync::Result result = clocksync::applyReply(reply, zone_, clock_);
     Outcome outcome;
-    if (result.clock.ok) {
+    if (result.clock.ok()) {
         outcome.status = QStringLiteral("Synchronized with ") + attemptHost_;
         outcome.lastSync = formatTimeOfDay(result.received);
         outcome.clockSet = result.clockTouched;
     } else {
         // The reply came, but the clock is as it was: that is no synchronisation.
-        outcome.status = errorStatus(result.clock.code, withProgramPath(result.clock.message));
+        outcome.status = errorStatus(result.clock.code(), withProgramPath(result.clock.text()));
         outcome.errorIcon = true;
     }
     emit synced(outcome);

@@ -3,6 +3,7 @@
 //
 //   build/bench/bench_dialer_book
 #include "bookfile.h"
+#include "scratch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,12 +73,8 @@ const Book& bigBook() {
 }
 
 std::string benchFolder() {
-    static const std::string folder = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("bench-dialer-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        return dir.string();
-    }();
-    return folder;
+    static const ScratchFolder folder;
+    return folder.path().string();
 }
 
 const std::string& bookFile() {

@@ -8,6 +8,7 @@
 // messages. Form_Load() reads the settings and reopens the last book;
 // Exitprogram() is the one way out (Exit button, Esc, the tray's "exit",
 // closing the window); endSession() is the same exit without questions.
+// ended() says the program has finished.
 #pragma once
 
 #include "booksession.h"
@@ -69,7 +70,7 @@ public:
     const std::string& currentBookPath() const { return session_.currentPath(); }
     int currentEntry() const { return currentEntry_; }
     const SettingsFile& settings() const { return settings_; }
-    Dialogs& dialogs() const { return *services_.dialogs; }
+    Dialogs& dialogs() const { return services_.dialogs; }
     bool modemActive() const { return modemActive_; }
     int portNumber() const { return portNumber_; }
     bool passwordEnabled() const { return passwordEnabled_; }
@@ -138,6 +139,10 @@ public:
     void mnucontents_Click();
     void mnusearch_Click();
     void mnushow_Click();
+
+signals:
+    // The program has finished: the exit went ahead or the session ended.
+    void ended();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

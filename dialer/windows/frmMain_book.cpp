@@ -25,13 +25,13 @@ void frmMain::reportLoad(const std::string& path, const LoadResult& result, bool
     if (result.ok()) return;
     // At start a book that cannot be opened is passed over quietly; damage
     // is always told, so the user knows which file lost entries.
-    if (atStart && result.status == LoadStatus::CannotOpen) return;
+    if (atStart && result.cannotOpen()) return;
     dialogs().message(this, windowTitle(), QString::fromStdString(LoadFailureMessage(path, result)),
-                      result.status == LoadStatus::Damaged ? Dialogs::Icon::Warning : Dialogs::Icon::None);
+                      result.damaged ? Dialogs::Icon::Warning : Dialogs::Icon::None);
 }
 
 bool frmMain::reportSave(const std::string& path, const SaveResult& result, bool mayStay) {
-    if (result.status != SaveStatus::Failed) return true;
+    if (!result.failed()) return true;
     const QString text = QString::fromStdString(SaveFailureMessage(path, result));
     if (!mayStay) {
         dialogs().message(this, windowTitle(), text, Dialogs::Icon::Critical);
@@ -116,7 +116,7 @@ void frmMain::openHelp(const QString& page) {
                           Dialogs::Icon::Information);
         return;
     }
-    if (!services_.desktop->open(QFileInfo(path).absoluteFilePath()))
+    if (!services_.desktop.open(QFileInfo(path).absoluteFilePath()))
         dialogs().message(this, windowTitle(),
                           QStringLiteral("The help viewer could not open %1.").arg(path),
                           Dialogs::Icon::Critical);

@@ -188,7 +188,7 @@ void frmMain::cmdMail_Click() {
         dialogs().message(this, windowTitle(), QStringLiteral("Please put in mail address"));
         return;
     }
-    services_.desktop->open(mailtoAddress(email));
+    services_.desktop.open(mailtoAddress(email));
 }
 
 void frmMain::cmdWeb_Click() {
@@ -205,5 +205,5 @@ void frmMain::cmdWeb_Click() {
                           Dialogs::Icon::Warning);
         return;
     }
-    services_.desktop->open(*address, QCoreApplication::applicationDirPath());
+    services_.desktop.open(*address, QCoreApplication::applicationDirPath());
 }

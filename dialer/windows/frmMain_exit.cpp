@@ -2,6 +2,7 @@
 #include "frmMain.h"
 
 #include "busycursor.h"
+#include "programmain.h"
 #include "tray.h"
 
 #include <QCloseEvent>
@@ -77,7 +78,7 @@ void frmMain::endSession() {
     if (exiting_) return;
     removeTrayIcon();
     const SaveResult result = session_.Exit();
-    if (result.status == SaveStatus::Failed)
+    if (result.failed())
         qWarning("%s", SaveFailureMessage(currentBookPath(), result).c_str());
     else if (session_.NeedsPath())
         qWarning("The session ended with entries that belong to no address book; they were not saved.");
@@ -91,7 +92,7 @@ void frmMain::finishExit() {
         if (*it) (*it)->close();
     children_.clear();
     if (!isMinimized()) storeWindowPosition();
-    if (services_.quit) services_.quit();
+    emit ended();
 }
 
 void frmMain::storeWindowPosition() {
@@ -100,9 +101,11 @@ void frmMain::storeWindowPosition() {
     const double perInchX = logicalDpiX() > 0 ? logicalDpiX() : 96;
     const double perInchY = logicalDpiY() > 0 ? logicalDpiY() : 96;
     auto twips = [](int pixels, double perInch) { return QString::number(qRound(pixels * 1440.0 / perInch)); };
-    std::unique_ptr<QSettings> store = services_.windowSettings.isEmpty()
-                                           ? std::make_unique<QSettings>(QStringLiteral("Ombrel"), QStringLiteral("Ombrel"))
-                                           : std::make_unique<QSettings>(services_.windowSettings, QSettings::IniFormat);
+    // The user's own: ~/.config/Kelmar/Ombrel.conf, beside the suite's other settings.
+    std::unique_ptr<QSettings> store =
+        services_.windowSettings.isEmpty()
+            ? std::make_unique<QSettings>(QString::fromLatin1(kOrganisation), QStringLiteral("Ombrel"))
+            : std::make_unique<QSettings>(services_.windowSettings, QSettings::IniFormat);
     store->beginGroup(QStringLiteral("Settings"));
     store->setValue(QStringLiteral("MainLeft"), twips(frame.x(), perInchX));
     store->setValue(QStringLiteral("MainTop"), twips(frame.y(), perInchY));

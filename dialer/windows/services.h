@@ -1,5 +1,6 @@
-// What the dialer's windows take from main(): the platform services and
-// where the settings live. Tests pass fakes and temporary files.
+// What the dialer's windows take from outside, in the suite's one shape: the
+// platform services first (real ones from main(), fakes in tests), then
+// files and places, then the windows of later parts.
 #pragma once
 
 #include <QString>
@@ -24,11 +25,10 @@ struct LaterWindows {
 };
 
 struct DialerServices {
-    Dialogs* dialogs = nullptr;
-    Desktop* desktop = nullptr;
+    Dialogs& dialogs;
+    Desktop& desktop;
     std::string addressIni;       // ADDRESS.INI; empty: the user's own
     QString windowSettings;       // INI file for the window position; empty: the user's own
     QString helpFolder;           // holds index.html and keywords.html; empty: no help
     LaterWindows later;
-    std::function<void()> quit;   // ends the program after the exit; empty in tests
 };

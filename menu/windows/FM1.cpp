@@ -1,6 +1,7 @@
 // FM1's handlers: load, resize, tray, list, commands and the ways out.
 #include "FM1.h"
 
+#include "busycursor.h"
 #include "desktop.h"
 #include "dialogs.h"
 #include "functions.h"
@@ -23,17 +24,6 @@
 #include <QWindow>
 
 #include <cstdio>
-
-namespace {
-
-// The hourglass while the catalogue file is worked on.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 FM1::FM1(LauncherServices services, QWidget* parent)
     : QMainWindow(parent),
@@ -103,11 +93,14 @@ bool FM1::Form_Load() {
 
 void FM1::loadCatalogue() {
     lines_.clear();
-    BusyCursor busy;
-    FileStatus status = catalogue_.load(services_.catalogueFile.toStdString(), lines_);
+    Status status;
+    {
+        BusyCursor busy;
+        status = catalogue_.load(services_.catalogueFile.toStdString(), lines_);
+    }
     if (!status.ok())
-        services_.dialogs.message(this, QString::fromStdString(status.title()), QString::fromLatin1(kLoadErrorText),
-                                  Dialogs::Icon::Critical);
+        services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
+                                  QString::fromLatin1(kLoadErrorText), Dialogs::Icon::Critical);
 }
 
 void FM1::refreshCdLabels() {
@@ -283,14 +276,17 @@ void FM1::mnuenable_Click() {
 }
 
 bool FM1::saveCatalogue(bool showErrors) {
-    BusyCursor busy;
-    FileStatus status = catalogue_.save(services_.catalogueFile.toStdString());
+    Status status;
+    {
+        BusyCursor busy;
+        status = catalogue_.save(services_.catalogueFile.toStdString());
+    }
     if (status.ok()) return true;
     if (showErrors)
-        services_.dialogs.message(this, QString::fromStdString(status.title()),
+        services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
                                   QString::fromLatin1(kSaveErrorText), Dialogs::Icon::Critical);
     else
-        std::fprintf(stderr, "menu: %s %s\n", kSaveErrorText, status.title().c_str());
+        std::fprintf(stderr, "menu: %s %s\n", kSaveErrorText, errorTitle(status).c_str());
     return false;
 }
 

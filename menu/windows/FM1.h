@@ -20,14 +20,12 @@
 #include "hotkeysettings.h"
 #include "keystate.h"
 #include "listbox.h"
+#include "services.h"
 
 #include <QMainWindow>
 #include <memory>
 #include <string>
 
-class Desktop;
-class Dialogs;
-class MciDevice;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -37,18 +35,6 @@ class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
-
-struct LauncherServices {
-    Dialogs& dialogs;
-    Desktop& desktop;
-    MciDevice& mci;
-    std::string settingsPath;                 // hotkey.INI
-    std::unique_ptr<KeyStateSource> keys;     // nullptr: hotkeys cannot work
-    std::string keysWhyNot;                   // shown once when keys is nullptr
-    QString catalogueFile = QString::fromLatin1(kCatalogueFileName);
-    QString programFolder;                    // the launcher's own folder
-    QString helpFile;                         // empty: the program has no help
-};
 
 // Window messages the tray forwards to picNotifier_MouseMove.
 inline constexpr int kTrayMouseMove = 512;

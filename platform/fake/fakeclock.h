@@ -10,19 +10,19 @@
 class FakeClock : public Clock {
 public:
     LocalDateTime current;
-    ClockResult nextResult;                  // what set* answers (default ok)
+    Status nextResult;                       // what set* answers (default ok)
     struct Call { char what; int a, b, c; }; // 'd' date y m d, 't' time h m s
     std::vector<Call> calls;
 
     LocalDateTime now() const override { return current; }
-    ClockResult setDate(int y, int m, int d) override {
+    Status setDate(int y, int m, int d) override {
         calls.push_back({'d', y, m, d});
-        if (nextResult.ok) { current.year = y; current.month = m; current.day = d; }
+        if (nextResult.ok()) { current.year = y; current.month = m; current.day = d; }
         return nextResult;
     }
-    ClockResult setTime(int h, int m, int s) override {
+    Status setTime(int h, int m, int s) override {
         calls.push_back({'t', h, m, s});
-        if (nextResult.ok) { current.hour = h; current.minute = m; current.second = s; }
+        if (nextResult.ok()) { current.hour = h; current.minute = m; current.second = s; }
         return nextResult;
     }
 };

@@ -13,18 +13,18 @@ std::tm localNow() {
     return tm;
 }
 
-ClockResult setLocal(std::tm tm) {
+Status setLocal(std::tm tm) {
     tm.tm_isdst = -1;  // let the zone decide for the new moment
     std::time_t t = std::mktime(&tm);
     if (t == static_cast<std::time_t>(-1))
-        return {false, EINVAL, "The date or time cannot be represented on this system."};
+        return Status::failure(EINVAL, "The date or time cannot be represented on this system.");
     timespec ts{t, 0};
     if (clock_settime(CLOCK_REALTIME, &ts) == 0) return {};
     int code = errno;
     std::string message = std::string("Cannot set the clock: ") + std::strerror(code);
     if (code == EPERM)
         message += ". Grant the right once with: sudo setcap cap_sys_time,cap_net_bind_service+ep <path of time>";
-    return {false, code, message};
+    return Status::failure(code, message);
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ LocalDateTime SystemClock::now() const {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-ClockResult SystemClock::setDate(int year, int month, int day) {
+Status SystemClock::setDate(int year, int month, int day) {
     std::tm tm = localNow();
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
@@ -42,7 +42,7 @@ ClockResult SystemClock::setDate(int year, int month, int day) {
     return setLocal(tm);
 }
 
-ClockResult SystemClock::setTime(int hour, int minute, int second) {
+Status SystemClock::setTime(int hour, int minute, int second) {
     std::tm tm = localNow();
     tm.tm_hour = hour;
     tm.tm_min = minute;

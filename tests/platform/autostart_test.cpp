@@ -1,5 +1,6 @@
 #include "autostart.h"
 #include "safefile.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,14 @@
 namespace fs = std::filesystem;
 
 TEST(Autostart, TheEntryEnableMakesIsTheOneDisableRemoves) {
-    fs::path dir = fs::temp_directory_path() / ("autostart-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    ScratchFolder scratch;
+    const fs::path& dir = scratch.path();
     ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     EXPECT_FALSE(autostart::isEnabled("Orvane"));
     ASSERT_TRUE(autostart::enable("Orvane", "/opt/My Apps/bin/time", "Keeps the clock right"));
     EXPECT_EQ(autostart::entryPath("Orvane"), (dir / "autostart" / "Orvane.desktop").string());
     std::string entry;
-    ASSERT_TRUE(readFile(autostart::entryPath("Orvane"), &entry, nullptr));
+    ASSERT_TRUE(readFile(autostart::entryPath("Orvane"), entry).ok());
     // The path keeps its case and stays one argument.
     EXPECT_NE(entry.find("Exec=\"/opt/My Apps/bin/time\"\n"), std::string::npos);
     EXPECT_NE(entry.find("Type=Application\n"), std::string::npos);
@@ -31,5 +32,4 @@ TEST(Autostart, TheEntryEnableMakesIsTheOneDisableRemoves) {
     EXPECT_FALSE(autostart::isEnabled("Orvane"));
     EXPECT_TRUE(autostart::disable("Orvane"));  // already off
     ::unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir);
 }

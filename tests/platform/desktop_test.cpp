@@ -1,8 +1,8 @@
 #include "desktop.h"
+#include "scratch.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -22,22 +22,22 @@ bool waitFor(const QString& path) {
 }  // namespace
 
 TEST(LinuxDesktop, StartsAnExecutableFileWithItsWorkingFolder) {
-    QTemporaryDir dir;
+    ScratchFolder dir;
     const QString mark = dir.filePath("mark");
     makeScript(dir.filePath("tool.sh"), mark);
     LinuxDesktop desktop;
-    EXPECT_TRUE(desktop.open(dir.filePath("tool.sh"), dir.path()));
+    EXPECT_TRUE(desktop.open(dir.filePath("tool.sh"), dir.qpath()));
     EXPECT_TRUE(waitFor(mark));
 }
 
 TEST(LinuxDesktop, AnAddressIsNeverTakenForALocalFile) {
-    QTemporaryDir dir;
+    ScratchFolder dir;
     const QString mark = dir.filePath("mark");
     const QString old = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    QDir::setCurrent(dir.qpath());
     makeScript(dir.filePath("mailto:someone@example.org"), mark);
     LinuxDesktop desktop;
-    desktop.open("mailto:someone@example.org", dir.path());  // may find no mail program here
+    desktop.open("mailto:someone@example.org", dir.qpath());  // may find no mail program here
     QThread::msleep(300);
     EXPECT_FALSE(QFile::exists(mark));
     QDir::setCurrent(old);

@@ -1,6 +1,7 @@
 #include "cp1252.h"
 #include "profile.h"
 #include "safefile.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,15 @@ namespace fs = std::filesystem;
 
 class Profile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("profile-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        path = (dir / "hotkey.INI").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    ScratchFolder scratch;
     void put(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
     std::string contents() {
         std::string s;
-        readFile(path, &s, nullptr);
+        (void)readFile(path, s);
         return s;
     }
-    fs::path dir;
-    std::string path;
+    fs::path dir = scratch.path();
+    std::string path = scratch.file("hotkey.INI");
 };
 
 TEST_F(Profile, MissingFileSectionOrKeyReadsAsDefault) {

@@ -1,4 +1,5 @@
 #include "safefile.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -12,36 +13,19 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string slurp(const fs::path& p) {
-    std::string s;
-    readFile(p.string(), &s, nullptr);
-    return s;
-}
-}  // namespace
-
 class SafeFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("safefile-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        fs::permissions(dir, fs::perms::owner_all);
-        fs::remove_all(dir);
-    }
-    fs::path dir;
+    ScratchFolder scratch;
+    fs::path dir = scratch.path();
 };
 
 TEST_F(SafeFile, OldFileBecomesTheBackupAndNothingIsLeftBehind) {
     auto book = dir / "key.bok", backup = dir / "key.bak";
-    ASSERT_TRUE(replaceFile(book, "first", backup.string(), nullptr));
+    ASSERT_TRUE(replaceFile(book, "first", backup.string()).ok());
     EXPECT_EQ(slurp(book), "first");
     EXPECT_FALSE(fs::exists(backup));  // nothing to back up yet
-    ASSERT_TRUE(replaceFile(book, "second", backup.string(), nullptr));
-    ASSERT_TRUE(replaceFile(book, "third", backup.string(), nullptr));
+    ASSERT_TRUE(replaceFile(book, "second", backup.string()).ok());
+    ASSERT_TRUE(replaceFile(book, "third", backup.string()).ok());
     EXPECT_EQ(slurp(book), "third");
     EXPECT_EQ(slurp(backup), "second");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 2);
@@ -50,21 +34,21 @@ TEST_F(SafeFile, OldFileBecomesTheBackupAndNothingIsLeftBehind) {
 TEST_F(SafeFile, AFailedSaveKeepsTheOldFileAndTheOldBackup) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     auto book = dir / "key.bok", backup = dir / "key.bak";
-    ASSERT_TRUE(replaceFile(book, "old", backup.string(), nullptr));
-    ASSERT_TRUE(replaceFile(book, "current", backup.string(), nullptr));
+    ASSERT_TRUE(replaceFile(book, "old", backup.string()).ok());
+    ASSERT_TRUE(replaceFile(book, "current", backup.string()).ok());
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    FileError error;
-    EXPECT_FALSE(replaceFile(book, "new", backup.string(), &error));
-    EXPECT_EQ(error.code, EACCES);
-    EXPECT_NE(error.message.find("Permission denied"), std::string::npos);
+    const Status error = replaceFile(book, "new", backup.string());
+    EXPECT_FALSE(error.ok());
+    EXPECT_EQ(error.code(), EACCES);
+    EXPECT_NE(error.text().find("Permission denied"), std::string::npos);
     EXPECT_EQ(slurp(book), "current");
     EXPECT_EQ(slurp(backup), "old");
 }
 
 TEST_F(SafeFile, AWriteThatRunsOutOfRoomKeepsTheOldFileAndBackup) {
     auto book = dir / "a.bok", backup = dir / "a.BAK";
-    ASSERT_TRUE(replaceFile(book, "old", backup.string(), nullptr));
-    ASSERT_TRUE(replaceFile(book, "current", backup.string(), nullptr));
+    ASSERT_TRUE(replaceFile(book, "old", backup.string()).ok());
+    ASSERT_TRUE(replaceFile(book, "current", backup.string()).ok());
     // A file-size limit makes the write fail part-way, as a full disk does,
     // also for root.
     pid_t child = ::fork();
@@ -73,9 +57,8 @@ TEST_F(SafeFile, AWriteThatRunsOutOfRoomKeepsTheOldFileAndBackup) {
         ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit {16, 16};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        FileError error;
-        bool ok = replaceFile(book, std::string(4096, 'n'), backup.string(), &error);
-        ::_exit(!ok && error.code == EFBIG ? 0 : 1);
+        const Status error = replaceFile(book, std::string(4096, 'n'), backup.string());
+        ::_exit(!error.ok() && error.code() == EFBIG ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -87,23 +70,23 @@ TEST_F(SafeFile, AWriteThatRunsOutOfRoomKeepsTheOldFileAndBackup) {
 
 TEST_F(SafeFile, ABackupThatCannotBeReplacedStopsTheSave) {
     auto book = dir / "key.bok", backup = dir / "key.bak";
-    ASSERT_TRUE(replaceFile(book, "current", backup.string(), nullptr));
+    ASSERT_TRUE(replaceFile(book, "current", backup.string()).ok());
     fs::create_directories(backup / "inside");  // a folder where the backup should go
-    FileError error;
-    EXPECT_FALSE(replaceFile(book, "new", backup.string(), &error));
-    EXPECT_NE(error.message.find("backup"), std::string::npos);
+    const Status error = replaceFile(book, "new", backup.string());
+    EXPECT_FALSE(error.ok());
+    EXPECT_NE(error.text().find("backup"), std::string::npos);
     EXPECT_EQ(slurp(book), "current");
     EXPECT_TRUE(fs::is_directory(backup / "inside"));
 }
 
 TEST_F(SafeFile, KeepsTheModeOfTheFileItReplaces) {
     auto book = dir / "a.bok";
-    ASSERT_TRUE(replaceFile(book, "x", {}, nullptr, 0600));
+    ASSERT_TRUE(replaceFile(book, "x", {}, 0600).ok());
     struct stat st {};
     ::stat(book.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ::chmod(book.c_str(), 0640);
-    ASSERT_TRUE(replaceFile(book, "y", {}, nullptr, 0600));
+    ASSERT_TRUE(replaceFile(book, "y", {}, 0600).ok());
     ::stat(book.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }

@@ -26,7 +26,7 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
-frmMain::frmMain(Services& s, QWidget* parent)
+frmMain::frmMain(TimeServices& s, QWidget* parent)
     : QWidget(parent), services(s), Winsock1(s.clock, s.timeZone), sckServer(s.clock, s.timeZone) {
     setObjectName("frmMain");
     setWindowTitle(program::kTitle);
@@ -301,7 +301,7 @@ void frmMain::finishExit() {
     Timer1.stop();
     Timer2.stop();
     trayIcon->hide();
-    emit exited();
+    emit ended();
 }
 
 void frmMain::endSession() {

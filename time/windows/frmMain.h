@@ -34,7 +34,7 @@ class QSystemTrayIcon;
 class frmMain : public QWidget {
     Q_OBJECT
 public:
-    explicit frmMain(Services& services, QWidget* parent = nullptr);
+    explicit frmMain(TimeServices& services, QWidget* parent = nullptr);
     ~frmMain() override;
 
     void Form_Load();
@@ -53,7 +53,7 @@ public:
     void setTrayTip(const QString& tip);
     bool trayShowsErrorIcon() const;
 
-    Services& services;
+    TimeServices& services;
     modGeneral::State general;
 
     QLabel* lblHost;
@@ -91,8 +91,8 @@ public slots:
     void mnuExit_Click();
 
 signals:
-    // The exit went ahead: the program ends.
-    void exited();
+    // The program has finished: the exit went ahead or the session ended.
+    void ended();
 
 protected:
     void changeEvent(QEvent* event) override;

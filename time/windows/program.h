@@ -3,13 +3,13 @@
 // (tray tip, messages) and major.minor.revision for the About window.
 #pragma once
 
+#include "programmain.h"
+
 #include <QString>
 
 namespace program {
 inline constexpr char kTitle[] = "Time";
 inline constexpr char kProduct[] = "Orvane";
 
-inline QString version() {
-    return QString("%1.%2.%3").arg(ORVANE_VERSION_MAJOR).arg(ORVANE_VERSION_MINOR).arg(ORVANE_VERSION_REVISION);
-}
+inline QString version() { return suiteVersion(); }
 }  // namespace program

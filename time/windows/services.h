@@ -1,6 +1,7 @@
-// What the time synchroniser's windows take from outside: the platform
-// services (real ones from main(), fakes in tests), the settings store, the
-// program's own path for the autostart entry, and where the server listens.
+// What the time synchroniser's windows take from outside, in the suite's one
+// shape: the platform services first (real ones from main(), fakes in
+// tests), then files and places: the settings store, the program's own path
+// for the autostart entry, and where the server listens.
 #pragma once
 
 #include "profile.h"
@@ -13,11 +14,11 @@ class Desktop;
 class Dialogs;
 class TimeZone;
 
-struct Services {
+struct TimeServices {
     Dialogs& dialogs;
+    Desktop& desktop;
     Clock& clock;
     const TimeZone& timeZone;
-    Desktop& desktop;
     ProfileFile store;
     std::string programPath;
     QHostAddress serverAddress = QHostAddress::Any;

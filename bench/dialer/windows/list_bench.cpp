@@ -12,11 +12,11 @@
 #include "fakedialogs.h"
 #include "frmMain.h"
 #include "namesmodel.h"
+#include "scratch.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QListView>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -39,7 +39,7 @@ std::string name(std::mt19937& rng) {
 }
 
 struct BigBook {
-    QTemporaryDir dir;
+    ScratchFolder dir;
     std::string ini;
     BigBook() {
         std::mt19937 rng(2024);
@@ -59,7 +59,7 @@ struct BigBook {
         ini = dir.filePath("ADDRESS.INI").toStdString();
         const SaveResult saved = SaveBook(path, book);
         if (!saved.ok() || !SettingsFile(ini).WriteBookPath(path)) {
-            std::fprintf(stderr, "cannot write the book: %s\n", saved.reason.c_str());
+            std::fprintf(stderr, "cannot write the book: %s\n", saved.status.text().c_str());
             std::exit(1);
         }
     }
@@ -74,9 +74,7 @@ FakeDialogs dialogs;
 FakeDesktop desktop;
 
 std::unique_ptr<frmMain> openWindow() {
-    DialerServices services;
-    services.dialogs = &dialogs;
-    services.desktop = &desktop;
+    DialerServices services{.dialogs = dialogs, .desktop = desktop};
     services.addressIni = bigBook().ini;
     services.windowSettings = bigBook().dir.filePath("Ombrel.ini");
     auto window = std::make_unique<frmMain>(std::move(services));

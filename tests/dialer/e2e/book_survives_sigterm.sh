@@ -68,11 +68,11 @@ cmp "$books/home.BAK" "$work/expected.bok" || e2e_fail "home.BAK does not hold t
 
 # Second run: the session ends (SIGTERM) while the window is up.
 printf 'older book\n' >"$books/home.BAK"
-rm -f "$XDG_CONFIG_HOME/Ombrel/Ombrel.conf"
+rm -f "$XDG_CONFIG_HOME/Kelmar/Ombrel.conf"
 "$BIN/dialer" >"$work/dialer.log" 2>&1 &
 pid=$!
 e2e_track $pid
 e2e_window '^Ombrel$' 20 >/dev/null || e2e_fail "the main window did not appear again"
 dialer_term_saves $pid
-grep -q '^MainWidth=[1-9][0-9]*$' "$XDG_CONFIG_HOME/Ombrel/Ombrel.conf" || e2e_fail "the window position was not stored"
+grep -q '^MainWidth=[1-9][0-9]*$' "$XDG_CONFIG_HOME/Kelmar/Ombrel.conf" || e2e_fail "the window position was not stored"
 echo "dialer e2e ok"

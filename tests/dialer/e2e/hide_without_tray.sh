@@ -58,5 +58,5 @@ e2e_screenshot dialer-no-tray-restored.png "$window"
 
 dialer_term_saves $pid
 # The program saw the window come back: a restored window stores its place.
-grep -q '^MainWidth=[1-9][0-9]*$' "$XDG_CONFIG_HOME/Ombrel/Ombrel.conf" || e2e_fail "the window position was not stored"
+grep -q '^MainWidth=[1-9][0-9]*$' "$XDG_CONFIG_HOME/Kelmar/Ombrel.conf" || e2e_fail "the window position was not stored"
 echo "dialer no-tray e2e ok"

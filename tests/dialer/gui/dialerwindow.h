@@ -6,11 +6,11 @@
 #include "fakedesktop.h"
 #include "fakedialogs.h"
 #include "frmMain.h"
+#include "scratch.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -37,9 +37,7 @@ protected:
     std::string ini() const { return path("ADDRESS.INI").toStdString(); }
 
     frmMain& open(LaterWindows later = {}) {
-        DialerServices services;
-        services.dialogs = &dialogs;
-        services.desktop = &desktop;
+        DialerServices services{.dialogs = dialogs, .desktop = desktop};
         services.addressIni = ini();
         services.windowSettings = path("Ombrel.ini");
         services.helpFolder = helpFolder;
@@ -85,7 +83,7 @@ protected:
         return window->findChild<T*>(QString::fromLatin1(name));
     }
 
-    QTemporaryDir dir;
+    ScratchFolder dir;
     FakeDialogs dialogs;
     FakeDesktop desktop;
     QString helpFolder;

@@ -310,8 +310,8 @@ TEST_F(Shell, OpenBookLoadsItAndTellsWhichFileIsDamaged) {
     // Two whole entries, then a file that ends inside the third.
     Book two;
     two.assign({person("Adams", "Al"), person("Brown", "Bea")});
-    std::string bytes, reason;
-    ASSERT_TRUE(EncodeBook(two, &bytes, &reason));
+    std::string bytes;
+    ASSERT_TRUE(EncodeBook(two, bytes).ok());
     bytes += std::string("\x03\x00" "Cox", 5);
     QFile damaged(path("damaged.bok"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
@@ -354,7 +354,7 @@ TEST_F(Shell, OpenBookLoadsItAndTellsWhichFileIsDamaged) {
 
 TEST_F(Shell, AFailedSaveIsToldAndLosesNothing) {
     // The book's folder goes away under the program: no save can succeed.
-    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    ASSERT_TRUE(QDir(dir.qpath()).mkdir("sub"));
     const std::string book = path("sub/home.bok").toStdString();
     Book one;
     one.assign({person("Lee", "Ann")});
@@ -362,7 +362,7 @@ TEST_F(Shell, AFailedSaveIsToldAndLosesNothing) {
     ASSERT_TRUE(SettingsFile(ini()).WriteBookPath(book));
     frmMain& w = open();
     w.addEntry(person("Moss", "Kim"));
-    ASSERT_TRUE(QDir(dir.path()).rename("sub", "gone"));
+    ASSERT_TRUE(QDir(dir.qpath()).rename("sub", "gone"));
 
     w.mnuquicksave->trigger();
     ASSERT_NE(dialogs.last(), nullptr);
@@ -380,7 +380,7 @@ TEST_F(Shell, AFailedSaveIsToldAndLosesNothing) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.isMinimized());
     EXPECT_EQ(w.trayIcon, nullptr);
-    ASSERT_TRUE(QDir(dir.path()).rename("gone", "sub"));
+    ASSERT_TRUE(QDir(dir.qpath()).rename("gone", "sub"));
     EXPECT_TRUE(w.close());
     Book saved;
     ASSERT_TRUE(LoadBook(book, saved).ok());

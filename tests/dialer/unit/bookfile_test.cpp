@@ -33,8 +33,9 @@ std::string entryBytes(std::initializer_list<std::string_view> fileOrder) {
 Entry leeAnn() { return person("Lee", "Ann"); }
 
 std::string encode(const Book& book) {
-    std::string bytes, reason;
-    EXPECT_TRUE(EncodeBook(book, &bytes, &reason)) << reason;
+    std::string bytes;
+    const Status encoded = EncodeBook(book, bytes);
+    EXPECT_TRUE(encoded.ok()) << encoded.text();
     return bytes;
 }
 
@@ -122,8 +123,10 @@ TEST(BookFormat, LongestFieldRoundTripsAndOneMoreIsRefused) {
     encode(book);
 
     book.at(0).Comments += "x";
-    std::string out, reason;
-    EXPECT_FALSE(EncodeBook(book, &out, &reason));
+    std::string out;
+    const Status encoded = EncodeBook(book, out);
+    const std::string& reason = encoded.text();
+    EXPECT_FALSE(encoded.ok());
     EXPECT_NE(reason.find("Comments"), std::string::npos) << reason;
     EXPECT_NE(reason.find("32,767"), std::string::npos) << reason;
 }
@@ -133,8 +136,10 @@ TEST(BookFormat, CharacterWindows1252LacksIsRefusedNotReplaced) {
     e.City = "Αθήνα";
     Book book;
     book.AddEntry(e);
-    std::string out, reason;
-    EXPECT_FALSE(EncodeBook(book, &out, &reason));
+    std::string out;
+    const Status encoded = EncodeBook(book, out);
+    const std::string& reason = encoded.text();
+    EXPECT_FALSE(encoded.ok());
     EXPECT_NE(reason.find("City"), std::string::npos) << reason;
     EXPECT_NE(reason.find("Lee Ann"), std::string::npos) << reason;
 }
@@ -186,7 +191,7 @@ TEST(BookLoad, DamagedFilesKeepTheEntriesBeforeTheDamage) {
         SCOPED_TRACE(c.name);
         Book book;
         const LoadResult r = DecodeBook(c.bytes, book);
-        EXPECT_EQ(r.status, LoadStatus::Damaged);
+        EXPECT_TRUE(r.damaged);
         EXPECT_EQ(r.listed, c.listed);
         EXPECT_EQ(r.damageAt, c.damageAt);
         EXPECT_EQ(book.size(), c.kept);
@@ -225,8 +230,8 @@ TEST_F(BookLoadFile, UnreadablePathsClearTheBookAndSayWhy) {
         Book b;
         b.AddEntry(leeAnn());
         const LoadResult r = LoadBook(bad, b);
-        EXPECT_EQ(r.status, LoadStatus::CannotOpen);
-        EXPECT_FALSE(r.reason.empty());
+        EXPECT_TRUE(r.cannotOpen());
+        EXPECT_FALSE(r.status.text().empty());
         EXPECT_EQ(b.size(), 0);
         EXPECT_EQ(LoadFailureMessage(bad, r), "Can't open file " + bad);
     }
@@ -237,7 +242,7 @@ TEST_F(BookLoadFile, DamagedMessageNamesTheFileAndWhatWasKept) {
     spit(book, entryBytes({"Lee", "Ann"}) + "\x03\x00" "Ng"s);
     Book b;
     const LoadResult r = LoadBook(book, b);
-    ASSERT_EQ(r.status, LoadStatus::Damaged);
+    ASSERT_TRUE(r.damaged);
     const std::string message = LoadFailureMessage(book, r);
     EXPECT_NE(message.find(book + " is damaged"), std::string::npos) << message;
     EXPECT_NE(message.find("The 1 entries before"), std::string::npos) << message;

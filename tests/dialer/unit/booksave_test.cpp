@@ -27,7 +27,7 @@ Book bookOf(std::initializer_list<const char*> lastNames) {
 
 std::string bytesOf(const Book& book) {
     std::string bytes;
-    EncodeBook(book, &bytes, nullptr);
+    (void)EncodeBook(book, bytes);
     return bytes;
 }
 
@@ -38,15 +38,26 @@ int filesIn(const std::filesystem::path& dir) {
 
 }  // namespace
 
-TEST(BackupPath, LastFourCharactersBecomeBAK) {
+TEST(BackupPath, ThreeLetterExtensionBecomesBAKAndOtherNamesGainIt) {
     EXPECT_EQ(BackupPath("/home/ann/home.bok"), "/home/ann/home.BAK");
     EXPECT_EQ(BackupPath("/home/ann/Home.BOK"), "/home/ann/Home.BAK");
     EXPECT_EQ(BackupPath("/home/ann/home.BAK"), "/home/ann/home.BAK");
     EXPECT_EQ(BackupPath("/home/ann/home.bak"), "/home/ann/home.BAK");  // paths keep their case
-    EXPECT_EQ(BackupPath("/b/addresses"), "/b/addre.BAK");
+    EXPECT_EQ(BackupPath("/b/addresses"), "/b/addresses.BAK");
 }
 
 class BookSave : public TestDir {};
+
+TEST_F(BookSave, ABookWithoutExtensionKeepsItsBackupBesideIt) {
+    // Cutting four characters off "Books/x" would name "Boo.BAK" one folder up.
+    std::filesystem::create_directory(path("Books"));
+    const std::string book = path("Books/x"), unrelated = path("Boo.BAK");
+    spit(unrelated, "someone else's file");
+    ASSERT_TRUE(SaveBook(book, bookOf({"Old"})).ok());
+    ASSERT_TRUE(SaveBook(book, bookOf({"New"})).ok());
+    EXPECT_EQ(slurp(unrelated), "someone else's file");
+    EXPECT_EQ(slurp(path("Books/x.BAK")), bytesOf(bookOf({"Old"})));
+}
 
 TEST_F(BookSave, SavingTwiceLeavesTheFirstSaveInTheBackup) {
     const std::string book = path("home.bok"), backup = path("home.BAK");
@@ -85,7 +96,7 @@ TEST_F(BookSave, ABAKBookIsReplacedWholeAndKeepsNoBackup) {
 
 TEST_F(BookSave, EmptyPathWritesNothing) {
     const SaveResult r = SaveBook("", bookOf({"Lee"}));
-    EXPECT_EQ(r.status, SaveStatus::NoPath);
+    EXPECT_TRUE(r.noPath);
     EXPECT_EQ(filesIn(dir), 0);
 }
 
@@ -106,7 +117,7 @@ TEST_F(BookSave, FailedWriteKeepsTheBookAndTheBackup) {
         e.Comments = std::string(4000, 'n');
         big.AddEntry(e);
         const SaveResult r = SaveBook(book, big);
-        const bool told = r.status == SaveStatus::Failed && r.reason.find(std::strerror(EFBIG)) != std::string::npos &&
+        const bool told = r.failed() && r.status.text().find(std::strerror(EFBIG)) != std::string::npos &&
                           SaveFailureMessage(book, r).find("not saved to " + book) != std::string::npos;
         ::_exit(told ? 0 : 1);
     }
@@ -125,15 +136,15 @@ TEST_F(BookSave, UnstorableFieldFailsBeforeTouchingTheFiles) {
     Book b = bookOf({"Lee"});
     b.at(0).Comments = std::string(kMaxFieldLength + 1, 'x');
     const SaveResult r = SaveBook(book, b);
-    EXPECT_EQ(r.status, SaveStatus::Failed);
+    EXPECT_TRUE(r.failed());
     EXPECT_EQ(slurp(book), bytesOf(bookOf({"Current"})));
     EXPECT_EQ(slurp(backup), bytesOf(bookOf({"Old"})));
 }
 
 TEST_F(BookSave, FolderThatIsNotThereFails) {
     const SaveResult r = SaveBook(path("gone/home.bok"), bookOf({"Lee"}));
-    EXPECT_EQ(r.status, SaveStatus::Failed);
-    EXPECT_NE(r.reason.find(std::strerror(ENOENT)), std::string::npos) << r.reason;
+    EXPECT_TRUE(r.failed());
+    EXPECT_NE(r.status.text().find(std::strerror(ENOENT)), std::string::npos) << r.status.text();
 }
 
 TEST_F(BookSave, NewBookFollowsTheUmaskAndAnOldOneKeepsItsMode) {

@@ -60,7 +60,7 @@ TEST_F(Session, OpenChosenOfAFolderFailsButIsRememberedAsDocumented) {
     std::filesystem::create_directories(path("folder.bok"));
     const auto result = session.OpenChosen(path("folder.bok"));
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->status, LoadStatus::CannotOpen);
+    EXPECT_TRUE(result->cannotOpen());
     EXPECT_EQ(settings.ReadBookPath(), path("folder.bok"));
 }
 
@@ -79,14 +79,14 @@ TEST_F(Session, UnreadableBookIsNeverSavedOver) {
         BookSession s(settings);
         settings.WriteBookPath(book);
         s.Start();
-        EXPECT_EQ(s.QuickSave().status, SaveStatus::NoPath);
-        EXPECT_EQ(s.Exit().status, SaveStatus::NoPath);
+        EXPECT_TRUE(s.QuickSave().noPath);
+        EXPECT_TRUE(s.Exit().noPath);
         EXPECT_EQ(settings.ReadBookPath(), book);  // tried again at the next start
         s.book().AddEntry(person("Ng", "Bo"));
         EXPECT_TRUE(s.NeedsPath());
 
-        EXPECT_EQ(s.OpenChosen(book)->status, LoadStatus::CannotOpen);
-        EXPECT_EQ(s.QuickSave().status, SaveStatus::NoPath);
+        EXPECT_TRUE(s.OpenChosen(book)->cannotOpen());
+        EXPECT_TRUE(s.QuickSave().noPath);
         s.book().AddEntry(person("Ng", "Bo"));
         EXPECT_TRUE(s.NeedsPath());
         s.AdoptPath(path("other.bok"));
@@ -113,7 +113,7 @@ TEST_F(Session, SaveAsKeepsTheCurrentPath) {
 
 TEST_F(Session, EntriesWithoutABookAskForAPathAtExit) {
     session.Start();
-    EXPECT_EQ(session.QuickSave().status, SaveStatus::NoPath);
+    EXPECT_TRUE(session.QuickSave().noPath);
     session.book().AddEntry(person("Lee", "Ann"));
     EXPECT_TRUE(session.NeedsPath());
     session.book().DeleteItem(0);

@@ -3,6 +3,7 @@
 #include "fakedialogs.h"
 #include "fakekeystate.h"
 #include "fakemci.h"
+#include "scratch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -34,7 +34,6 @@ CatalogueEntry entry(const char* description, const char* target, const char* ho
 
 class FM1Test : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
@@ -91,7 +90,7 @@ protected:
         return n;
     }
 
-    QTemporaryDir dir;
+    ScratchFolder dir;
     FakeDialogs dialogs;
     FakeDesktop desktop;
     FakeMci mci;
@@ -158,7 +157,7 @@ TEST_F(FM1Test, OneDriveSetupWhoseDeviceWillNotOpenEndsTheProgram) {
 }
 
 TEST_F(FM1Test, UnreadableCatalogueIsReportedAndTheWindowStillLoads) {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("key.bok"));
+    ASSERT_TRUE(QDir(dir.qpath()).mkdir("key.bok"));
     FM1& w = open();
     ASSERT_EQ(messagesWithText("an error occurrred opening the file."), 1);
     EXPECT_TRUE(dialogs.shown[0].title.contains(':'));
@@ -376,7 +375,7 @@ TEST_F(FM1Test, FailedExitSaveIsShownAndEndsOnlyWhenConfirmed) {
     FM1& w = open();
     QSignalSpy ended(&w, &FM1::ended);
     // A folder in the backup's place makes replacing the file fail, even for root.
-    ASSERT_TRUE(QDir(dir.path()).mkdir("key.bak"));
+    ASSERT_TRUE(QDir(dir.qpath()).mkdir("key.bak"));
 
     struct Case { int closeAnyway; int endedCount; };
     for (Case c : {Case{1, 0}, Case{0, 1}}) {

@@ -3,6 +3,7 @@
 #include "evdevkeystate.h"
 #include "evdevscan.h"
 #include "keystate.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 #include <linux/input.h>
@@ -31,15 +32,11 @@ const char* kPowerButtonCaps = "10000000000000 0";
 class InputFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/menu_keys_XXXXXX";
-        ASSERT_TRUE(mkdtemp(name));
-        root = name;
         fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
         fs::create_directories(root / "dev");
         fs::create_directories(root / "sys");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     // An event node, with sysfs capabilities unless `caps` is null.
     void node(const std::string& name, const char* caps) {
@@ -51,7 +48,8 @@ protected:
     KeyboardScan scan() const { return scanKeyboards(dev(), (root / "sys").string()); }
     std::string dev() const { return (root / "dev").string(); }
 
-    fs::path root;
+    ScratchFolder scratch;
+    fs::path root = scratch.path();
 };
 
 TEST(EvdevCapabilities, BitmapAndKeyboardTest) {
@@ -161,7 +159,7 @@ TEST(EvdevDevice, VirtualKeyboardThroughUinput) {
     std::snprintf(setup.name, sizeof setup.name, "menu_keys test keyboard");
     ASSERT_EQ(ioctl(uinput, UI_DEV_SETUP, &setup), 0);
     ASSERT_EQ(ioctl(uinput, UI_DEV_CREATE), 0);
-    auto emit = [&](int code, int value) {
+    auto sendKey = [&](int code, int value) {
         input_event events[2] = {};
         events[0].type = EV_KEY; events[0].code = static_cast<__u16>(code); events[0].value = value;
         events[1].type = EV_SYN; events[1].code = SYN_REPORT;
@@ -179,14 +177,14 @@ TEST(EvdevDevice, VirtualKeyboardThroughUinput) {
     std::unique_ptr<EvdevKeyState> source;
     std::string why;
     ASSERT_TRUE(eventually([&] { return (source = EvdevKeyState::open("/dev/input", "/sys/class/input", &why)) != nullptr; })) << why;
-    emit(KEY_LEFTCTRL, 1);
-    emit(KEY_N, 1);
+    sendKey(KEY_LEFTCTRL, 1);
+    sendKey(KEY_N, 1);
     EXPECT_TRUE(eventually([&] {
         source->refresh();
         return (source->keyState(0x11) & 0x8000) && (source->keyState('N') & 0x8000);
     }));
-    emit(KEY_N, 0);
-    emit(KEY_LEFTCTRL, 0);
+    sendKey(KEY_N, 0);
+    sendKey(KEY_LEFTCTRL, 0);
     EXPECT_TRUE(eventually([&] {
         source->refresh();
         return !(source->keyState('N') & 0x8000);

@@ -176,10 +176,10 @@ TEST(MenuCatalogue, LoadErrorIsReported) {
         Catalogue catalogue;
         catalogue.entries().push_back(makeEntry("Old", "/old", "F2", kKindOpen));
         RecordingList list;
-        const FileStatus status = catalogue.load(dir.file(name), list);
+        const Status status = catalogue.load(dir.file(name), list);
         EXPECT_FALSE(status.ok()) << name;
-        EXPECT_NE(status.code, 0) << name;
-        EXPECT_EQ(status.title(), std::to_string(status.code) + ":" + status.text);
+        EXPECT_NE(status.code(), 0) << name;
+        EXPECT_EQ(errorTitle(status), std::to_string(status.code()) + ":" + status.text());
         EXPECT_TRUE(catalogue.empty()) << name;
         EXPECT_TRUE(list.lines.empty()) << name;
     }
@@ -196,10 +196,10 @@ TEST(MenuCatalogue, FailedSaveKeepsFileAndBackup) {
     RecordingList list;
     catalogue.load(path, list);
     catalogue.entries()[0].kind = kKindFunction;
-    const FileStatus status = catalogue.save();
+    const Status status = catalogue.save();
     EXPECT_FALSE(status.ok());
-    EXPECT_NE(status.code, 0);
-    EXPECT_FALSE(status.text.empty());
+    EXPECT_NE(status.code(), 0);
+    EXPECT_FALSE(status.text().empty());
     EXPECT_EQ(slurp(path), editorRecord());
     EXPECT_EQ(slurp(dir.file("key.bak/old")), "old backup");
     int files = 0;
@@ -214,9 +214,9 @@ TEST(MenuCatalogue, UnstorableTextFailsTheSaveAndKeepsTheFile) {
     Catalogue catalogue;
     RecordingList list;
     catalogue.load(path, list);
-    const FileStatus status = catalogue.append(makeEntry("Docs", "/home/u/日本.txt", "F5", kKindOpen), list);
+    const Status status = catalogue.append(makeEntry("Docs", "/home/u/日本.txt", "F5", kKindOpen), list);
     EXPECT_FALSE(status.ok());
-    EXPECT_NE(status.text.find("Docs"), std::string::npos);
+    EXPECT_NE(status.text().find("Docs"), std::string::npos);
     EXPECT_EQ(slurp(path), editorRecord());
 }
 

@@ -8,12 +8,12 @@
 #include "fakedialogs.h"
 #include "frmMain.h"
 #include "modRegistry.h"
+#include "scratch.h"
 #include "timeproto.h"
 
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -64,22 +64,21 @@ public:
 
 class TimeWindowTest : public ::testing::Test {
 protected:
-    QTemporaryDir home;
+    ScratchFolder home;
     ProbeDialogs dialogs;
     FakeClock clock;
     FakeTimeZone zone;
     FakeDesktop desktop;
     TimePeer peer;
-    std::unique_ptr<Services> services;
+    std::unique_ptr<TimeServices> services;
     std::unique_ptr<frmMain> window;
 
     void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.qpath().toUtf8());
         clock.current = {2000, 1, 1, 0, 0, 0};
         zone.info = {1, 0, 0};
-        services = std::make_unique<Services>(Services{dialogs, clock, zone, desktop, store(),
-                                                       "/opt/orvane/bin/time", QHostAddress::LocalHost});
+        services = std::make_unique<TimeServices>(TimeServices{dialogs, desktop, clock, zone, store(),
+                                                               "/opt/orvane/bin/time", QHostAddress::LocalHost});
     }
 
     ProfileFile store() const { return ProfileFile(home.filePath("Orvane.ini").toStdString()); }

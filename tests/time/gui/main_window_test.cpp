@@ -125,7 +125,7 @@ TEST_F(MainWindow, FailuresShowInTheStatusWithTheErrorIconAndTheScheduleGoesOn) 
 
     // A clock that may not be set is an error too, never "Synchronized".
     clock.current = {2024, 6, 30, 12, 0, 0};
-    clock.nextResult = {false, 1, "Operation not permitted"};
+    clock.nextResult = Status::failure(1, "Operation not permitted");
     w.Winsock1.setRemotePort(peer.port());
     w.txtStatus->clear();
     w.Timer1_Timer();
@@ -172,7 +172,7 @@ TEST_F(MainWindow, TrayMenuHasOpenAsBoldDefault) {
 TEST_F(MainWindow, ExitAsksAndCancelKeepsTheProgram) {
     storeSettings("127.0.0.1", 3);
     frmMain& w = load();
-    QSignalSpy exited(&w, &frmMain::exited);
+    QSignalSpy ended(&w, &frmMain::ended);
     w.cmdOK->click();
     ASSERT_TRUE(waitForStatus());
 
@@ -190,7 +190,7 @@ TEST_F(MainWindow, ExitAsksAndCancelKeepsTheProgram) {
     EXPECT_EQ(dialogs.last()->text, "Exit Orvane?");
     EXPECT_EQ(dialogs.last()->buttons, Dialogs::Buttons::OkCancel);
     EXPECT_EQ(dialogs.last()->icon, Dialogs::Icon::Information);
-    EXPECT_EQ(exited.count(), 0);
+    EXPECT_EQ(ended.count(), 0);
     EXPECT_TRUE(w.isVisible());
     // Exit stopped the schedule before asking; the caption stays.
     EXPECT_FALSE(w.Timer1.isActive());
@@ -203,26 +203,26 @@ TEST_F(MainWindow, ExitAsksAndCancelKeepsTheProgram) {
     w.mnuExit_Click();
     EXPECT_EQ(dialogs.shown.size(), asked + 1);
     EXPECT_EQ(dialogs.last()->text, "Exit Orvane?");
-    EXPECT_EQ(exited.count(), 1);
+    EXPECT_EQ(ended.count(), 1);
     EXPECT_FALSE(w.trayIcon->isVisible());
 }
 
 TEST_F(MainWindow, SessionEndExitsWithoutAsking) {
     frmMain& w = load();
-    QSignalSpy exited(&w, &frmMain::exited);
+    QSignalSpy ended(&w, &frmMain::ended);
     const qsizetype shown = dialogs.shown.size();
     w.endSession();
-    EXPECT_EQ(exited.count(), 1);
+    EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(dialogs.shown.size(), shown);
     EXPECT_FALSE(w.trayIcon->isVisible());
 }
 
 TEST_F(MainWindow, SessionEndWhileTheExitQuestionIsOpenStillExits) {
     frmMain& w = load();
-    QSignalSpy exited(&w, &frmMain::exited);
+    QSignalSpy ended(&w, &frmMain::ended);
     dialogs.whileShown = [&] { w.endSession(); };
     w.cmdExit->click();  // the question answers Cancel after the session ended
-    EXPECT_EQ(exited.count(), 1);
+    EXPECT_EQ(ended.count(), 1);
 }
 
 TEST_F(MainWindow, ServerModeAnswersFourBytesAndKeepsTheConnectionOpen) {

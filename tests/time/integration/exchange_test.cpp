@@ -143,9 +143,9 @@ TEST_F(Exchange, ClockThatCannotBeSetIsAnErrorWithTheRemedy) {
     ScriptedServer server;
     server.reply = k2000;
     clock.current = {2010, 6, 15, 12, 30, 0};
-    clock.nextResult = {false, 1,
-                        "Cannot set the clock: Operation not permitted. Grant the right once with: "
-                        "sudo setcap cap_sys_time,cap_net_bind_service+ep <path of time>"};
+    clock.nextResult = Status::failure(1,
+                                       "Cannot set the clock: Operation not permitted. Grant the right once with: "
+                                       "sudo setcap cap_sys_time,cap_net_bind_service+ep <path of time>");
     sync("127.0.0.1", server.port());
     EXPECT_TRUE(outcome->status.startsWith("Error: 1, Cannot set the clock: Operation not permitted"));
     EXPECT_TRUE(outcome->status.endsWith("+ep " + QCoreApplication::applicationFilePath()));

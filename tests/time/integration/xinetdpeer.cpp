@@ -102,12 +102,13 @@ bool XinetdTimePeer::start(std::string& error) {
         error = "xinetd is not installed (Debian package xinetd)";
         return false;
     }
-    char folder[] = "/tmp/orvane-xinetd-XXXXXX";
-    if (!::mkdtemp(folder)) {
-        error = std::string("cannot make a folder: ") + std::strerror(errno);
+    try {
+        scratch_ = std::make_unique<ScratchFolder>();
+    } catch (const std::exception& e) {
+        error = e.what();
         return false;
     }
-    folder_ = folder;
+    folder_ = scratch_->path().string();
     // The port is free when chosen, but another program may take it first.
     for (int attempt = 0; attempt < 5; ++attempt)
         if (startOnce(error)) return true;
@@ -181,9 +182,6 @@ void XinetdTimePeer::endProcess() {
 
 void XinetdTimePeer::stop() {
     endProcess();
-    if (!folder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-        folder_.clear();
-    }
+    scratch_.reset();
+    folder_.clear();
 }

@@ -4,7 +4,10 @@
 // the foreground (-dontfork); stopped and removed by the destructor.
 #pragma once
 
+#include "scratch.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -26,6 +29,7 @@ private:
     bool startOnce(std::string& error);
     void endProcess();
 
+    std::unique_ptr<ScratchFolder> scratch_;
     std::string folder_;
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;

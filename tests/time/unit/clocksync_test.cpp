@@ -19,7 +19,7 @@ TEST_F(ClockSync, SetsDateThenTimeWhenTheClockDiffers) {
     clock.current = {2010, 6, 15, 12, 30, 0};
     const auto result = clocksync::applyReply(k2000Reply, zone, clock);
     EXPECT_TRUE(result.clockTouched);
-    EXPECT_TRUE(result.clock.ok);
+    EXPECT_TRUE(result.clock.ok());
     ASSERT_EQ(clock.calls.size(), 2u);
     EXPECT_EQ(clock.calls[0].what, 'd');
     EXPECT_EQ(clock.calls[0].a, 2000);
@@ -34,7 +34,7 @@ TEST_F(ClockSync, EqualClockIsNotTouched) {
     clock.current = {2000, 1, 1, 0, 0, 0};
     const auto result = clocksync::applyReply(k2000Reply, zone, clock);
     EXPECT_FALSE(result.clockTouched);
-    EXPECT_TRUE(result.clock.ok);
+    EXPECT_TRUE(result.clock.ok());
     EXPECT_TRUE(clock.calls.empty());
     EXPECT_EQ(result.received, clock.current);
 }
@@ -55,11 +55,11 @@ TEST_F(ClockSync, ZoneRuleAppliesToTheReceivedTime) {
 
 TEST_F(ClockSync, RefusedDateStopsBeforeTheTime) {
     clock.current = {2010, 6, 15, 12, 30, 0};
-    clock.nextResult = {false, 1, "Cannot set the clock: Operation not permitted"};
+    clock.nextResult = Status::failure(1, "Cannot set the clock: Operation not permitted");
     const auto result = clocksync::applyReply(k2000Reply, zone, clock);
     EXPECT_TRUE(result.clockTouched);
-    EXPECT_FALSE(result.clock.ok);
-    EXPECT_EQ(result.clock.code, 1);
+    EXPECT_FALSE(result.clock.ok());
+    EXPECT_EQ(result.clock.code(), 1);
     ASSERT_EQ(clock.calls.size(), 1u);
     EXPECT_EQ(clock.calls[0].what, 'd');
 }

@@ -1,10 +1,8 @@
 #include "modRegistry.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-#include <fstream>
-#include <sstream>
 
 using namespace modRegistry;
 
@@ -12,28 +10,22 @@ namespace {
 
 // Each test gets its own $XDG_CONFIG_HOME.
 struct SettingsStore : ::testing::Test {
-    QTemporaryDir config;
+    ScratchFolder config;
     ProfileFile store{""};
 
     void SetUp() override {
-        ASSERT_TRUE(config.isValid());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", config.qpath().toUtf8());
         store = settingsStore();
     }
 
-    std::string fileText() const {
-        std::ifstream in(store.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string fileText() const { return slurp(store.path()); }
     void put(const char* name, const char* value) { ASSERT_TRUE(WriteSetting(store, kSettingsKey, name, value)); }
 };
 
 }  // namespace
 
 TEST_F(SettingsStore, LivesInTheKelmarFolderUnderTheKeyPath) {
-    EXPECT_EQ(store.path(), config.path().toStdString() + "/Kelmar/Orvane.ini");
+    EXPECT_EQ(store.path(), config.path().string() + "/Kelmar/Orvane.ini");
     put(kHost, "time.example.org");
     EXPECT_EQ(fileText(), "[Software\\Kelmar\\Orvane]\nHost=time.example.org\n");
 }

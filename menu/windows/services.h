@@ -1,0 +1,27 @@
+// What the launcher's windows take from outside, in the suite's one shape:
+// the platform services first (real ones from main(), fakes in tests), then
+// files and places.
+#pragma once
+
+#include "catalogue.h"
+#include "keystate.h"
+
+#include <QString>
+#include <memory>
+#include <string>
+
+class Desktop;
+class Dialogs;
+class MciDevice;
+
+struct LauncherServices {
+    Dialogs& dialogs;
+    Desktop& desktop;
+    MciDevice& mci;
+    std::string settingsPath;                 // hotkey.INI
+    std::unique_ptr<KeyStateSource> keys;     // nullptr: hotkeys cannot work
+    std::string keysWhyNot;                   // shown once when keys is nullptr
+    QString catalogueFile = QString::fromLatin1(kCatalogueFileName);
+    QString programFolder;                    // the launcher's own folder
+    QString helpFile;                         // empty: the program has no help
+};
