@@ -89,7 +89,8 @@ void FM1::renamekey(bool fromListMenu) {
     }
     const std::optional<QString> answer = services_.dialogs.input(
         this, kProductTitle, QString::fromLatin1(kRenamePrompt), text(fieldValue(entry.description)));
-    if (!answer || answer->isEmpty()) return;
+    // Blanks alone would leave the entry without a name: treated as no answer.
+    if (!answer || answer->trimmed().isEmpty()) return;
     const std::string name = ProperString3(answer->toStdString());
     if (!canStoreText(name)) {
         services_.dialogs.message(this, kProductTitle, QString::fromLatin1(kUnstorableText), Dialogs::Icon::Warning);
@@ -121,11 +122,11 @@ void FM1::updatekey() {
         say(QString::fromLatin1(kHotkeyUsedText), {kMmmm}, kNoticePicture);
         return;
     }
-    if (say(QString::fromLatin1(kAssignQuestion), {kOk, kCancel}, kRefusalPicture) != 0) return;
     if (!canStoreText(text(Text3)) || !canStoreText(text(Text1))) {
         services_.dialogs.message(this, kProductTitle, QString::fromLatin1(kUnstorableText), Dialogs::Icon::Warning);
         return;
     }
+    if (say(QString::fromLatin1(kAssignQuestion), {kOk, kCancel}, kRefusalPicture) != 0) return;
     currentIndex_ = index;
     CatalogueEntry& entry = catalogue_.entries()[index];
     assignCombination(entry, text(Text3), text(Text1), text(Text2), text(Text5));

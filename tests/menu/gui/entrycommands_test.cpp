@@ -247,6 +247,7 @@ TEST_F(EntryCommands, RenameAsksWithTheCurrentNameAndStoresItProperCased) {
     const Case cases[] = {
         {"mnurenamehot", std::nullopt, "Notes"},          // Cancel
         {"keyRename", QString(), "Notes"},                // empty answer
+        {"mnurename", "   ", "Notes"},                     // blanks alone
         {"mnurenamehot", "   my PDF reader  ", "My PDF reader"},
         {"mnurename", "\u00e9l\u00e8ve notes", "\u00c9l\u00e8ve notes"},
         {"keyRename", "\u65e5\u672c", "\u00c9l\u00e8ve notes"},   // characters key.bok cannot hold
