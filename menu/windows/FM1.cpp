@@ -2,6 +2,7 @@
 #include "FM1.h"
 
 #include "busycursor.h"
+#include "capturebox.h"
 #include "desktop.h"
 #include "dialogs.h"
 #include "functions.h"
@@ -47,6 +48,8 @@ FM1::FM1(LauncherServices services, QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kPollInterval);
     connect(Timer1, &QTimer::timeout, this, &FM1::Timer1_Timer);
+    connect(Text2, &CaptureBox::captureStarted, this, &FM1::Text2_GotFocus);
+    connect(Text2, &CaptureBox::captureEnded, this, &FM1::Text2_LostFocus);
 
     picNotifier = new QSystemTrayIcon(windowIcon(), this);
     picNotifier->setObjectName(QStringLiteral("picNotifier"));
@@ -112,6 +115,12 @@ void FM1::refreshCdLabels() {
 void FM1::Timer1_Timer() {
     if (!services_.keys) return;
     pollTick(catalogue_, *services_.keys, currentIndex_, [this] { actions_.exepath(catalogue_, currentIndex_); });
+}
+
+void FM1::Text2_GotFocus() { Timer1->stop(); }
+
+void FM1::Text2_LostFocus() {
+    if (!ending_) Timer1->start();
 }
 
 void FM1::resizeEvent(QResizeEvent* event) {

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+class CaptureBox;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -80,6 +81,9 @@ public:
     void mnualtctrldel_Click();
     void mnuenable_Click();
     void Timer1_Timer();
+    // The capture box stops polling while it has the focus.
+    void Text2_GotFocus();
+    void Text2_LostFocus();
 
     // The entry commands on the selected line (FM1_commands.cpp). Delete and
     // Rename from the list's pop-up menu differ from their File menu and
@@ -101,7 +105,7 @@ public:
     QLabel* Label2;
     QLineEdit* Text1;
     QLabel* Label4;
-    QLineEdit* Text2;
+    CaptureBox* Text2;   // capture box; Text4 and Text5 are its companions
     QLineEdit* Text3;
     QLineEdit* Text4;
     QLineEdit* Text5;

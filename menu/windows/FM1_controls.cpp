@@ -2,6 +2,7 @@
 // window documents them, and the handler each one is wired to.
 #include "FM1.h"
 
+#include "capturebox.h"
 #include "colbox.h"
 #include "toolbarimages.h"
 
@@ -71,7 +72,7 @@ void FM1::buildControls() {
     named(Text1, "Text1");
     Label4 = new QLabel(QStringLiteral("Update hotkey"));
     named(Label4, "Label4");
-    Text2 = new QLineEdit;
+    Text2 = new CaptureBox;
     named(Text2, "Text2");
     Text2->setToolTip(QStringLiteral("To update Hotkey press desired key or keys and press \"update key\""));
     Text3 = new QLineEdit;
@@ -82,6 +83,7 @@ void FM1::buildControls() {
     named(Text5, "Text5");
     Text4->hide();
     Text5->hide();
+    Text2->setCompanions({Text4, Text5});
 
     Frame1 = new QGroupBox;
     named(Frame1, "Frame1");

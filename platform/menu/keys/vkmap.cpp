@@ -165,3 +165,11 @@ KeyVk vkFromEvdev(int code) {
     default: return {};
     }
 }
+
+int vkOfKeyEvent(KeyVk key, std::uint32_t reportedKeysym) {
+    const int reported = vkFromKeysym(reportedKeysym);
+    if (key.plain == 0 && key.numLock == 0) return reported;
+    if (key.plain == key.numLock) return key.plain;
+    return reported == key.numLock || (key.numLock == vk::Decimal && reported == vk::Separator) ? key.numLock
+                                                                                                 : key.plain;
+}

@@ -42,3 +42,10 @@ KeyVk vkFromKeysyms(std::uint32_t level0, std::uint32_t level1);
 
 // A Linux input event code (KEY_*).
 KeyVk vkFromEvdev(int code);
+
+// The virtual key of one key event of a window: `key` is what its physical
+// key means (the table above), `reportedKeysym` the keysym the event
+// carries. On the keypad the reported keysym tells whether the key gave its
+// digit or its navigation key (Num Lock, or Shift inverting it); a key the
+// table does not know maps by the reported keysym alone.
+int vkOfKeyEvent(KeyVk key, std::uint32_t reportedKeysym);

@@ -61,6 +61,25 @@ bool X11KeyState::selectEvents() {
     return true;
 }
 
+namespace {
+KeyVk levelsVk(const KeySym* level, int perCode) {
+    const KeySym level0 = perCode > 0 ? level[0] : NoSymbol;
+    const KeySym level1 = perCode > 1 ? level[1] : NoSymbol;
+    return vkFromKeysyms(static_cast<std::uint32_t>(level0), static_cast<std::uint32_t>(level1));
+}
+}  // namespace
+
+KeyVk x11KeycodeVk(_XDisplay* display, unsigned keycode) {
+    int minCode = 0, maxCode = 0, perCode = 0;
+    XDisplayKeycodes(display, &minCode, &maxCode);
+    if (static_cast<int>(keycode) < minCode || static_cast<int>(keycode) > maxCode) return {};
+    KeySym* syms = XGetKeyboardMapping(display, static_cast<KeyCode>(keycode), 1, &perCode);
+    if (!syms) return {};
+    const KeyVk key = levelsVk(syms, perCode);
+    XFree(syms);
+    return key;
+}
+
 void X11KeyState::loadKeymap() {
     int minCode = 0, maxCode = 0, perCode = 0;
     XDisplayKeycodes(display_, &minCode, &maxCode);
@@ -70,10 +89,7 @@ void X11KeyState::loadKeymap() {
     if (syms) {
         for (int code = minCode; code <= maxCode; ++code) {
             const KeySym* level = syms + static_cast<std::ptrdiff_t>(code - minCode) * perCode;
-            const KeySym level0 = perCode > 0 ? level[0] : NoSymbol;
-            const KeySym level1 = perCode > 1 ? level[1] : NoSymbol;
-            table[static_cast<std::size_t>(code)] = vkFromKeysyms(static_cast<std::uint32_t>(level0),
-                                                                  static_cast<std::uint32_t>(level1));
+            table[static_cast<std::size_t>(code)] = levelsVk(level, perCode);
         }
         XFree(syms);
     }

@@ -29,6 +29,10 @@
 
 struct _XDisplay;
 
+// What X keycode `keycode` means, read from the keyboard mapping of
+// `display` by the rule the key-state source builds its table with.
+KeyVk x11KeycodeVk(_XDisplay* display, unsigned keycode);
+
 class X11KeyState : public KeyStateSource {
 public:
     static constexpr int kResyncEvery = 20;

@@ -1,4 +1,5 @@
 #include "FM1.h"
+#include "capturebox.h"
 #include "fakedesktop.h"
 #include "fakedialogs.h"
 #include "fakekeystate.h"

@@ -88,3 +88,23 @@ TEST(VkMap, EveryPolledCodeIsReachable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VkMap, KeyEventsTakeTheKeypadLevelTheyReport) {
+    const KeyVk kp7 = vkFromKeysyms(0xff95, 0xffb7);    // KP_Home / KP_7
+    const KeyVk kpPoint = vkFromKeysyms(0xff9f, 0xffac);  // KP_Delete / KP_Separator (German)
+    struct Case { KeyVk key; std::uint32_t reported; int vk; } cases[] = {
+        {kp7, 0xff95, vk::Home},                // Num Lock off
+        {kp7, 0xffb7, vk::Numpad0 + 7},         // Num Lock on
+        {kpPoint, 0xffac, vk::Decimal},         // the point key is VK_DECIMAL whatever it prints
+        {kpPoint, 0xff9f, vk::Delete},
+        {vkFromKeysyms('1', '!'), '!', '1'},    // Shift+1 is the key 1
+        {vkFromKeysyms('k', 'K'), 'K', 'K'},
+        {KeyVk{}, 0xffc2, vk::F1 + 4},          // unknown to the table: the reported keysym
+        {KeyVk{}, '&', 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(vkOfKeyEvent(c.key, c.reported), c.vk) << std::hex << c.reported;
+}
+
+}  // namespace
