@@ -203,6 +203,8 @@ void FM1::List1_Click() {
     Text3->setText(QString::fromStdString(entry.description));
     Text4->setText(QString::fromStdString(entry.hotkeyMatch));
     Text5->setText(QString::fromStdString(entry.hotkeySaved));
+    // The fields are padded: show their beginnings, not the trailing blanks.
+    for (QLineEdit* box : {Text1, static_cast<QLineEdit*>(Text2), Text3}) box->setCursorPosition(0);
     Check1->setChecked(entry.active == 1);
 }
 

@@ -5,6 +5,7 @@
 
 #include "autostart.h"
 #include "busycursor.h"
+#include "capturebox.h"
 #include "dialogs.h"
 #include "entrycommands.h"
 #include "frmhelp.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 
 namespace {
@@ -65,6 +67,8 @@ void FM1::deleteentry(bool fromListMenu) {
     if (say(QString::fromLatin1(kDeleteQuestion), {kOk, kCancel}, kWarningPicture) != 0) return;
     currentIndex_ = index;
     catalogue_.entries()[index].deleted = 1;
+    // The list's own changes are no clicks: the boxes keep the entry's values.
+    const QSignalBlocker quiet(List1);
     lines_.removeLine(index);
     List1->clearSelection();
     Text1->clear();
@@ -97,6 +101,7 @@ void FM1::renamekey(bool fromListMenu) {
         return;
     }
     entry.description = fitField(name, kDescriptionWidth);
+    const QSignalBlocker quiet(List1);
     saveCatalogue(true);
     loadCatalogue();
 }
@@ -108,6 +113,7 @@ void FM1::acthotkey() {
     CatalogueEntry& entry = catalogue_.entries()[index];
     const bool activate = Check1->isChecked();
     setActive(entry, activate);
+    const QSignalBlocker quiet(List1);
     lines_.removeLine(index);
     catalogue_.addListLine(index, lines_);
     say(QString::fromLatin1(activate ? kActivatedText : kDeactivatedText) + text(entry.description), {kOkBang},
@@ -130,6 +136,7 @@ void FM1::updatekey() {
     currentIndex_ = index;
     CatalogueEntry& entry = catalogue_.entries()[index];
     assignCombination(entry, text(Text3), text(Text1), text(Text2), text(Text5));
+    const QSignalBlocker quiet(List1);
     lines_.removeLine(index);
     catalogue_.addListLine(index, lines_);
     say(QString::fromLatin1(kUpdatedText) + text(entry.description), {kOkBang}, kRefusalPicture);

@@ -64,6 +64,8 @@ void FM1::buildControls() {
     List1->viewport()->installEventFilter(this);
     connect(List1, &QListWidget::itemClicked, this, &FM1::List1_Click);
     connect(List1, &QListWidget::currentItemChanged, this, &FM1::List1_Click);
+    // Selecting the line that is already current (Home, Space) is a click too.
+    connect(List1, &QListWidget::itemSelectionChanged, this, &FM1::List1_Click);
     connect(List1, &QListWidget::itemDoubleClicked, this, &FM1::starting);
 
     Label2 = new QLabel(QStringLiteral("LOCATION"));

@@ -35,17 +35,24 @@ box_up() { xdotool search --onlyvisible --name "$1" | grep -vx "$win"; }
 answer() {  # title keys...
   local title=$1; shift
   e2e_wait_for 10 box_up "$title" || e2e_fail "no box titled $title"
-  xdotool windowfocus --sync "$(box_up "$title" | head -n 1)"
+  local box; box=$(box_up "$title" | head -n 1)
+  xdotool windowfocus --sync "$box"
+  settle
   xdotool key "$@"
-  e2e_wait_for 10 sh -c "! xdotool search --onlyvisible --name '$title' | grep -vx $win | grep -q ." \
+  e2e_wait_for 10 sh -c "! xdotool search --onlyvisible --name '$title' | grep -qx $box" \
     || e2e_fail "the box $title stayed"
 }
-focus_main() { xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"; }
-# The first line of the sorted list, selected from the keyboard (the list
-# has the focus first).
-select_first() { focus_main; xdotool key Home; }
-# Tab order from the list: Text1, Text2 (capture box), Text3, Check1.
+# Focus moves in X at once, inside Qt a moment later: each step gives the
+# program that moment before it types.
+settle() { sleep 0.3; }
+focus_main() { xdotool windowfocus --sync "$win"; settle; }
+# The first line of the sorted list, clicked: it sits under the column
+# header, below the menu bar and the toolbar.
+select_first() { focus_main; xdotool mousemove --window "$win" 60 100 click 1; settle; }
+# Tab order from the list: Text1 (location), Text3 (description), Text2
+# (the capture box), Check1.
 record_bytes() { dd if=key.bok bs=1 skip=$(( $1 * 371 + $2 )) count=$3 2>/dev/null; }
+bytes_are() { [ "$(record_bytes "$1" "$2" "$3")" = "$4" ]; }  # record offset count text
 
 eval "$(xdotool getwindowgeometry --shell "$win")"
 list_x=$((WIDTH / 2)); list_y=$((HEIGHT / 3))
@@ -55,10 +62,11 @@ select_first
 xdotool key Tab Tab Tab Tab space
 xdotool mousemove --window "$win" $list_x $list_y click 3
 e2e_wait_for 10 sh -c "[ \$(xdotool search --onlyvisible --class Vantrel | wc -l) -ge 2 ]" || e2e_fail "no pop-up menu"
+settle
 xdotool key a
 answer '^Vantrel$' Return
-[ "$(record_bytes 0 315 4)" = "ffff" ] || e2e_fail "the deactivated entry was not saved: $(record_bytes 0 315 25)"
-[ "$(record_bytes 0 340 10)" = "Ctrl+alt+n" ] || e2e_fail "deactivating lost the saved combination"
+e2e_wait_for 5 bytes_are 0 315 4 ffff || e2e_fail "the deactivated entry was not saved: $(record_bytes 0 315 25)"
+bytes_are 0 340 10 "Ctrl+alt+n" || e2e_fail "deactivating lost the saved combination"
 hold ctrl+alt+n 0.5
 [ "$(settled notes)" -eq 0 ] || e2e_fail "a deactivated combination ran its script"
 
@@ -68,7 +76,7 @@ xdotool key Tab Tab Tab Tab space
 focus_main
 xdotool key alt+f c
 answer '^Vantrel$' Return
-[ "$(record_bytes 0 315 10)" = "Ctrl+alt+n" ] || e2e_fail "activating did not restore the combination"
+e2e_wait_for 5 bytes_are 0 315 10 "Ctrl+alt+n" || e2e_fail "activating did not restore the combination"
 hold ctrl+alt+n 0.3
 [ "$(settled notes)" -ge 1 ] || e2e_fail "the activated combination did not run its script"
 runs=$(lines notes)
@@ -79,19 +87,19 @@ xdotool key alt+f r
 e2e_wait_for 10 box_up '^Vantrel$' || e2e_fail "no input box"
 e2e_screenshot menu-rename.png "$(box_up '^Vantrel$' | head -n 1)"
 answer '^Vantrel$' ctrl+a space space m y space n o t e s Return
-grep -q "My notes" key.bok || e2e_fail "the new name is not in key.bok"
+e2e_wait_for 5 grep -q "My notes" key.bok || e2e_fail "the new name is not in key.bok"
 grep -q "Notes  " key.bok && e2e_fail "the old name is still in key.bok"
 
 # Rebind through the capture box: Ctrl+Alt+M, then Update Hotkey.
 select_first
-xdotool key Tab Tab
+xdotool key Tab Tab Tab
 xdotool key ctrl+alt+m
 xdotool key Tab   # leave the box, so Alt+F reaches the menu again
 focus_main
 xdotool key alt+f u
 answer '^Vantrel$' Return   # "Are you sure you want to asign a new hotkey": Ok
 answer '^Vantrel$' Return   # "Hotkey updated..."
-[ "$(record_bytes 0 290 10)" = "CTRL+ALT+M" ] || e2e_fail "the new combination is not in key.bok: $(record_bytes 0 290 25)"
+e2e_wait_for 5 bytes_are 0 290 10 "CTRL+ALT+M" || e2e_fail "the new combination is not in key.bok: $(record_bytes 0 290 25)"
 hold ctrl+alt+m 0.3
 [ "$(settled notes)" -gt "$runs" ] || e2e_fail "the new combination did not run the script"
 runs=$(lines notes)

@@ -72,8 +72,7 @@ menu=$!
 e2e_track $menu
 e2e_wait_for 20 sh -c "xdotool search --name '^Vantrel 1.0$' | grep -q ." || e2e_fail "the second run did not start"
 main=$(xdotool search --name '^Vantrel 1.0$' | head -n 1)
-splash=$(xdotool search --name '^Starting Vantrel$' | head -n 1)   # made before the main window
-others() { xdotool search --onlyvisible --class Vantrel | grep -vx "$main" | grep -vx "${splash:-none}"; }  # visible windows but the main one and the splash
+others() { xdotool search --onlyvisible --class Vantrel | grep -vx "$main"; }  # visible windows but the main one
 e2e_wait_for 20 others || e2e_fail "no tray icon"
 icon=$(others | head -n 1)
 e2e_wait_for 20 sh -c "! xdotool search --onlyvisible --class Vantrel | grep -qx $main" \

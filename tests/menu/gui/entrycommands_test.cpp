@@ -1,6 +1,7 @@
 // The main window's entry commands, the autostart option and the splash and
 // about window, on a real catalogue file in a scratch folder.
 #include "autostart.h"
+#include "capturebox.h"
 #include "entrycommands.h"
 #include "frmhelp.h"
 #include "launcherfixture.h"
@@ -106,8 +107,9 @@ TEST_F(EntryCommands, StartingRunsTheSelectedEntryFromEveryCaller) {
         {"File menu", [&] { action("mnustart")->trigger(); }},
         {"toolbar", [&] { action("keyStart")->trigger(); }},
         {"double click", [&] {
-             QListWidgetItem* line = w.List1->currentItem();
-             QTest::mouseDClick(w.List1->viewport(), Qt::LeftButton, {}, w.List1->visualItemRect(line).center());
+             const QPoint at = w.List1->visualItemRect(w.List1->currentItem()).center();
+             QTest::mouseClick(w.List1->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(w.List1->viewport(), Qt::LeftButton, {}, at);
          }},
     };
     for (const auto& [name, run] : callers) {
