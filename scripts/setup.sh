@@ -4,7 +4,7 @@
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${BUILD_DIR:-$top/build}
+build=$(realpath -m "${BUILD_DIR:-$top/build}")
 
 packages=(
   build-essential cmake pkg-config
@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-utils xdotool trayer imagemagick
   rdate xinetd util-linux fonts-dejavu-core
   python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon openbox
+  desktop-file-utils
 )
 
 install_missing() {
@@ -22,11 +23,35 @@ install_missing() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  local line="apt-get install --no-install-recommends ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "These Debian packages are missing: ${missing[*]}" >&2
+      echo "Installing them needs root, and sudo is not installed. As root, run:" >&2
+      echo "  $line" >&2
+      return 1
+    fi
+    sudo=(sudo)
+  fi
   echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # sudo starts apt-get with a clean environment: the front end is passed
+  # on its command line, so debconf never stops to ask.
+  if ! "${sudo[@]}" apt-get update -qq ||
+     ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+         apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+    echo "Could not install the missing Debian packages. Install them with:" >&2
+    echo "  ${sudo[*]}${sudo:+ }$line" >&2
+    return 1
+  fi
+}
+
+# start_program NAME: runs a built program from the home folder, as the
+# desktop's menu does, so the files it keeps in the folder it starts in
+# (the launcher's key.bok) never land in the source tree.
+start_program() {
+  cd "$HOME"
+  exec "$build/bin/$1"
 }
 
 build_suite() {

@@ -11,6 +11,8 @@
 #   time_tray_icon              the id of the program's icon in the tray
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 python=/usr/bin/python3
+# Debian keeps rdate and xinetd in /usr/sbin, which a normal user's PATH lacks.
+export PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
 
 time_start_desktop() {
   "$python" -c 'import pyatspi' 2>/dev/null ||
@@ -98,7 +100,7 @@ service time
   per_source = UNLIMITED
 }
 CONF
-    /usr/sbin/xinetd -dontfork -f "$conf" -pidfile "$time_work/xinetd.pid" >"$time_work/xinetd.out" 2>&1 &
+    xinetd -dontfork -f "$conf" -pidfile "$time_work/xinetd.pid" >"$time_work/xinetd.out" 2>&1 &
     e2e_track $!
     e2e_wait_for 10 rdate -p -o "$XINETD_PORT" 127.0.0.1 && return 0
     kill $! 2>/dev/null || true

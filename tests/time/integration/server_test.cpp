@@ -242,8 +242,10 @@ TEST_F(Server, RdateReadsTheTime) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TZ", "UTC");
     rdate.setProcessEnvironment(env);
-    rdate.start("rdate", {"-p", "-o", QString::number(port), "127.0.0.1"});
-    ASSERT_TRUE(rdate.waitForStarted(kWaitMs)) << "rdate (Debian package rdate) is missing";
+    const std::string program = findSystemProgram("rdate");
+    ASSERT_FALSE(program.empty()) << "rdate (Debian package rdate) is missing";
+    rdate.start(QString::fromStdString(program), {"-p", "-o", QString::number(port), "127.0.0.1"});
+    ASSERT_TRUE(rdate.waitForStarted(kWaitMs)) << rdate.errorString().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rdate.state() == QProcess::NotRunning; }, kWaitMs));
     const QString out = QString::fromLocal8Bit(rdate.readAllStandardOutput() + rdate.readAllStandardError());
     EXPECT_EQ(rdate.exitCode(), 0) << out.toStdString();

@@ -1,5 +1,6 @@
 #include "xinetdpeer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -20,12 +21,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string findXinetd() {
-    for (const char* path : {"/usr/sbin/xinetd", "/usr/local/sbin/xinetd", "/sbin/xinetd"})
-        if (::access(path, X_OK) == 0) return path;
-    return {};
-}
 
 std::string userName() {
     const passwd* pw = ::getpwuid(::geteuid());
@@ -50,6 +45,22 @@ bool waitExited(pid_t pid, std::chrono::milliseconds limit) {
 }
 
 }  // namespace
+
+std::string findSystemProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    folders += ":/usr/local/sbin:/usr/sbin:/sbin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty()) continue;
+        const std::string candidate = folder + '/' + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
 
 std::uint16_t freeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -98,7 +109,7 @@ bool readTimeReply(std::uint16_t port, unsigned char (&reply)[4], int timeoutMs,
 XinetdTimePeer::~XinetdTimePeer() { stop(); }
 
 bool XinetdTimePeer::start(std::string& error) {
-    if (findXinetd().empty()) {
+    if (findSystemProgram("xinetd").empty()) {
         error = "xinetd is not installed (Debian package xinetd)";
         return false;
     }
@@ -140,7 +151,7 @@ bool XinetdTimePeer::startOnce(std::string& error) {
                "  per_source = UNLIMITED\n"
                "}\n";
     }
-    const std::string xinetd = findXinetd();
+    const std::string xinetd = findSystemProgram("xinetd");
     const std::string pidFile = folder_ + "/xinetd.pid";
     const std::string output = folder_ + "/xinetd.out";
     pid_ = ::fork();

@@ -35,6 +35,11 @@ private:
     std::uint16_t port_ = 0;
 };
 
+// The full path of a Debian system program such as rdate or xinetd: searched
+// on PATH, then in the sbin folders a normal user's PATH lacks. Empty when
+// it is not installed.
+std::string findSystemProgram(const std::string& name);
+
 // A port on 127.0.0.1 that was free a moment ago.
 std::uint16_t freeLoopbackPort();
 
