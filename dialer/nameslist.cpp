@@ -1,5 +1,8 @@
 #include "nameslist.h"
 
+#include "cp1252.h"
+#include "utf8.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -8,59 +11,17 @@ namespace {
 // Next code point of UTF-8 text; a byte that does not start a valid
 // sequence stands for itself, so any text has a key.
 char32_t nextCodePoint(std::string_view s, std::size_t& at) {
-    const auto c = static_cast<unsigned char>(s[at]);
-    const std::size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra > 0 && at + extra < s.size()) {
-        char32_t cp = c & (0x3F >> extra);
-        std::size_t k = 1;
-        for (; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(s[at + k]);
-            if ((cc & 0xC0) != 0x80) break;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (k > extra) {
-            at += extra + 1;
-            return cp;
-        }
-    }
-    ++at;
-    return c;
+    const std::size_t from = at;
+    return utf8::next(s, at).value_or(static_cast<unsigned char>(s[from]));
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
-    if (cp == 0) cp = 1;  // the key uses NUL to end its primary part
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Lower case, for the letters Windows-1252 holds.
-char32_t lowerCase(char32_t cp) {
-    if ((cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)) return cp + 0x20;
-    switch (cp) {
-    case 0x160: return 0x161;  // Š
-    case 0x152: return 0x153;  // Œ
-    case 0x17D: return 0x17E;  // Ž
-    case 0x178: return 0xFF;   // Ÿ
-    default: return cp;
-    }
+    utf8::append(out, cp == 0 ? 1 : cp);  // the key uses NUL to end its primary part
 }
 
 // Lower case without accents: the letter a list box files the name under.
 char32_t baseLetter(char32_t cp) {
-    cp = lowerCase(cp);
+    cp = cp1252::lowerCase(cp);
     if (cp < 0xDF) return cp;
     if (cp <= 0xFF) {
         // ß à á â ã ä å æ ç è é ê ë ì í î ï ð ñ ò ó ô õ ö ÷ ø ù ú û ü ý þ ÿ
@@ -92,7 +53,7 @@ std::string sortKey(std::string_view text, std::size_t* primaryLength) {
         }
         const char32_t cp = nextCodePoint(text, at);
         appendUtf8(primary, baseLetter(cp));
-        appendUtf8(secondary, lowerCase(cp));
+        appendUtf8(secondary, cp1252::lowerCase(cp));
     }
     if (primaryLength) *primaryLength = primary.size();
     primary += '\0';

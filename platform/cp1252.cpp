@@ -1,6 +1,9 @@
 #include "cp1252.h"
 
+#include "utf8.h"
+
 #include <array>
+#include <utility>
 
 namespace cp1252 {
 namespace {
@@ -26,19 +29,6 @@ int encodeCodePoint(char32_t cp) {
     return -1;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 }  // namespace
 
 std::string toUtf8(std::string_view bytes) {
@@ -46,7 +36,7 @@ std::string toUtf8(std::string_view bytes) {
     out.reserve(bytes.size() + bytes.size() / 8);
     for (unsigned char b : bytes) {
         if (b < 0x80) out += static_cast<char>(b);
-        else appendUtf8(out, decodeByte(b));
+        else utf8::append(out, decodeByte(b));
     }
     return out;
 }
@@ -61,23 +51,38 @@ std::optional<std::string> fromUtf8(std::string_view s) {
             ++i;
             continue;
         }
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-        if (extra < 0) return std::nullopt;
-        char32_t cp = c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= s.size()) return std::nullopt;
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return std::nullopt;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        int b = encodeCodePoint(cp);
+        const std::optional<char32_t> cp = utf8::next(s, i);
+        const int b = cp ? encodeCodePoint(*cp) : -1;
         if (b < 0) return std::nullopt;
         out += static_cast<char>(b);
-        i += extra + 1;
     }
     return out;
 }
 
 bool canEncode(char32_t codePoint) { return encodeCodePoint(codePoint) >= 0; }
+
+// Capital and small letters outside the two Latin-1 runs.
+constexpr std::pair<char32_t, char32_t> kOtherLetters[] = {
+    {0x160, 0x161},  // Š š
+    {0x152, 0x153},  // Œ œ
+    {0x17D, 0x17E},  // Ž ž
+    {0x178, 0xFF},   // Ÿ ÿ
+};
+
+char32_t upperCase(char32_t c) {
+    if (c >= U'a' && c <= U'z') return c - 0x20;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;  // à..þ but ÷
+    for (const auto& [capital, small] : kOtherLetters)
+        if (c == small) return capital;
+    return c;
+}
+
+char32_t lowerCase(char32_t c) {
+    if (c >= U'A' && c <= U'Z') return c + 0x20;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;  // À..Þ but ×
+    for (const auto& [capital, small] : kOtherLetters)
+        if (c == capital) return small;
+    return c;
+}
 
 }  // namespace cp1252

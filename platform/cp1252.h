@@ -23,4 +23,9 @@ std::optional<std::string> fromUtf8(std::string_view utf8);
 // Whether one Unicode code point has a Windows-1252 byte.
 bool canEncode(char32_t codePoint);
 
+// Upper and lower case of the letters Windows-1252 holds (A-Z, À-Þ, Š, Œ,
+// Ž, Ÿ and their small forms); any other code point is returned unchanged.
+char32_t upperCase(char32_t codePoint);
+char32_t lowerCase(char32_t codePoint);
+
 }  // namespace cp1252

@@ -25,7 +25,7 @@
 
 inline constexpr char kOrganisation[] = "Kelmar";
 
-// major.minor.revision of this build (revision 0 when the build has none).
+// major.minor.revision of this build (suite::fullVersion() of version.h).
 QString suiteVersion();
 
 struct ProgramIdentity {
@@ -46,12 +46,11 @@ public:
 
     // The program ends once `window` emits ended(), and a session that ends
     // (SIGTERM, SIGINT, SIGHUP, the session manager) runs window.endSession().
+    // An end that comes while a message is open (at start-up, before the
+    // main event loop runs) closes that message's loop too.
     template <class Window>
     void endWith(Window& window) {
-        QObject::connect(&window, &Window::ended, &app_, [this] {
-            ended_ = true;
-            QCoreApplication::quit();
-        }, Qt::QueuedConnection);
+        QObject::connect(&window, &Window::ended, &app_, [this] { finish(); }, Qt::QueuedConnection);
         onSessionEnd([&window] { window.endSession(); });
     }
 
@@ -71,6 +70,8 @@ public:
     int run();
 
 private:
+    void finish();
+
     QApplication app_;
     std::unique_ptr<SingleInstance> instance_;
     bool ended_ = false;

@@ -2,14 +2,11 @@
 
 #include "autostart.h"
 #include "numbers.h"
+#include "version.h"
 
 #include <cmath>
 #include <filesystem>
 #include <limits>
-
-#ifndef ORVANE_VERSION
-#error "ORVANE_VERSION (major.minor) must come from the build"
-#endif
 
 namespace modRegistry {
 namespace {
@@ -43,7 +40,7 @@ void readPorts(const ProfileFile& store, modGeneral::State& state) {
 
 }  // namespace
 
-std::string runningVersion() { return ORVANE_VERSION; }
+std::string runningVersion() { return suite::version(); }
 
 ProfileFile settingsStore() { return ProfileFile(kelmarConfigPath(kStoreFileName)); }
 

@@ -28,10 +28,10 @@ frmOptions::frmOptions(frmMain& main) : QWidget(&main, Qt::Window), main_(main) 
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     column->addWidget(SSTab1, 1);
 
-    auto labelled = [](QGridLayout* grid, int row, int column, QLabel* label, QWidget* box, int span = 1) {
+    auto labelled = [](QGridLayout* grid, int row, int col, QLabel* label, QWidget* box, int span = 1) {
         label->setBuddy(box);
-        grid->addWidget(label, row, column);
-        grid->addWidget(box, row, column + 1, 1, span);
+        grid->addWidget(label, row, col);
+        grid->addWidget(box, row, col + 1, 1, span);
     };
     auto text = [](const char* caption) { return new QLabel(QString::fromLatin1(caption)); };
     for (int i = 0; i < 3; ++i) {

@@ -27,8 +27,8 @@ struct LaterWindows {
 struct DialerServices {
     Dialogs& dialogs;
     Desktop& desktop;
-    std::string addressIni;       // ADDRESS.INI; empty: the user's own
-    QString windowSettings;       // INI file for the window position; empty: the user's own
-    QString helpFolder;           // holds index.html and keywords.html; empty: no help
-    LaterWindows later;
+    std::string addressIni{};     // ADDRESS.INI; empty: the user's own
+    QString windowSettings{};     // INI file for the window position; empty: the user's own
+    QString helpFolder{};         // holds index.html and keywords.html; empty: no help
+    LaterWindows later{};
 };

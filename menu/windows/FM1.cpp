@@ -8,6 +8,7 @@
 #include "functions.h"
 #include "poller.h"
 #include "tray.h"
+#include "version.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,7 +39,7 @@ FM1::FM1(LauncherServices services, QWidget* parent)
                           [this] { refreshCdLabels(); }}),
       actions_(services_.desktop, cd_, services_.programFolder) {
     setObjectName(QStringLiteral("FM1"));
-    setWindowTitle(QStringLiteral("Vantrel 1.0"));
+    setWindowTitle(QString::fromLatin1(kProductTitle) + u' ' + QString::fromStdString(suite::version()));
     setWindowIcon(QIcon(QStringLiteral(":/vantrel.png")));
     buildControls();
     buildMenus();
@@ -55,13 +56,7 @@ FM1::FM1(LauncherServices services, QWidget* parent)
     picNotifier->setObjectName(QStringLiteral("picNotifier"));
     // Queued: the handler may remove the icon, which on X11 destroys the
     // very window whose mouse event is being delivered.
-    connect(picNotifier, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        switch (reason) {
-        case QSystemTrayIcon::DoubleClick: picNotifier_MouseMove(kTrayLeftDoubleClick); break;
-        case QSystemTrayIcon::Context: picNotifier_MouseMove(kTrayRightButtonUp); break;
-        default: picNotifier_MouseMove(kTrayMouseMove); break;
-        }
-    }, Qt::QueuedConnection);
+    connect(picNotifier, &QSystemTrayIcon::activated, this, &FM1::picNotifier_MouseMove, Qt::QueuedConnection);
 }
 
 FM1::~FM1() = default;
@@ -168,15 +163,15 @@ void FM1::timmer2() {
     Timer1->start();
 }
 
-void FM1::picNotifier_MouseMove(int message) {
+void FM1::picNotifier_MouseMove(QSystemTrayIcon::ActivationReason reason) {
     if (busy_) return;
     busy_ = true;
-    switch (message) {
-    case kTrayLeftDoubleClick:
+    switch (reason) {
+    case QSystemTrayIcon::DoubleClick:
         showWindow();
         removeTrayIcon();
         break;
-    case kTrayRightButtonUp: trayMenu->exec(QCursor::pos()); break;
+    case QSystemTrayIcon::Context: trayMenu->exec(QCursor::pos()); break;
     default: break;
     }
     busy_ = false;
@@ -203,8 +198,9 @@ void FM1::List1_Click() {
     Text3->setText(QString::fromStdString(entry.description));
     Text4->setText(QString::fromStdString(entry.hotkeyMatch));
     Text5->setText(QString::fromStdString(entry.hotkeySaved));
-    // The fields are padded: show their beginnings, not the trailing blanks.
-    for (QLineEdit* box : {Text1, static_cast<QLineEdit*>(Text2), Text3}) box->setCursorPosition(0);
+    // The fields come padded with blanks; show each from its start, not
+    // scrolled to the padding.
+    for (QLineEdit* box : std::initializer_list<QLineEdit*>{Text1, Text2, Text3}) box->setCursorPosition(0);
     Check1->setChecked(entry.active == 1);
 }
 

@@ -23,6 +23,7 @@
 #include "services.h"
 
 #include <QMainWindow>
+#include <QSystemTrayIcon>
 #include <memory>
 #include <string>
 
@@ -33,14 +34,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
-
-// Window messages the tray forwards to picNotifier_MouseMove.
-inline constexpr int kTrayMouseMove = 512;
-inline constexpr int kTrayLeftDoubleClick = 515;
-inline constexpr int kTrayRightButtonUp = 517;
 
 inline constexpr const char* kProductTitle = "Vantrel";
 inline constexpr const char* kTrayTip = "Vantrel,Right click to select";
@@ -68,7 +63,9 @@ public:
     // Handlers, one for each documented event.
     void Form_Resize();
     void timmer2();
-    void picNotifier_MouseMove(int message);
+    // What the tray icon reports: a double click shows the window, the
+    // context request opens the tray menu; anything else does nothing.
+    void picNotifier_MouseMove(QSystemTrayIcon::ActivationReason reason);
     void mnuPopMenuShow_Click();
     void List1_Click();
     void List1_RightButtonDown();

@@ -2,6 +2,7 @@
 // window documents them, and the handler each one is wired to.
 #include "FM1.h"
 
+#include "caption.h"
 #include "capturebox.h"
 #include "colbox.h"
 #include "toolbarimages.h"
@@ -86,6 +87,11 @@ void FM1::buildControls() {
     Text4->hide();
     Text5->hide();
     Text2->setCompanions({Text4, Text5});
+    captionFor(Label1, List1);
+    captionFor(Label2, Text1);
+    captionFor(Label4, Text2);
+    // The entry's description has no caption beside it; the list's column names it.
+    Text3->setAccessibleName(QStringLiteral("DESCRIPTION"));
 
     Frame1 = new QGroupBox;
     named(Frame1, "Frame1");

@@ -1,14 +1,10 @@
 #include "programmain.h"
 
+#include "version.h"
+
 #include <QIcon>
 
-#if !defined(SUITE_VERSION_MAJOR) || !defined(SUITE_VERSION_MINOR) || !defined(SUITE_VERSION_REVISION)
-#error "the suite's version must come from the build"
-#endif
-
-QString suiteVersion() {
-    return QStringLiteral("%1.%2.%3").arg(SUITE_VERSION_MAJOR).arg(SUITE_VERSION_MINOR).arg(SUITE_VERSION_REVISION);
-}
+QString suiteVersion() { return QString::fromStdString(suite::fullVersion()); }
 
 Program::Program(int& argc, char** argv, const ProgramIdentity& identity) : app_(argc, argv) {
     QApplication::setOrganizationName(QString::fromLatin1(kOrganisation));
@@ -22,6 +18,13 @@ Program::Program(int& argc, char** argv, const ProgramIdentity& identity) : app_
 bool Program::anotherCopyRuns(const QString& lockName) {
     instance_ = std::make_unique<SingleInstance>(lockName);
     return !instance_->acquire();
+}
+
+void Program::finish() {
+    ended_ = true;
+    // exit(), unlike quit(), also ends a message's own loop, and works
+    // before the main loop has started.
+    QCoreApplication::exit(0);
 }
 
 bool Program::hasEnded() {

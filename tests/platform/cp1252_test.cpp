@@ -28,3 +28,21 @@ TEST(Cp1252, RefusesWhatItCannotHold) {
     EXPECT_TRUE(cp1252::canEncode(U'€'));
     EXPECT_TRUE(cp1252::canEncode(U'é'));
 }
+
+TEST(Cp1252, CaseOfTheLettersItHolds) {
+    const struct {
+        char32_t capital, small;
+    } letters[] = {{U'A', U'a'}, {U'Z', U'z'}, {0xC0, 0xE0}, {0xDE, 0xFE}, {0x160, 0x161},
+                   {0x152, 0x153}, {0x17D, 0x17E}, {0x178, 0xFF}};
+    for (const auto& l : letters) {
+        EXPECT_EQ(cp1252::upperCase(l.small), l.capital) << std::uint32_t(l.small);
+        EXPECT_EQ(cp1252::lowerCase(l.capital), l.small) << std::uint32_t(l.capital);
+        EXPECT_EQ(cp1252::upperCase(l.capital), l.capital);
+        EXPECT_EQ(cp1252::lowerCase(l.small), l.small);
+    }
+    // Not letters, or letters without a pair here: unchanged.
+    for (char32_t c : {U'1', U' ', char32_t(0xD7), char32_t(0xF7), char32_t(0xDF), char32_t(0x20AC), char32_t(0x3B1)}) {
+        EXPECT_EQ(cp1252::upperCase(c), c) << std::uint32_t(c);
+        EXPECT_EQ(cp1252::lowerCase(c), c) << std::uint32_t(c);
+    }
+}

@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "caption.h"
 #include "dialogs.h"
 #include "frmAbout.h"
 #include "frmSettings.h"
@@ -81,7 +82,9 @@ void frmMain::buildControls() {
     int row = 0;
     auto addRow = [&](const char* caption, QWidget* value) {
         auto* label = new QLabel(caption);
-        label->setBuddy(value);
+        // A value shown as a label keeps its text as its spoken name.
+        if (qobject_cast<QLabel*>(value)) label->setBuddy(value);
+        else captionFor(label, value);
         grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(value, row, 1);
         ++row;

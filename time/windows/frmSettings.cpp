@@ -1,6 +1,7 @@
 #include "frmSettings.h"
 
 #include "autostart.h"
+#include "caption.h"
 #include "dialogs.h"
 #include "frmMain.h"
 #include "hostlists.h"
@@ -87,13 +88,18 @@ void frmSettings::buildControls() {
     auto* serverGrid = new QGridLayout(server);
     serverGrid->addWidget(Option1[0], 0, 0);
     serverGrid->addWidget(Option1[1], 1, 0);
-    serverGrid->addWidget(new QLabel("Primary Servers:"), 0, 1);
-    serverGrid->addWidget(cboServers[0], 0, 2);
-    serverGrid->addWidget(new QLabel("Secondary Servers:"), 1, 1);
-    serverGrid->addWidget(cboServers[1], 1, 2);
+    const char* listCaptions[] = {"Primary Servers:", "Secondary Servers:"};
+    for (int k = 0; k < 2; ++k) {
+        auto* caption = new QLabel(listCaptions[k]);
+        captionFor(caption, cboServers[k]);
+        serverGrid->addWidget(caption, k, 1);
+        serverGrid->addWidget(cboServers[k], k, 2);
+    }
     serverGrid->addWidget(cmdExplain, 2, 2, Qt::AlignRight);
     serverGrid->setColumnStretch(2, 1);
 
+    // The bar has no caption of its own; it shows how far the test has come.
+    ProgressBar1->setAccessibleName("Test progress");
     auto* test = new QGroupBox("Test:");
     auto* testRow = new QHBoxLayout(test);
     testRow->addWidget(ProgressBar1, 1);
@@ -101,7 +107,9 @@ void frmSettings::buildControls() {
 
     auto* interval = new QGroupBox("Interval:");
     auto* intervalRow = new QHBoxLayout(interval);
-    intervalRow->addWidget(new QLabel("Synchronize every"));
+    auto* every = new QLabel("Synchronize every");
+    captionFor(every, txtInterval);
+    intervalRow->addWidget(every);
     intervalRow->addWidget(txtInterval);
     intervalRow->addWidget(lblMinute);
     intervalRow->addStretch();

@@ -5,6 +5,7 @@
 #include "find.h"
 #include "frmClipboard.h"
 #include "frmOptions.h"
+#include "spokennames.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -191,3 +192,18 @@ TEST_F(Entries, ClipboardCopiesTheEntryAsShown) {
 }
 
 }  // namespace
+
+TEST_F(Entries, ScreenReadersNameEachControlByItsOwnCaption) {
+    writeBook({person("Baker", "Bo")});
+    frmMain& w = open();
+    EXPECT_EQ(controlsWithoutTheirOwnName(&w), std::vector<std::string>{});
+    QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+    auto* add = w.findChild<frmOptions*>();
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(controlsWithoutTheirOwnName(add), std::vector<std::string>{});
+    add->close();
+    QTest::mouseClick(w.cmdFind, Qt::LeftButton);
+    auto* f = w.findChild<find*>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(controlsWithoutTheirOwnName(f), std::vector<std::string>{});
+}

@@ -5,11 +5,11 @@
 #include "fakekeystate.h"
 #include "fakemci.h"
 #include "scratch.h"
+#include "spokennames.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -104,14 +104,7 @@ bool hiddenToTray(QWidget& w) { return !w.isVisible() || w.isMinimized(); }
 
 // Processes events until `condition` holds; false after `ms`.
 template <typename Condition>
-bool waitFor(Condition condition, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+bool waitFor(Condition condition, int ms = 10000) { return QTest::qWaitFor(condition, ms); }
 
 }  // namespace
 
@@ -184,6 +177,8 @@ TEST_F(FM1Test, ListClickFillsTheBoxesWithThePaddedFields) {
         EXPECT_EQ(w.Text5->text().toStdString(), e.hotkeySaved);
         EXPECT_EQ(w.Check1->isChecked(), c.active);
         EXPECT_EQ(w.Text1->text().size(), 250);
+        // Shown from their start, not scrolled to the padding blanks.
+        for (QLineEdit* box : std::initializer_list<QLineEdit*>{w.Text1, w.Text2, w.Text3}) EXPECT_EQ(box->cursorPosition(), 0) << c.row;
     }
 }
 
@@ -243,7 +238,7 @@ TEST_F(FM1Test, TrayHidesAndDoubleClickBringsTheWindowBack) {
     EXPECT_TRUE(hiddenToTray(w));
     EXPECT_TRUE(w.Timer1->isActive());
 
-    w.picNotifier_MouseMove(kTrayMouseMove);
+    w.picNotifier_MouseMove(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(hiddenToTray(w));
     emit w.picNotifier->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(waitFor([&] { return !w.picNotifier->isVisible(); }));
@@ -261,7 +256,7 @@ TEST_F(FM1Test, TrayMenuRunsWhileTheBusyFlagDropsOtherTrayMessages) {
     QMenu* opened = nullptr;
     QTimer::singleShot(50, [&] {
         opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        w.picNotifier_MouseMove(kTrayLeftDoubleClick);  // arrives while the menu is open: dropped
+        w.picNotifier_MouseMove(QSystemTrayIcon::DoubleClick);  // arrives while the menu is open: dropped
         if (opened) opened->close();
     });
     emit w.picNotifier->activated(QSystemTrayIcon::Context);
@@ -296,7 +291,7 @@ TEST_F(FM1Test, AutominimizeWaitsUntilTheWindowIsMapped) {
     struct Watch : QObject {
         FM1& w;
         std::optional<bool>& mapped;
-        Watch(FM1& w, std::optional<bool>& mapped) : w(w), mapped(mapped) {}
+        Watch(FM1& window, std::optional<bool>& seen) : w(window), mapped(seen) {}
         bool eventFilter(QObject*, QEvent* e) override {
             const bool hiding = e->type() == QEvent::Hide ||
                                 (e->type() == QEvent::WindowStateChange && w.isMinimized());
@@ -485,12 +480,12 @@ TEST_F(FM1Test, MenusAndToolbarCarryTheirCaptionsAndLaterCommandsAreDisabled) {
         EXPECT_EQ(a->isEnabled(), i.enabled) << i.name;
     }
 
-    QStringList keys, tips;
+    QStringList buttons, tips;
     for (QAction* a : w.Toolbar1->actions()) {
-        keys << a->objectName();
+        buttons << a->objectName();
         tips << a->toolTip();
     }
-    EXPECT_EQ(keys, (QStringList{"keyBrowse", "keyDelete", "keyRename", "keyChange", "hotkey", "keyStart", "keyHelp",
+    EXPECT_EQ(buttons, (QStringList{"keyBrowse", "keyDelete", "keyRename", "keyChange", "hotkey", "keyStart", "keyHelp",
                                  "cdrom", "Internet", "prohelp", "printing", "keyexit"}));
     EXPECT_EQ(tips, (QStringList{"Add Item to list", "Delete Item from list", "Rename Key", "Update Hotkey",
                                  "Activate or Deactivate Hotkey", "Start Application", "Phone Dialer",
@@ -507,4 +502,11 @@ TEST_F(FM1Test, MenusAndToolbarCarryTheirCaptionsAndLaterCommandsAreDisabled) {
               "Check to activate or uncheck to deactivate,then press \"Activate or Deactivate Hotkey\" button");
     EXPECT_TRUE(w.Text4->isHidden());
     EXPECT_TRUE(w.Text5->isHidden());
+}
+
+TEST_F(FM1Test, ScreenReadersNameEachControlByItsOwnCaption) {
+    FM1& w = open();
+    EXPECT_EQ(spokenName(w.Text1).toStdString(), "LOCATION");
+    EXPECT_EQ(spokenName(w.Text2).toStdString(), "Update hotkey");
+    EXPECT_EQ(controlsWithoutTheirOwnName(&w), std::vector<std::string>{});
 }

@@ -8,11 +8,10 @@
 #include "fakedialogs.h"
 #include "fakekeystate.h"
 #include "fakemci.h"
+#include "scratch.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,8 +21,6 @@
 
 class LauncherFixture : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     void writeFile(const char* name, const QByteArray& bytes) {
@@ -58,7 +55,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }
 
-    QTemporaryDir dir;
+    ScratchFolder dir;
     FakeDialogs dialogs;
     FakeDesktop desktop;
     FakeMci mci;
@@ -68,11 +65,4 @@ protected:
 
 // Processes events until `condition` holds; false after `ms`.
 template <typename Condition>
-bool waitUntil(Condition condition, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+bool waitUntil(Condition condition, int ms = 10000) { return QTest::qWaitFor(condition, ms); }

@@ -6,6 +6,7 @@
 #include "frmSettings.h"
 #include "hostlists.h"
 #include "pictures.h"
+#include "spokennames.h"
 #include "validation.h"
 
 #include <QCheckBox>
@@ -337,4 +338,22 @@ TEST_F(SettingsWindow, HostTestErrorAndStop) {
     EXPECT_EQ(s.cmdTest->text(), "&Test");
     EXPECT_EQ(s.ProgressBar1->value(), 0);
     EXPECT_FALSE(s.hostTest.Timer1.isActive());
+}
+
+TEST_F(SettingsWindow, ScreenReadersNameEachControlByItsOwnCaption) {
+    frmSettings& s = open();
+    const struct {
+        QWidget* control;
+        const char* name;
+    } cases[] = {{s.cboServers[0], "Primary Servers:"},
+                 {s.cboServers[1], "Secondary Servers:"},
+                 {s.txtInterval, "Synchronize every"},
+                 {s.ProgressBar1, "Test progress"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(spokenName(c.control).toStdString(), c.name) << c.control->objectName().toStdString();
+        // The e2e scripts find controls by their names as descriptions.
+        EXPECT_EQ(c.control->accessibleDescription(), c.control->objectName());
+    }
+    EXPECT_EQ(controlsWithoutTheirOwnName(&s), std::vector<std::string>{});
+    EXPECT_EQ(controlsWithoutTheirOwnName(window.get()), std::vector<std::string>{});
 }

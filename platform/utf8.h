@@ -1,0 +1,18 @@
+// UTF-8, the suite's text in memory: one code point at a time.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace utf8 {
+
+// The code point that starts at `at`, moving `at` past it; nullopt (and `at`
+// one byte on) when the byte there starts no complete sequence.
+std::optional<char32_t> next(std::string_view text, std::size_t& at);
+
+// Appends `codePoint` encoded.
+void append(std::string& out, char32_t codePoint);
+
+}  // namespace utf8
