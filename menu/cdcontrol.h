@@ -32,6 +32,9 @@ public:
     // with `showErrors` a failure's text is shown. True on success.
     bool sendCommand(std::string_view command, bool showErrors);
 
+    // Sends `command` straight to the device; its code becomes lastResult().
+    void sendDirect(std::string_view command);
+
     // Entry kinds 3 to 6 and 8.
     void doorOpenWait();    // 3: silent, code to lastResult()
     void doorCloseWait();   // 4
@@ -64,7 +67,6 @@ public:
     unsigned lastError() const { return lastError_; }
 
 private:
-    void sendDirect(std::string_view command);
     void openDrive(const std::string& drive);
     void show(const std::string& text) const;
     void changed() const;

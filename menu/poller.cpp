@@ -5,6 +5,10 @@
 void pollTick(const Catalogue& catalogue, KeyStateSource& keys, int& currentIndex,
               const std::function<void()>& exepath) {
     keys.refresh();
+    if (!keys.anyDown()) {
+        currentIndex = catalogue.size();
+        return;
+    }
     const std::vector<PollRow>& rows = pollTable();
     for (currentIndex = 0; currentIndex < catalogue.size(); ++currentIndex) {
         const CatalogueEntry& entry = catalogue.entries()[static_cast<std::size_t>(currentIndex)];

@@ -9,6 +9,9 @@
 // reads currentIndex). No state is kept between ticks, so a held combination
 // fires on every tick. Leaves currentIndex one past the last index.
 // Exceptions from exepath are ignored; the tick goes on.
+// While no key at all is down every row reads zero for every entry, so the
+// walk is skipped: the outcome is the same, and an idle launcher costs
+// next to nothing.
 #pragma once
 
 #include "catalogue.h"

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # How much of a core the launcher uses while it sits idle with 100 bindings
-# and no key held (target: well under 1%).
+# and no key held (target: under 0.1%), as a user runs it: on a private
+# Xvfb with a tray host (trayer), first with its main window shown, then
+# hidden in the tray.
 #
 #   bench/menu/idle_cpu.sh [BIN_DIR [SECONDS]]
 #
 # BIN_DIR holds the built `menu` (default: $BIN, else build/bin); SECONDS is
-# the measured stretch (default 20). It makes a 100-entry key.bok in a fresh
-# folder, starts `menu` there on a private Xvfb with its own settings
-# folder, lets start-up settle, then reads the process's CPU time from
-# /proc/PID/stat before and after the stretch.
+# each measured stretch (default 20). It makes a 100-entry key.bok in a
+# fresh folder, starts `menu` there with its own settings folder, checks the
+# window is where it should be, lets start-up settle, then reads the
+# process's CPU time (/proc/PID/schedstat, nanoseconds) before and after
+# the stretch.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -49,24 +52,40 @@ record() {
 size=$(stat -c %s "$work/key.bok")
 [ "$size" -eq $((100 * 371)) ] || e2e_fail "key.bok has $size bytes, not $((100 * 371))"
 
-(cd "$work" && exec "$bin/menu") >"$work/menu.log" 2>&1 &
-pid=$!
-e2e_track "$pid"
+# CPU time of the process in nanoseconds.
+cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }   # utime + stime
+measure() {  # label
+  local label=$1 pid start_cpu start_ns end_cpu end_ns
+  (cd "$work" && exec "$bin/menu") >"$work/menu.log" 2>&1 &
+  pid=$!
+  e2e_track "$pid"
+  e2e_wait_for 20 sh -c "xdotool search --name '^Vantrel 1.0\$' | grep -q ." \
+    || { cat "$work/menu.log" >&2; e2e_fail "menu did not start"; }
+  local main
+  main=$(xdotool search --name '^Vantrel 1.0$' | head -n 1)
+  sleep 3   # start-up: load, tray
+  kill -0 "$pid" 2>/dev/null || { cat "$work/menu.log" >&2; e2e_fail "menu ended during start-up"; }
+  local visible=no
+  xdotool search --onlyvisible --name '^Vantrel 1.0$' | grep -qx "$main" && visible=yes
+  case $label in
+    shown) [ $visible = yes ] || e2e_fail "the main window is not shown" ;;
+    tray) [ $visible = no ] || e2e_fail "the main window did not go to the tray" ;;
+  esac
+  xdotool search --class trayer >/dev/null || e2e_fail "no tray host"
+  e2e_screenshot "menu_idle_cpu_$label.png" >/dev/null || true
+  start_cpu=$(cpu_ns "$pid"); start_ns=$(date +%s%N)
+  sleep "$seconds"
+  kill -0 "$pid" 2>/dev/null || e2e_fail "menu ended during the measurement"
+  end_cpu=$(cpu_ns "$pid"); end_ns=$(date +%s%N)
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  awk -v c=$((end_cpu - start_cpu)) -v w=$((end_ns - start_ns)) -v l="$label" 'BEGIN {
+    printf "menu idle with 100 bindings, window %s: %.1f ms CPU in %.1f s = %.3f%% of one core (%.3f ms per 100 ms)\n",
+           (l == "shown" ? "shown" : "in the tray"), c / 1e6, w / 1e9, 100 * c / w, c / 1e6 / (w / 1e8)
+  }'
+}
 
-sleep 3   # start-up: splash, load, tray
-kill -0 "$pid" 2>/dev/null || { cat "$work/menu.log" >&2; e2e_fail "menu ended during start-up"; }
-e2e_screenshot menu_idle_cpu.png >/dev/null || true
-start_ticks=$(cpu_ticks)
-start_ns=$(date +%s%N)
-sleep "$seconds"
-kill -0 "$pid" 2>/dev/null || e2e_fail "menu ended during the measurement"
-end_ticks=$(cpu_ticks)
-end_ns=$(date +%s%N)
-
-hz=$(getconf CLK_TCK)
-awk -v t=$((end_ticks - start_ticks)) -v hz="$hz" -v ns=$((end_ns - start_ns)) 'BEGIN {
-  cpu = t / hz; wall = ns / 1e9
-  printf "menu idle with 100 bindings: %.2f s CPU in %.1f s = %.2f%% of one core\n", cpu, wall, 100 * cpu / wall
-}'
+measure shown
+mkdir -p "$XDG_CONFIG_HOME/Kelmar"
+printf '[minimize]\r\nmessage4=True\r\n' > "$XDG_CONFIG_HOME/Kelmar/hotkey.INI"
+measure tray

@@ -1,6 +1,7 @@
-// The launcher's poll tick through the X11 key-state source, with no key
-// held: every entry walks all 490 rows (1,295 queries an entry), the
-// costliest tick there is. Targets: 0.5 ms at 100 entries, 5 ms at 1,000.
+// The launcher's poll tick through the X11 key-state source. With Shift
+// held and nothing else, every entry walks all 490 rows (1,295 queries an
+// entry) and none matches: the costliest tick there is. Targets: 0.5 ms at
+// 100 entries, 5 ms at 1,000. With no key held at all the walk is skipped.
 //
 // Starts its own Xvfb; needs the xvfb package, no display of the caller.
 #include <benchmark/benchmark.h>
@@ -33,7 +34,8 @@ Catalogue catalogueOf(int entries) {
     return catalogue;
 }
 
-void BM_TickNoKeyHeld(benchmark::State& state) {
+void tickWith(benchmark::State& state, const char* held) {
+    if (held && !server->xdotool(std::string("keydown ") + held)) state.SkipWithError("xdotool failed");
     auto source = openSource(state);
     if (!source) return;
     const Catalogue catalogue = catalogueOf(static_cast<int>(state.range(0)));
@@ -42,10 +44,19 @@ void BM_TickNoKeyHeld(benchmark::State& state) {
         pollTick(catalogue, *source, currentIndex, [&] { ++fired; });
         benchmark::DoNotOptimize(currentIndex);
     }
-    if (fired != 0) state.SkipWithError("an entry fired although no key was held");
+    if (held) server->xdotool(std::string("keyup ") + held);
+    if (fired != 0) state.SkipWithError("an entry fired although no combination was held");
+    if (held && !source->anyDown()) state.SkipWithError("the held key was not seen");
+}
+
+void BM_TickShiftHeld(benchmark::State& state) {
+    tickWith(state, "shift");
     state.counters["queries/tick"] = 1295.0 * static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_TickNoKeyHeld)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickShiftHeld)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_TickNoKeyHeld(benchmark::State& state) { tickWith(state, nullptr); }
+BENCHMARK(BM_TickNoKeyHeld)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // One query, the unit the tick is made of.
 void BM_KeyStateQuery(benchmark::State& state) {

@@ -1,10 +1,13 @@
 // FM1's handlers: load, resize, tray, list, commands and the ways out.
 #include "FM1.h"
 
+#include "BR1.h"
 #include "busycursor.h"
 #include "capturebox.h"
+#include "cddrives.h"
 #include "desktop.h"
 #include "dialogs.h"
+#include "drivelists.h"
 #include "functions.h"
 #include "poller.h"
 #include "tray.h"
@@ -14,12 +17,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -45,10 +52,9 @@ FM1::FM1(LauncherServices services, QWidget* parent)
     buildMenus();
     buildToolbar();
 
-    Timer1 = new QTimer(this);
+    Timer1 = new PollTimer(kPollInterval, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kPollInterval);
-    connect(Timer1, &QTimer::timeout, this, &FM1::Timer1_Timer);
+    connect(Timer1, &PollTimer::timeout, this, &FM1::Timer1_Timer);
     connect(Text2, &CaptureBox::captureStarted, this, &FM1::Text2_GotFocus);
     connect(Text2, &CaptureBox::captureEnded, this, &FM1::Text2_LostFocus);
 
@@ -59,7 +65,11 @@ FM1::FM1(LauncherServices services, QWidget* parent)
     connect(picNotifier, &QSystemTrayIcon::activated, this, &FM1::picNotifier_MouseMove, Qt::QueuedConnection);
 }
 
-FM1::~FM1() = default;
+FM1::~FM1() {
+    // The dialog ends its capture as it goes, which restarts Timer1: it must
+    // go while this window is still whole.
+    delete BR1_.data();
+}
 
 bool FM1::Form_Load() {
     // The single-instance check runs in main(), before any window exists.
@@ -109,13 +119,78 @@ void FM1::refreshCdLabels() {
 
 void FM1::Timer1_Timer() {
     if (!services_.keys) return;
-    pollTick(catalogue_, *services_.keys, currentIndex_, [this] { actions_.exepath(catalogue_, currentIndex_); });
+    KeyStateSource& keys = *services_.keys;
+    pollTick(catalogue_, keys, currentIndex_, [this] { actions_.exepath(catalogue_, currentIndex_); });
+    // With no key down no tick can fire anything until a key goes down:
+    // sleep until the key source has news, so an idle launcher costs nothing.
+    if (!keys.anyDown()) Timer1->sleepUntilReadable(keys.wakeDescriptor(), kIdleWakeMs);
 }
 
-void FM1::Text2_GotFocus() { Timer1->stop(); }
+void FM1::Text2_GotFocus() { stopPolling(); }
 
-void FM1::Text2_LostFocus() {
+void FM1::Text2_LostFocus() { startPolling(); }
+
+void FM1::stopPolling() { Timer1->stop(); }
+
+void FM1::startPolling() {
     if (!ending_) Timer1->start();
+}
+
+void FM1::add() {
+    // A CD view has its browsing controls hidden: the add view is a fresh dialog.
+    if (BR1_ && BR1_->cdView()) {
+        BR1_->close();
+        BR1_ = nullptr;
+    }
+    if (!BR1_) BR1_ = new BR1(*this);
+    BR1_->Label2->setText(QString::fromLatin1(kPressKeysText));
+    BR1_->Label2->show();
+    BR1_->Label5->hide();
+    BR1_->Drive1->setDrive(QDir::homePath());   // "C:\"
+    BR1_->Dir1->setPath(QDir::homePath());
+    BR1_->File1->setPath(QDir::homePath());
+    BR1_->Text3->setFocus();
+    BR1_->show();
+    BR1_->raise();
+    BR1_->activateWindow();
+}
+
+void FM1::cdsetup() {
+    if (BR1_) {
+        BR1_->close();
+        BR1_ = nullptr;
+    }
+    BR1_ = new BR1(*this);
+    BR1_->setCdView(true);
+    BR1_->setWindowTitle(QString::fromLatin1(kCdViewCaption));
+    BR1& d = *BR1_;
+    for (QWidget* w : std::initializer_list<QWidget*>{d.Label2, d.Label5, d.Combo1, d.Text3, d.Drive1, d.Combo2,
+                                                      d.Label1, d.Dir1, d.File1})
+        w->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{d.Label4, d.Frame1, d.Option1, d.Option2, d.Label3}) w->show();
+    BR1_->Detect_CDs();
+    // As low as its content allows (3000 twips on Windows, about 200 pixels).
+    BR1_->adjustSize();
+    BR1_->Option1->setFocus();   // not the capture box: that would stop polling at once
+    BR1_->show();
+    BR1_->raise();
+    BR1_->activateWindow();
+}
+
+BR1* FM1::addDialog() const { return BR1_; }
+
+std::vector<std::string> FM1::cdDrives() const { return listCdDrives(services_.cdromInfo); }
+
+bool FM1::appendEntry(CatalogueEntry entry) {
+    Status status;
+    {
+        BusyCursor busy;
+        status = catalogue_.append(std::move(entry), lines_);
+    }
+    if (status.ok()) return true;
+    services_.dialogs.message(this, QString::fromStdString(errorTitle(status)), QString::fromLatin1(kSaveErrorText),
+                              Dialogs::Icon::Critical);
+    return false;
 }
 
 void FM1::resizeEvent(QResizeEvent* event) {
@@ -224,7 +299,9 @@ bool FM1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FM1::Toolbar1_ButtonClick(const QString& key) {
-    if (key == QLatin1String("keyHelp")) mnuphone_Click();
+    if (key == QLatin1String("keyBrowse")) add();
+    else if (key == QLatin1String("cdrom")) cdsetup();
+    else if (key == QLatin1String("keyHelp")) mnuphone_Click();
     else if (key == QLatin1String("Internet")) mnuinternet_Click();
     else if (key == QLatin1String("prohelp")) mnucontents_Click();
     else if (key == QLatin1String("keyexit")) timmer2();

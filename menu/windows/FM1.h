@@ -20,13 +20,16 @@
 #include "hotkeysettings.h"
 #include "keystate.h"
 #include "listbox.h"
+#include "polltimer.h"
 #include "services.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <memory>
 #include <string>
 
+class BR1;
 class CaptureBox;
 class QAction;
 class QCheckBox;
@@ -49,6 +52,9 @@ inline constexpr const char* kNoHelpText =
 inline constexpr const char* kUnsavedQuestion =
     "The hotkeys could not be saved to \"key.bok\". Close Vantrel anyway? Changes since the last save will be lost.";
 inline constexpr int kPollInterval = 100;   // ms
+// Longest sleep of the poll timer with nothing held, so the key source
+// still checks its state now and then.
+inline constexpr int kIdleWakeMs = 2000;
 
 class FM1 : public QMainWindow {
     Q_OBJECT
@@ -81,6 +87,21 @@ public:
     // The capture box stops polling while it has the focus.
     void Text2_GotFocus();
     void Text2_LostFocus();
+    void stopPolling();
+    void startPolling();
+
+    // The add dialog in its add view and in its CD view.
+    void add();
+    void cdsetup();
+    BR1* addDialog() const;
+
+    // What the add dialog uses of the main window.
+    Dialogs& dialogs() { return services_.dialogs; }
+    const HotkeySettings& settings() const { return settings_; }
+    CdControl& cd() { return cd_; }
+    std::vector<std::string> cdDrives() const;
+    // Appends, lists and saves an entry; a failed save is shown (false).
+    bool appendEntry(CatalogueEntry entry);
 
     // The entry commands on the selected line (FM1_commands.cpp). Delete and
     // Rename from the list's pop-up menu differ from their File menu and
@@ -113,7 +134,7 @@ public:
     QLabel* Label9;
     QLabel* Label8;
     QLabel* Label5;
-    QTimer* Timer1;
+    PollTimer* Timer1;
     QSystemTrayIcon* picNotifier;
     QToolBar* Toolbar1;
     QMenu* trayMenu;   // "Menu"
@@ -161,4 +182,5 @@ private:
     bool resizePending_ = false;
     bool ending_ = false;
     bool keysNoticeShown_ = false;
+    QPointer<BR1> BR1_;
 };

@@ -149,7 +149,7 @@ void FM1::buildMenus() {
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnufile"));
-    later(menuItem(file, "mnuadditem", QStringLiteral("&Add to List")));
+    connect(menuItem(file, "mnuadditem", QStringLiteral("&Add to List")), &QAction::triggered, this, &FM1::add);
     connect(menuItem(file, "mnudelitem", QStringLiteral("&Delete from List")), &QAction::triggered, this,
             [this] { deleteentry(false); });
     connect(menuItem(file, "mnudeactiveate", QStringLiteral("A&ctivate or Deactivate Hotkey")),
@@ -163,7 +163,8 @@ void FM1::buildMenus() {
             &FM1::mnuphone_Click);
     connect(menuItem(file, "mnustart", QStringLiteral("&Start Application")), &QAction::triggered, this,
             &FM1::starting);
-    later(menuItem(file, "mnusetup", QStringLiteral("S&etup CD Rom Drives")));
+    connect(menuItem(file, "mnusetup", QStringLiteral("S&etup CD Rom Drives")), &QAction::triggered, this,
+            &FM1::cdsetup);
     connect(menuItem(file, "mnuinternet", QStringLiteral("Se&tup and Start Internet Time Update")),
             &QAction::triggered, this, &FM1::mnuinternet_Click);
     file->addSeparator();
@@ -205,7 +206,7 @@ void FM1::buildMenus() {
     trayMenu->setObjectName(QStringLiteral("Menu"));
     connect(menuItem(trayMenu, "mnuPopMenuShow", QStringLiteral("&Show main window")), &QAction::triggered, this,
             &FM1::mnuPopMenuShow_Click);
-    later(menuItem(trayMenu, "mnuadd", QStringLiteral("&Add files")));
+    connect(menuItem(trayMenu, "mnuadd", QStringLiteral("&Add files")), &QAction::triggered, this, &FM1::add);
     trayMenu->addSeparator();
     connect(menuItem(trayMenu, "mnuPopMenuExit", QStringLiteral("&Exit and Close Vantrel")), &QAction::triggered,
             this, &QWidget::close);
@@ -229,14 +230,14 @@ void FM1::buildToolbar() {
         bool wired;
     };
     static const Button buttons[] = {
-        {"keyBrowse", "Add Item to list", false},
+        {"keyBrowse", "Add Item to list", true},
         {"keyDelete", "Delete Item from list", true},
         {"keyRename", "Rename Key", true},
         {"keyChange", "Update Hotkey", true},
         {"hotkey", "Activate or Deactivate Hotkey", true},
         {"keyStart", "Start Application", true},
         {"keyHelp", "Phone Dialer", true},
-        {"cdrom", "Setup Cd Rom Drives", false},
+        {"cdrom", "Setup Cd Rom Drives", true},
         {"Internet", "Setup Internet Time", true},
         {"prohelp", "Help", true},
         {"printing", "Print Hotkey List", false},

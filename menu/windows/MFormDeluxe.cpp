@@ -141,7 +141,8 @@ MFormDeluxe::MFormDeluxe(QWidget* parent)
 int MFormDeluxe::ask(const QString& text, const QStringList& captions, int picture, const QString& title) {
     setWindowTitle(title);
     Label3->setText(title + QStringLiteral("   "));
-    Label2->setText(text);
+    // Texts break their lines with CR, as the Windows box showed them.
+    Label2->setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n'));
     for (int i = 0; i < 3; ++i) {
         const QString caption = captions.value(i);
         Pic1[i]->setCaption(caption);

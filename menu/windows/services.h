@@ -24,4 +24,5 @@ struct LauncherServices {
     QString catalogueFile = QString::fromLatin1(kCatalogueFileName);
     QString programFolder;                    // the launcher's own folder
     QString helpFile;                         // empty: the program has no help
+    std::string cdromInfo = "/proc/sys/dev/cdrom/info";   // the kernel's CD drive list
 };

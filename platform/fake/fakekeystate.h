@@ -15,6 +15,11 @@ public:
         ++queries;
         return down_[vk & 0xFF] ? static_cast<short>(0x8000) : 0;
     }
+    bool anyDown() const override {
+        for (bool down : down_)
+            if (down) return true;
+        return false;
+    }
 
 private:
     std::array<bool, 256> down_{};

@@ -26,6 +26,7 @@ public:
 
     void refresh() override;
     short keyState(int vk) const override { return held_.word(vk); }
+    bool anyDown() const override { return held_.anyDown(); }
 
     std::size_t keyboards() const { return keyboards_.size(); }
 

@@ -16,6 +16,13 @@ public:
     virtual void refresh() {}
     // Bit 15 (0x8000) set while virtual key `vk` (0..255) is down.
     virtual short keyState(int vk) const = 0;
+    // False only when no key at all is down (as of the last refresh), so
+    // every keyState() would read 0. A source that cannot tell says true.
+    virtual bool anyDown() const { return true; }
+    // A descriptor that turns readable when the source has news (a key went
+    // down or up), so a poll with nothing held can sleep until then; -1
+    // when the source cannot tell now, and must be asked every tick.
+    virtual int wakeDescriptor() const { return -1; }
 };
 
 // The source that works on this desktop: X11 (XInput2 raw key events, no

@@ -111,6 +111,7 @@ void X11KeyState::resync() {
         if ((static_cast<unsigned char>(keys[code / 8]) >> (code % 8)) & 1) down.set(code);
     held_.setAll(down);
     sinceResync_ = 0;
+    lastResync_ = std::chrono::steady_clock::now();
     ++resyncs_;
 }
 
@@ -151,8 +152,13 @@ bool X11KeyState::handleEvent() {
     return false;
 }
 
+int X11KeyState::wakeDescriptor() const {
+    return XQLength(display_) > 0 ? -1 : ConnectionNumber(display_);
+}
+
 void X11KeyState::refresh() {
-    bool due = ++sinceResync_ >= kResyncEvery;
+    bool due = ++sinceResync_ >= kResyncEvery ||
+               std::chrono::steady_clock::now() - lastResync_ >= kResyncPeriod;
     while (XPending(display_) > 0) due = handleEvent() || due;
     if (keymapChanged_) {
         // One reload however many notifications a layout switch sends.

@@ -16,14 +16,18 @@
 //    combination launches its entry ten times a second. Idle, the common
 //    case, costs no round trip;
 //  - after device hierarchy or keymap changes, and every kResyncEvery
-//    refreshes, so a press missed for the same reasons is found within
-//    about two seconds.
+//    refreshes or kResyncPeriod, whichever comes first, so a press missed
+//    for the same reasons is found within about two seconds even while the
+//    poll sleeps.
+// wakeDescriptor() is the connection's socket, readable when events arrive;
+// while Xlib holds events it has read but not handed out, it is -1.
 // Num Lock (for the keypad) follows Xkb state events.
 #pragma once
 
 #include "heldkeys.h"
 #include "keystate.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -36,6 +40,7 @@ KeyVk x11KeycodeVk(_XDisplay* display, unsigned keycode);
 class X11KeyState : public KeyStateSource {
 public:
     static constexpr int kResyncEvery = 20;
+    static constexpr std::chrono::milliseconds kResyncPeriod{2000};
 
     // Connects to `displayName` (nullptr: $DISPLAY). nullptr when the
     // display cannot be opened or lacks XInput2 2.0; `whyNot` says which.
@@ -46,6 +51,8 @@ public:
 
     void refresh() override;
     short keyState(int vk) const override { return held_.word(vk); }
+    bool anyDown() const override { return held_.anyDown(); }
+    int wakeDescriptor() const override;
 
     // Round trips made to read the keyboard state again (for tests).
     long resyncs() const { return resyncs_; }
@@ -64,6 +71,7 @@ private:
     unsigned numLockMask_ = 0;
     bool keymapChanged_ = false;
     int sinceResync_ = 0;
+    std::chrono::steady_clock::time_point lastResync_;
     long resyncs_ = 0;
     HeldKeys held_;
 };

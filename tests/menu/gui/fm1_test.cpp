@@ -445,14 +445,14 @@ TEST_F(FM1Test, HelpContentsOpensTheHelpOrSaysThereIsNone) {
 TEST_F(FM1Test, MenusAndToolbarCarryTheirCaptionsAndLaterCommandsAreDisabled) {
     struct Item { const char* name; const char* caption; bool enabled; };
     const Item items[] = {
-        {"mnuadditem", "&Add to List", false},
+        {"mnuadditem", "&Add to List", true},
         {"mnudelitem", "&Delete from List", true},
         {"mnudeactiveate", "A&ctivate or Deactivate Hotkey", true},
         {"mnurenamehot", "&Rename Hotkey", true},
         {"mnuupdatekey", "&Update Hotkey", true},
         {"mnuphone", "&Phone Dialer", true},
         {"mnustart", "&Start Application", true},
-        {"mnusetup", "S&etup CD Rom Drives", false},
+        {"mnusetup", "S&etup CD Rom Drives", true},
         {"mnuinternet", "Se&tup and Start Internet Time Update", true},
         {"mnuprint", "Print &Hotkey List", false},
         {"mnuminize", "&Minimize to System Tray", true},
@@ -463,7 +463,7 @@ TEST_F(FM1Test, MenusAndToolbarCarryTheirCaptionsAndLaterCommandsAreDisabled) {
         {"mnualtctrldel", "Disable Alt Ctrl Del", true},
         {"mnuenable", "Enable Alt Ctrl Del", true},
         {"mnuPopMenuShow", "&Show main window", true},
-        {"mnuadd", "&Add files", false},
+        {"mnuadd", "&Add files", true},
         {"mnuPopMenuExit", "&Exit and Close Vantrel", true},
         {"mnucontents", "&Contents", true},
         {"mnuabout", "&About", true},

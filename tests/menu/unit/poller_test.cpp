@@ -110,7 +110,12 @@ TEST(MenuPoll, QueriesEveryCodeOfEveryRowUpToTheFirstHeld) {
     for (int i = 0; i < 3; ++i) p.catalogue.entries().push_back(bound("F1"));
     p.catalogue.entries()[1].deleted = 1;  // deleted entries still walk the table
     p.tick();
+    EXPECT_EQ(p.keys.queries, 0) << "with no key down there is nothing to walk";
+    EXPECT_EQ(p.current, 3);
+    p.keys.press({0x5B});   // a key of no combination (the Windows key)
+    p.tick();
     EXPECT_EQ(p.keys.queries, 3 * 1295);
+    EXPECT_TRUE(p.fired.empty());
 
     Poll held;
     held.catalogue.entries().push_back(bound("F2"));
