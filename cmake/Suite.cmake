@@ -1,4 +1,4 @@
-# Test helpers shared by every program's tests.
+# Helpers shared by the three programs and their tests.
 #
 #   suite_gtest(NAME n LABEL unit|gui SOURCES ... [LIBS ...])
 #     A GoogleTest executable run by ctest; gui tests run offscreen.
@@ -12,8 +12,8 @@
 #     help in share/<n>/help, where the program looks beside its bin/ folder
 #     (copied there in the build tree too).
 #
-# Tests labelled e2e need a display (Xvfb); they are left out, with what only
-# they use, when SUITE_BUILD_E2E is off.
+# Tests labelled e2e need a display (Xvfb); they are left out when
+# SUITE_BUILD_E2E is off.
 
 set(SUITE_ARTEFACTS_DIR ${CMAKE_BINARY_DIR}/artefacts)
 file(MAKE_DIRECTORY ${SUITE_ARTEFACTS_DIR})
