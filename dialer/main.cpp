@@ -1,19 +1,40 @@
 // Ombrel, the address book and phone dialer.
 #include "desktop.h"
+#include "dialerwindows.h"
 #include "dialogs.h"
+#include "frmLogin.h"
 #include "frmMain.h"
+#include "frmSplash.h"
 #include "help.h"
 #include "programmain.h"
+#include "serial.h"
 
 int main(int argc, char** argv) {
     Program app(argc, argv, {QStringLiteral("Ombrel"), QStringLiteral("ombrel"), QStringLiteral(":/dialer/ombrel.png")});
 
     QtDialogs dialogs;
     LinuxDesktop desktop;
-    DialerServices services{.dialogs = dialogs, .desktop = desktop, .helpFolder = helpFolder(QStringLiteral("ombrel"))};
+    QtSerialLine serial;
+    DialerServices services{.dialogs = dialogs, .desktop = desktop, .serial = &serial,
+                            .helpFolder = helpFolder(QStringLiteral("ombrel")), .later = dialerWindows()};
 
+    // The login comes first; cancelling it ends the program, book untouched.
+    {
+        const SettingsFile settings;
+        int enabled = 0;
+        settings.ReadNumber(setting::PasswordEnabled, enabled);
+        if (enabled == 1) {
+            frmLogin login(settings, dialogs);
+            if (login.exec() != QDialog::Accepted) return 0;
+        }
+    }
+
+    auto* splash = new frmSplash;
+    splash->show();
+    QCoreApplication::processEvents();  // drawn before the book loads
     frmMain window(services);
     app.endWith(window);
-    window.Form_Load();
-    return app.run(window);
+    window.Form_Load();  // loaded hidden: the splash's "&OK" shows it
+    QObject::connect(splash, &frmSplash::finished, &window, [&window] { window.show(); });
+    return app.run();
 }

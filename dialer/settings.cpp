@@ -92,6 +92,10 @@ bool SettingsFile::WriteBookPath(std::string_view path) const {
     return WriteSetting(setting::BookPath, storedAsIs(path) ? std::string(path) : toFileUri(path));
 }
 
+std::string SettingsFile::ReadPassword() const {
+    return profile_.read(setting::Password.section, setting::Password.key, {}, 256);
+}
+
 std::optional<int> ParseNumber(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return std::nullopt;
@@ -104,6 +108,8 @@ std::optional<int> ParseNumber(std::string_view text) {
 }
 
 Rgb DecodeColour(int stored) { return {stored & 0xff, (stored >> 8) & 0xff, (stored >> 16) & 0xff}; }
+
+int EncodeColour(Rgb colour) { return colour.red + 256 * colour.green + 65536 * colour.blue; }
 
 std::string BookPassword(std::string_view stored) {
     // Four characters, not bytes: the text is UTF-8 here.

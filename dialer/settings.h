@@ -74,6 +74,10 @@ public:
     std::string ReadBookPath() const;
     bool WriteBookPath(std::string_view path) const;
 
+    // The stored book password (password.h), whole: its hash is longer
+    // than 74 characters.
+    std::string ReadPassword() const;
+
 private:
     ProfileFile profile_;
 };
@@ -83,6 +87,7 @@ struct Rgb {
     int red = 0, green = 0, blue = 0;
 };
 Rgb DecodeColour(int stored);
+int EncodeColour(Rgb colour);
 
 // The book password as the login compares it: the stored text cut or
 // padded with blanks to four characters.

@@ -43,7 +43,8 @@ frmMain::frmMain(DialerServices services, QWidget* parent)
     : QMainWindow(parent),
       services_(std::move(services)),
       settings_(services_.addressIni.empty() ? SettingsFile() : SettingsFile(services_.addressIni)),
-      session_(settings_) {
+      session_(settings_),
+      modem_(services_.serial, settings_) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Ombrel"));
     setWindowIcon(QIcon(QStringLiteral(":/dialer/ombrel.png")));

@@ -13,6 +13,7 @@
 
 #include "booksession.h"
 #include "entry.h"
+#include "modem.h"
 #include "services.h"
 #include "settings.h"
 #include "textboxes.h"
@@ -72,12 +73,19 @@ public:
     const SettingsFile& settings() const { return settings_; }
     Dialogs& dialogs() const { return services_.dialogs; }
     bool modemActive() const { return modemActive_; }
-    int portNumber() const { return portNumber_; }
     bool passwordEnabled() const { return passwordEnabled_; }
-    // Four characters: a shorter stored password padded with blanks.
-    const QString& password() const { return password_; }
     // The Dial button's rule (the port dialog sets it when it closes).
     void setDialAllowed(bool allowed);
+    // The modem-active value the names list's rule uses (the port dialog's "&Okay").
+    void setModemActive(bool active) { modemActive_ = active; }
+    // The port object: its number and the line while a number is dialled.
+    Modem& modem() { return modem_; }
+    // The text colour of the eighteen boxes, as stored (r + 256 g + 65536 b).
+    int textColour() const { return textColour_; }
+    void setTextColour(int colour);
+    // Opens a modeless window once; a second request raises the open one.
+    // The exit closes it with the others.
+    void openChild(QPointer<QWidget>& slot, const std::function<QWidget*()>& make);
 
     // Controls, named as the form names them.
     QPushButton* cmdAdd = nullptr;
@@ -161,8 +169,6 @@ private:
     void refreshDial();
     int selectedRow() const;
     void clearSelection();
-    // Opens a modeless window once; a second request raises the open one.
-    void openChild(QPointer<QWidget>& slot, const std::function<QWidget*()>& make);
     void selectRow(int row);
 
     // Book commands around BookSession's rules; each tells the user what failed.
@@ -180,16 +186,15 @@ private:
     DialerServices services_;
     SettingsFile settings_;
     BookSession session_;
+    Modem modem_;
     NamesModel* names_ = nullptr;
     QHash<QWidget*, QString> hints_;
     QList<QPointer<QWidget>> children_;   // open modeless windows, oldest first
     QPointer<QWidget> addWindow_, findWindow_, clipboardWindow_;
     int currentEntry_ = 0;
     bool modemActive_ = false;
-    int portNumber_ = 1;
     int textColour_ = 0;
     bool passwordEnabled_ = false;
-    QString password_;
     bool dialAllowed_ = true;
     bool trayBusy_ = false;
     bool exiting_ = false;

@@ -28,14 +28,14 @@ void frmMain::Form_Load() {
     setCaptions({QString::fromStdString(settings_.ReadSetting(setting::Caption1)),
                  QString::fromStdString(settings_.ReadSetting(setting::Caption2)),
                  QString::fromStdString(settings_.ReadSetting(setting::Caption3))});
-    settings_.ReadNumber(setting::Port, portNumber_);
+    int port = modem_.portNumber();
+    if (settings_.ReadNumber(setting::Port, port)) modem_.setPortNumber(port);
     int flag = modemActive_ ? 1 : 0;
     if (settings_.ReadNumber(setting::ModemActive, flag)) modemActive_ = flag == 1;
     settings_.ReadNumber(setting::TextColour, textColour_);
     applyTextColour(textColour_);
     flag = passwordEnabled_ ? 1 : 0;
     if (settings_.ReadNumber(setting::PasswordEnabled, flag)) passwordEnabled_ = flag == 1;
-    password_ = QString::fromStdString(BookPassword(settings_.ReadSetting(setting::Password)));
 
     std::optional<LoadResult> loaded;
     {
@@ -50,6 +50,11 @@ void frmMain::Timer1_Timer() {
     const QLocale locale;
     Panel[1]->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
     Panel[2]->setText(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
+}
+
+void frmMain::setTextColour(int colour) {
+    textColour_ = colour;
+    applyTextColour(colour);
 }
 
 void frmMain::applyTextColour(int colour) {

@@ -9,6 +9,7 @@
 
 class Dialogs;
 class Desktop;
+class SerialLine;
 class frmMain;
 
 // Windows that belong to later parts of the program. A command whose window
@@ -27,6 +28,7 @@ struct LaterWindows {
 struct DialerServices {
     Dialogs& dialogs;
     Desktop& desktop;
+    SerialLine* serial = nullptr;  // the modem's line; null: dialling fails
     std::string addressIni{};     // ADDRESS.INI; empty: the user's own
     QString windowSettings{};     // INI file for the window position; empty: the user's own
     QString helpFolder{};         // holds index.html and keywords.html; empty: no help

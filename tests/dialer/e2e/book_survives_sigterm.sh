@@ -42,6 +42,7 @@ hide() {
 "$BIN/dialer" >"$work/dialer.log" 2>&1 &
 pid=$!
 e2e_track $pid
+dialer_past_splash
 window=$(e2e_window '^Ombrel$' 20) || e2e_fail "the main window did not appear"
 
 # Select Müller Jürgen so the boxes show an entry, then look.
@@ -72,6 +73,7 @@ rm -f "$XDG_CONFIG_HOME/Kelmar/Ombrel.conf"
 "$BIN/dialer" >"$work/dialer.log" 2>&1 &
 pid=$!
 e2e_track $pid
+dialer_past_splash
 e2e_window '^Ombrel$' 20 >/dev/null || e2e_fail "the main window did not appear again"
 dialer_term_saves $pid
 grep -q '^MainWidth=[1-9][0-9]*$' "$XDG_CONFIG_HOME/Kelmar/Ombrel.conf" || e2e_fail "the window position was not stored"

@@ -3,6 +3,8 @@
 #   dialer_fixture   # a fresh folder with a four-entry book and an ADDRESS.INI
 #                    # naming it; sets work, books, book and XDG_CONFIG_HOME,
 #                    # and keeps a copy of the book in $work/expected.bok
+#   dialer_past_splash  # waits for the splash, saves its screenshot
+#                    # (dialer-splash.png) and presses its "&OK"
 #   dialer_hide W    # clicks the Hide button of the main window W
 #   finished PID     # true once PID has ended
 #   dialer_term_saves PID  # ends the dialer PID with SIGTERM; fails unless it
@@ -47,6 +49,15 @@ dialer_fixture() {
 [openfile info]
 Message1=$book
 INI
+}
+
+dialer_past_splash() {
+  local splash
+  splash=$(e2e_window '^Starting Ombrel$' 20) || e2e_fail "the splash did not appear"
+  e2e_screenshot dialer-splash.png "$splash"
+  xdotool windowfocus --sync "$splash" 2>/dev/null || true
+  xdotool key Return
+  e2e_wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Starting Ombrel$'" || e2e_fail "the splash's OK did not close it"
 }
 
 dialer_hide() {

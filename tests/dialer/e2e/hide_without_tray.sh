@@ -37,6 +37,7 @@ painted() {
 "$BIN/dialer" >"$work/dialer.log" 2>&1 &
 pid=$!
 e2e_track $pid
+dialer_past_splash
 window=$(e2e_window '^Ombrel$' 20) || e2e_fail "the main window did not appear"
 e2e_wait_for 10 normal || e2e_fail "the main window is not in the normal state ($(xprop -id "$window" WM_STATE))"
 

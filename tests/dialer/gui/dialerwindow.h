@@ -7,6 +7,7 @@
 #include "fakedialogs.h"
 #include "frmMain.h"
 #include "scratch.h"
+#include "serial.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -38,6 +39,7 @@ protected:
 
     frmMain& open(LaterWindows later = {}) {
         DialerServices services{.dialogs = dialogs, .desktop = desktop};
+        services.serial = serial;
         services.addressIni = ini();
         services.windowSettings = path("Ombrel.ini");
         services.helpFolder = helpFolder;
@@ -86,6 +88,7 @@ protected:
     ScratchFolder dir;
     FakeDialogs dialogs;
     FakeDesktop desktop;
+    SerialLine* serial = nullptr;   // the modem's line; none by default
     QString helpFolder;
     std::unique_ptr<frmMain> window;
 };

@@ -1,0 +1,74 @@
+#include "ports.h"
+
+#include "centre.h"
+#include "frmMain.h"
+#include "modem.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+ports::ports(frmMain& main) : QWidget(&main, Qt::Window), main_(main), chosen_(main.modem().portNumber()) {
+    setObjectName(QStringLiteral("ports"));
+    setWindowTitle(QStringLiteral("Communications Setup"));
+    centreWhenShown(this);
+    new QShortcut(QKeySequence::Cancel, this, this, &QWidget::close);
+
+    auto* column = new QVBoxLayout(this);
+    Frame1 = new QGroupBox(QStringLiteral("Comm Port Setup"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* options = new QVBoxLayout(Frame1);
+    for (int i = 0; i < 4; ++i) {
+        optCom[i] = new QRadioButton(QStringLiteral("Com %1").arg(i + 1), Frame1);
+        optCom[i]->setObjectName(QStringLiteral("optCom%1").arg(i + 1));
+        options->addWidget(optCom[i]);
+        connect(optCom[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) chosen_ = i + 1;
+        });
+    }
+    Check1 = new QCheckBox(QStringLiteral("Check here to activate Modem"), Frame1);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    options->addWidget(Check1);
+    column->addWidget(Frame1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cmdOkay = new QPushButton(QStringLiteral("&Okay"), this);
+    cmdOkay->setObjectName(QStringLiteral("cmdOkay"));
+    cmdOkay->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    buttons->addWidget(cmdOkay);
+    buttons->addWidget(cmdCancel);
+    column->addLayout(buttons);
+
+    // A port the dialog has no option for (above 4) shows no option ticked.
+    const int port = main_.modem().portNumber();
+    if (port >= 1 && port <= 4) optCom[port - 1]->setChecked(true);
+    Check1->setChecked(main_.settings().ReadSetting(setting::ModemActive, "0") == "1");
+
+    connect(cmdOkay, &QPushButton::clicked, this, &ports::cmdOkay_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void ports::cmdOkay_Click() {
+    // Closes the line first when the port changes.
+    main_.modem().setPortNumber(chosen_);
+    const bool active = Check1->isChecked();
+    main_.setModemActive(active);
+    const SettingsFile& settings = main_.settings();
+    settings.WriteSetting(setting::Port, std::to_string(chosen_));
+    settings.WriteSetting(setting::ModemActive, active ? "1" : "0");
+    settings.WriteSetting(setting::CommportUnused, "");
+    close();
+}
+
+void ports::closeEvent(QCloseEvent* event) {
+    main_.setDialAllowed(Check1->isChecked());
+    event->accept();
+}

@@ -1,0 +1,31 @@
+// The dial chooser, "Select Number to dial": one button per phone field of
+// the current entry. A button dials the number through the main window's
+// modem, asks the user to pick up the phone and hangs the modem up once
+// they confirm; then the chooser closes. Any failure shows "You are using
+// your comm port" and the chooser stays open. Modeless.
+#pragma once
+
+#include "entry.h"
+
+#include <QWidget>
+
+class frmMain;
+class QPushButton;
+
+class selection : public QWidget {
+    Q_OBJECT
+public:
+    explicit selection(frmMain& main);
+
+    QPushButton* cmdHome = nullptr;
+    QPushButton* cmdWork = nullptr;
+    QPushButton* cmdCell = nullptr;
+    QPushButton* cmdPager = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    // Dials `field` of the current entry; the title word heads the box.
+    void dial(Field field, const char* titleWord);
+
+private:
+    frmMain& main_;
+};
