@@ -17,6 +17,24 @@ int Book::AddEntry(Entry entry) {
     return index;
 }
 
+int Book::AddEntries(std::vector<Entry> entries) {
+    const int first = size();
+    if (entries.empty()) return first;
+    // The list as it stands, then the new items: the stable sort of
+    // assign() puts each new item after the items equal to it, as insert does.
+    std::vector<NamesList::Item> items;
+    items.reserve(static_cast<std::size_t>(names_.size()) + entries.size());
+    for (int row = 0; row < names_.size(); ++row) items.push_back({names_.text(row), names_.link(row)});
+    entries_.reserve(entries_.size() + entries.size());
+    for (Entry& e : entries) {
+        e.Deleted = 0;
+        items.push_back({ListText(e), size()});
+        entries_.push_back(std::move(e));
+    }
+    names_.assign(std::move(items));
+    return first;
+}
+
 int Book::DeleteItem(int row) {
     const int index = names_.link(row);
     at(index).Deleted = 1;

@@ -28,6 +28,10 @@ public:
     // Appends the entry (as live) and lists it; returns its index.
     int AddEntry(Entry entry);
 
+    // Appends the entries (as live) and lists them at once, which is much
+    // faster than adding them one by one; returns the index of the first.
+    int AddEntries(std::vector<Entry> entries);
+
     // Marks the entry of list row `row` deleted and unlists it; returns the
     // entry's index.
     int DeleteItem(int row);

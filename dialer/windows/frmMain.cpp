@@ -252,6 +252,9 @@ void frmMain::buildMenus() {
     mnuquicksave = add(file, "mnuquicksave", "&Quick save current Address Book to default directory");
     mnusaveas = add(file, "mnusaveas", "&Save current Address Book to Other Disk");
     file->addSeparator();
+    mnuimport = add(file, "mnuimport", "&Import Contacts...");
+    mnuexport = add(file, "mnuexport", "&Export Contacts...");
+    file->addSeparator();
     mnuprintbook = add(file, "mnuprintbook", "&Print Book");
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
@@ -281,6 +284,8 @@ void frmMain::buildMenus() {
     connect(mnuopenbook, &QAction::triggered, this, &frmMain::mnuopenbook_Click);
     connect(mnuquicksave, &QAction::triggered, this, &frmMain::mnuquicksave_Click);
     connect(mnusaveas, &QAction::triggered, this, &frmMain::mnusaveas_Click);
+    connect(mnuimport, &QAction::triggered, this, &frmMain::mnuimport_Click);
+    connect(mnuexport, &QAction::triggered, this, &frmMain::mnuexport_Click);
     connect(mnuclipboard, &QAction::triggered, this, &frmMain::mnuclipboard_Click);
     connect(mnucontents, &QAction::triggered, this, &frmMain::mnucontents_Click);
     connect(mnusearch, &QAction::triggered, this, &frmMain::mnusearch_Click);

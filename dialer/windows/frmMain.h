@@ -113,6 +113,8 @@ public:
     QAction* mnuopenbook = nullptr;
     QAction* mnuquicksave = nullptr;
     QAction* mnusaveas = nullptr;
+    QAction* mnuimport = nullptr;               // contacts from a vCard file
+    QAction* mnuexport = nullptr;               // the book or the shown entry as vCard
     QAction* mnuprintbook = nullptr;
     QAction* mnucalendar = nullptr;
     QAction* mnucaptions = nullptr;
@@ -143,6 +145,8 @@ public:
     void mnuopenbook_Click();
     void mnuquicksave_Click();
     void mnusaveas_Click();
+    void mnuimport_Click();
+    void mnuexport_Click();
     void mnuclipboard_Click();
     void mnucontents_Click();
     void mnusearch_Click();

@@ -35,7 +35,8 @@ TEST_F(Shell, MenusHaveTheirCaptionsAndLaterCommandsAreDisabled) {
     }
     EXPECT_EQ(captions, QStringList({"&File", "&New book", "&Open  book", "-",
                                      "&Quick save current Address Book to default directory",
-                                     "&Save current Address Book to Other Disk", "-", "&Print Book",
+                                     "&Save current Address Book to Other Disk", "-",
+                                     "&Import Contacts...", "&Export Contacts...", "-", "&Print Book",
                                      "&Options", "Calen&dar", "C&hange Captions", "&Clipboard",
                                      "C&olor Options", "&Modem Setup", "&Password Feature", "&Help",
                                      "&Contents", "&Search For Help On...", "-", "&About Ombrel"}));
