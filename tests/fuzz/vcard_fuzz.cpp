@@ -12,7 +12,7 @@
 
 namespace {
 
-const Captions kCaptions = {"Birthday", "Spouse", ""};
+const CustomCaptions kCaptions = {"Birthday", "Spouse", ""};
 
 void check(bool ok) {
     if (!ok) std::abort();
