@@ -142,11 +142,6 @@ QAction* FM1::menuItem(QMenu* menu, const char* name, const QString& caption) {
 }
 
 void FM1::buildMenus() {
-    // Commands of the add dialog, the entry commands, autostart and
-    // about are listed here with their captions and stay disabled until those
-    // windows exist.
-    auto later = [](QAction* action) { action->setEnabled(false); };
-
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnufile"));
     connect(menuItem(file, "mnuadditem", QStringLiteral("&Add to List")), &QAction::triggered, this, &FM1::add);
