@@ -310,12 +310,12 @@ void FM1::Toolbar1_ButtonClick(const QString& key) {
     else if (key == QLatin1String("Internet")) mnuinternet_Click();
     else if (key == QLatin1String("prohelp")) mnucontents_Click();
     else if (key == QLatin1String("keyexit")) timmer2();
+    else if (key == QLatin1String("printing")) mnuprint_Click();
     else if (key == QLatin1String("keyDelete")) deleteentry(false);
     else if (key == QLatin1String("keyRename")) renamekey(false);
     else if (key == QLatin1String("keyChange")) updatekey();
     else if (key == QLatin1String("hotkey")) acthotkey();
     else if (key == QLatin1String("keyStart")) starting();
-    else if (key == QLatin1String("printing")) mnuprint_Click();
 }
 
 void FM1::startSibling(const QString& name) {
