@@ -1,5 +1,8 @@
 #include "book.h"
 
+#include "cp1252.h"
+#include "exchangeorder.h"
+
 #include <algorithm>
 #include <numeric>
 #include <utility>
@@ -65,15 +68,14 @@ void Book::assign(std::vector<Entry> entries, std::size_t listed) {
 
 void Book::clear() { assign({}); }
 
-void Book::SortByLastName() {
-    std::vector<int> order(entries_.size());
-    std::iota(order.begin(), order.end(), 0);
+std::vector<int> Book::SortByLastName() {
     std::vector<std::string> keys;
     keys.reserve(entries_.size());
-    for (const Entry& e : entries_) keys.push_back(NameSortKey(e.LastName + '\x01' + e.FirstName));
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)];
-    });
+    for (const Entry& e : entries_) {
+        const std::string& name = e.field(Field::LastName);
+        keys.push_back(cp1252::fromUtf8(name).value_or(name));
+    }
+    const std::vector<int> order = exchangeOrder(keys);
     std::vector<Entry> sorted;
     sorted.reserve(entries_.size());
     std::vector<int> newIndexOf(entries_.size());
@@ -83,4 +85,5 @@ void Book::SortByLastName() {
     }
     entries_ = std::move(sorted);
     names_.relink(newIndexOf);
+    return newIndexOf;
 }

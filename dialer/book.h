@@ -50,9 +50,12 @@ public:
     }
     void clear();
 
-    // Reorders the entries by last name (then first name), as printing all
-    // entries does; the list keeps its rows and follows with its links.
-    void SortByLastName();
+    // Reorders the entries by last name, character code by character code as
+    // the book file holds them (capitals before small letters), with the
+    // exchange loop of exchangeorder.h; the `Deleted` mark moves with its
+    // entry, the list keeps its rows and follows with its links. Returns
+    // each old index's new index.
+    std::vector<int> SortByLastName();
 
 private:
     std::vector<Entry> entries_;

@@ -129,7 +129,7 @@ std::string_view stripScheme(std::string_view value, std::string_view scheme) {
 
 class CardMapper {
 public:
-    CardMapper(const Card& card, const Captions& captions) : card_(card), captions_(captions) {}
+    CardMapper(const Card& card, const CustomCaptions& captions) : card_(card), captions_(captions) {}
 
     Entry map(bool* binaryDropped);
     const std::string& problem() const { return problem_; }
@@ -160,7 +160,7 @@ private:
     void custom(Entry& e, std::size_t slot, const Property& p);
 
     const Card& card_;
-    const Captions& captions_;
+    const CustomCaptions& captions_;
     std::vector<std::string> extras_;
     std::string problem_;
 };
@@ -318,7 +318,7 @@ std::string contactName(const Card& card, const Entry& e) {
 
 }  // namespace
 
-std::optional<Entry> EntryFromCard(const Card& card, const Captions& captions, Refusal* refusal,
+std::optional<Entry> EntryFromCard(const Card& card, const CustomCaptions& captions, Refusal* refusal,
                                    bool* binaryDropped) {
     CardMapper mapper(card, captions);
     Entry e = mapper.map(binaryDropped);
@@ -340,7 +340,7 @@ std::optional<Entry> EntryFromCard(const Card& card, const Captions& captions, R
     return std::nullopt;
 }
 
-ImportResult ImportContacts(std::string_view bytes, const Captions& captions, const ImportProgress& progress) {
+ImportResult ImportContacts(std::string_view bytes, const CustomCaptions& captions, const ImportProgress& progress) {
     ImportResult result;
     // Room for every card, so 100,000 entries are not moved again and again.
     std::size_t expected = 0;
@@ -372,7 +372,7 @@ ImportResult ImportContacts(std::string_view bytes, const Captions& captions, co
     return result;
 }
 
-void AppendCard(std::string& out, const Entry& e, const Captions& captions) {
+void AppendCard(std::string& out, const Entry& e, const CustomCaptions& captions) {
     using vcard::AppendFolded;
     using vcard::EscapeValue;
     auto f = [&e](Field field) { return std::string_view(e.field(field)); };
@@ -412,7 +412,7 @@ void AppendCard(std::string& out, const Entry& e, const Captions& captions) {
     AppendFolded(out, "END:VCARD");
 }
 
-std::string ExportContacts(const std::vector<const Entry*>& entries, const Captions& captions) {
+std::string ExportContacts(const std::vector<const Entry*>& entries, const CustomCaptions& captions) {
     std::string out;
     out.reserve(entries.size() * 256);
     for (const Entry* e : entries) AppendCard(out, *e, captions);

@@ -57,10 +57,6 @@
 #include <string_view>
 #include <vector>
 
-// The three custom captions of the book (UTF-8), which name the custom
-// fields in the file.
-using Captions = std::array<std::string, 3>;
-
 struct Refusal {
     std::string name;     // the contact's name as the user knows it
     int line = 0;         // where its card begins
@@ -82,18 +78,18 @@ struct ImportResult {
 // returning false stops the import (`cancelled`, no entries).
 using ImportProgress = std::function<bool(std::size_t done, std::size_t total)>;
 
-ImportResult ImportContacts(std::string_view bytes, const Captions& captions,
+ImportResult ImportContacts(std::string_view bytes, const CustomCaptions& captions,
                             const ImportProgress& progress = {});
 
 // One card as an entry; the refusal's reason when the book cannot hold it.
 // `binaryDropped` is set when the card had data the book has no place for.
-std::optional<Entry> EntryFromCard(const vcard::Card& card, const Captions& captions,
+std::optional<Entry> EntryFromCard(const vcard::Card& card, const CustomCaptions& captions,
                                    Refusal* refusal, bool* binaryDropped = nullptr);
 
 // vCard 4.0, UTF-8, CR LF, folded at 75 octets: one card per entry, in the
 // order given.
-std::string ExportContacts(const std::vector<const Entry*>& entries, const Captions& captions);
-void AppendCard(std::string& out, const Entry& entry, const Captions& captions);
+std::string ExportContacts(const std::vector<const Entry*>& entries, const CustomCaptions& captions);
+void AppendCard(std::string& out, const Entry& entry, const CustomCaptions& captions);
 
 // The summary the user reads after an import ("Imported 3 contacts. ...").
 // Names at most `maxNames` refused contacts, then says how many more.

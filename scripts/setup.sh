@@ -18,6 +18,7 @@ packages=(
   desktop-file-utils
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   libsodium-dev socat
+  cups-daemon cups-client poppler-utils fonts-liberation2 libcups2-dev
 )
 
 install_missing() {

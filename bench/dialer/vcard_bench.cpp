@@ -17,7 +17,7 @@ namespace {
 using benchcards::cards;
 using benchcards::kCards;
 
-const Captions kCaptions = {"Birthday", "Spouse", ""};
+const CustomCaptions kCaptions = {"Birthday", "Spouse", ""};
 
 void BM_ImportContacts(benchmark::State& state) {
     const std::string& text = cards();

@@ -147,7 +147,6 @@ void frmMain::buildButtons(QWidget* row) {
     connect(cmdUpdate, &QPushButton::clicked, this, &frmMain::cmdUpdate_Click);
     connect(cmdHide, &QPushButton::clicked, this, &frmMain::cmdHide_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmMain::close);
-    cmdPrint->setEnabled(static_cast<bool>(services_.later.printing));
 }
 
 QLineEdit* frmMain::lineBox(Field field, const QString& tip) {
@@ -291,10 +290,11 @@ void frmMain::buildMenus() {
     connect(mnusearch, &QAction::triggered, this, &frmMain::mnusearch_Click);
     connect(mnushow, &QAction::triggered, this, &frmMain::mnushow_Click);
     connect(mnuexit, &QAction::triggered, this, &frmMain::close);
+    connect(mnuprintbook, &QAction::triggered, this, &frmMain::cmdPrint_Click);
 
     // Commands of windows that other parts of the program provide.
     const std::pair<QAction*, std::function<void(frmMain&)>*> later[] = {
-        {mnuprintbook, &services_.later.printing}, {mnucalendar, &services_.later.calendar},
+        {mnucalendar, &services_.later.calendar},
         {mnucaptions, &services_.later.captions},  {mnucolor, &services_.later.colour},
         {mnumodem, &services_.later.modemSetup},   {mnupassword, &services_.later.password},
         {mnuabout, &services_.later.about},

@@ -15,7 +15,7 @@
 
 namespace {
 
-Captions stdCaptions(const std::array<QString, 3>& captions) {
+CustomCaptions stdCaptions(const std::array<QString, 3>& captions) {
     return {captions[0].toStdString(), captions[1].toStdString(), captions[2].toStdString()};
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-const Captions kCaptions = {"Birthday", "Spouse", ""};
+const CustomCaptions kCaptions = {"Birthday", "Spouse", ""};
 
 void checkLines(const std::string& text) {
     std::size_t at = 0;

@@ -13,7 +13,7 @@
 
 namespace {
 
-const Captions kCaptions = {"Birthday", "Spouse; partner", "Größe"};
+const CustomCaptions kCaptions = {"Birthday", "Spouse; partner", "Größe"};
 
 std::string json(std::string_view text) {
     std::string out = "\"";

@@ -23,14 +23,14 @@ void PrintTo(const Entry& e, std::ostream* os) {
 
 namespace {
 
-const Captions kCaptions = {"Birthday", "Spouse", ""};
+const CustomCaptions kCaptions = {"Birthday", "Spouse", ""};
 
-ImportResult import(std::string_view text, const Captions& captions = kCaptions) {
+ImportResult import(std::string_view text, const CustomCaptions& captions = kCaptions) {
     return ImportContacts(text, captions);
 }
 
 // The one entry a text imports to.
-Entry only(std::string_view text, const Captions& captions = kCaptions) {
+Entry only(std::string_view text, const CustomCaptions& captions = kCaptions) {
     ImportResult r = import(text, captions);
     EXPECT_EQ(r.entries.size(), 1u) << text;
     EXPECT_TRUE(r.refused.empty()) << (r.refused.empty() ? "" : r.refused[0].reason);
@@ -377,7 +377,7 @@ TEST(VCardRoundTrip, ExportedEntriesImportAsTheSameEntries) {
 
     std::vector<const Entry*> pointers;
     for (const Entry& e : entries) pointers.push_back(&e);
-    for (const Captions& captions : {kCaptions, Captions{"a; b", "é \"x\"", "^up"}}) {
+    for (const CustomCaptions& captions : {kCaptions, CustomCaptions{"a; b", "é \"x\"", "^up"}}) {
         const ImportResult r = import(ExportContacts(pointers, captions), captions);
         EXPECT_TRUE(r.refused.empty());
         EXPECT_EQ(r.entries, entries);
