@@ -40,12 +40,7 @@ bool isValid(std::string_view text) {
             ++at;
             continue;
         }
-        const std::size_t start = at;
-        const std::optional<char32_t> cp = next(text, at);
-        if (!cp) return false;
-        const std::size_t length = at - start;
-        const char32_t shortest = length == 2 ? 0x80 : length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
-        if (*cp < shortest || *cp > 0x10FFFF || (*cp >= 0xD800 && *cp <= 0xDFFF)) return false;
+        if (!next(text, at)) return false;  // next() takes shortest forms only
     }
     return true;
 }
