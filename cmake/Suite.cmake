@@ -5,6 +5,14 @@
 #   suite_script_test(NAME n LABEL e2e SCRIPT file [ARGS ...] [TIMEOUT s])
 #     A bash script run by ctest with BIN (the programs), ARTEFACTS (where
 #     screenshots go) and SRC (the source tree) in its environment.
+#   suite_fuzz(NAME fuzz_x SOURCES ... [LIBS ...] CORPUS dir)
+#     A libFuzzer target (LLVMFuzzerTestOneInput) for a parser of outside
+#     input, seeded from the files in CORPUS. libFuzzer needs clang, so the
+#     targets are built in a tree of their own, <build>/fuzz, configured with
+#     clang and -DSUITE_FUZZ=ON (address and undefined-behaviour sanitizers
+#     on), which the main build builds and updates as one step. The main tree
+#     runs each target as a ctest test labelled `fuzz` for SUITE_FUZZ_RUNS
+#     inputs; scripts/fuzz.sh runs them for as long as you like.
 #   suite_program_files(TARGET t NAME n [ICON_SIZE px] [HELP folder])
 #     How every program installs: bin/<t>, the desktop entry
 #     packaging/<t>/<n>.desktop.in naming the installed program, the icons
@@ -48,6 +56,58 @@ function(suite_script_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "ARTEFACTS=${SUITE_ARTEFACTS_DIR};SRC=${PROJECT_SOURCE_DIR};BIN=${CMAKE_BINARY_DIR}/bin;E2E_LIB=${PROJECT_SOURCE_DIR}/tests/e2e/lib.sh")
+endfunction()
+
+# The fuzz tree: everything compiled for libFuzzer and the sanitizers.
+option(SUITE_FUZZ "This tree builds only the fuzz targets (needs clang)" OFF)
+set(SUITE_FUZZ_RUNS 4000 CACHE STRING "Inputs each fuzz test tries")
+if(SUITE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "SUITE_FUZZ needs clang: -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_custom_target(suite_fuzzers)
+else()
+  find_program(SUITE_CLANGXX NAMES clang++-14 clang++)
+  if(SUITE_CLANGXX)
+    option(SUITE_FUZZ_TESTS "Build the fuzz targets (with clang) and run them as tests" ON)
+  else()
+    set(SUITE_FUZZ_TESTS OFF)
+  endif()
+  if(SUITE_FUZZ_TESTS)
+    include(ExternalProject)
+    set(SUITE_FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
+    ExternalProject_Add(suite_fuzz_tree
+      SOURCE_DIR ${PROJECT_SOURCE_DIR}
+      BINARY_DIR ${SUITE_FUZZ_DIR}
+      CMAKE_ARGS -DCMAKE_CXX_COMPILER=${SUITE_CLANGXX} -DSUITE_FUZZ=ON -DBUILD_TESTING=OFF
+                 -DCMAKE_BUILD_TYPE=RelWithDebInfo
+      INSTALL_COMMAND ""
+      BUILD_ALWAYS ON
+      USES_TERMINAL_BUILD OFF)
+  endif()
+endif()
+
+function(suite_fuzz)
+  cmake_parse_arguments(T "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(SUITE_FUZZ)
+    add_executable(${T_NAME} ${T_SOURCES})
+    set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+    target_link_options(${T_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+    add_dependencies(suite_fuzzers ${T_NAME})
+  elseif(SUITE_FUZZ_TESTS)
+    # New inputs the run finds go to a scratch corpus; the seeds stay as they are.
+    set(found ${CMAKE_BINARY_DIR}/fuzz-corpus/${T_NAME})
+    set(crashes ${SUITE_ARTEFACTS_DIR}/fuzz)
+    file(MAKE_DIRECTORY ${found} ${crashes})
+    add_test(NAME ${T_NAME}
+      COMMAND ${SUITE_FUZZ_DIR}/fuzzers/${T_NAME} -runs=${SUITE_FUZZ_RUNS} -rss_limit_mb=2048
+              -artifact_prefix=${crashes}/${T_NAME}- ${found} ${T_CORPUS})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS fuzz TIMEOUT 600
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+  endif()
 endfunction()
 
 function(suite_program_files)

@@ -14,10 +14,13 @@ namespace {
 int readLength(std::string_view bytes, std::size_t at) { return filecoding::readInt16(bytes, at); }
 
 // Most fields are plain ASCII, which needs no conversion.
-std::string textOf(std::string_view bytes) {
+void setText(FieldText& field, std::string_view bytes) {
     for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) return cp1252::toUtf8(bytes);
-    return std::string(bytes);
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            field = cp1252::toUtf8(bytes);
+            return;
+        }
+    field = bytes;
 }
 
 // Entries that follow each other's lengths through the file, so memory is
@@ -83,7 +86,7 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
             }
             const std::size_t text = at + 2;
             const std::size_t available = std::min<std::size_t>(length, bytes.size() - text);
-            entry.field(kFileOrder[static_cast<std::size_t>(f)]) = textOf(bytes.substr(text, available));
+            setText(entry.field(kFileOrder[static_cast<std::size_t>(f)]), bytes.substr(text, available));
             anyText = anyText || available > 0;
             if (available < static_cast<std::size_t>(length)) {
                 damaged(at, "the file ends inside");

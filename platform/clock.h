@@ -4,6 +4,8 @@
 
 #include "status.h"
 
+#include <cstdint>
+
 struct LocalDateTime {
     int year = 1900, month = 1, day = 1;
     int hour = 0, minute = 0, second = 0;
@@ -19,6 +21,9 @@ public:
     virtual Status setDate(int year, int month, int day) = 0;
     // Keeps the date, changes the time of day (whole seconds).
     virtual Status setTime(int hour, int minute, int second) = 0;
+    // The earliest instant (UTC seconds since 1900) a time server may
+    // report: anything before it is a broken server, not the time.
+    virtual std::int64_t earliestTrusted() const = 0;
 };
 
 // clock_settime on CLOCK_REALTIME; needs root or CAP_SYS_TIME.
@@ -27,4 +32,6 @@ public:
     LocalDateTime now() const override;
     Status setDate(int year, int month, int day) override;
     Status setTime(int hour, int minute, int second) override;
+    // When this program was built: the clock cannot be earlier than that.
+    std::int64_t earliestTrusted() const override;
 };

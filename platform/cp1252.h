@@ -17,7 +17,8 @@ namespace cp1252 {
 std::string toUtf8(std::string_view bytes);
 
 // UTF-8 -> bytes; nullopt when a character has no Windows-1252 byte
-// (or the input is not valid UTF-8), so nothing is silently replaced.
+// or the input is not valid UTF-8 (a cut sequence, an overlong form, a
+// surrogate, a lead byte from F5 up), so nothing is silently replaced.
 std::optional<std::string> fromUtf8(std::string_view utf8);
 
 // Whether one Unicode code point has a Windows-1252 byte.

@@ -28,6 +28,7 @@ bool sameName(std::string_view a, std::string_view b) {
 // One line of the file as it stands, with what it means.
 struct Line {
     std::string text;        // without its line end
+    std::string end;         // its own line end, kept as it was; new lines get the file's
     enum Kind { Other, Section, Key } kind = Other;
     std::string name;        // section or key name, trimmed
     std::size_t valueAt = 0; // for keys: where the value starts in `text`
@@ -53,8 +54,13 @@ Parsed parse(const std::string& path) {
         auto end = text.find('\n', at);
         std::string_view row(text.data() + at, (end == std::string::npos ? text.size() : end) - at);
         at = end == std::string::npos ? text.size() : end + 1;
-        if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+        std::string lineEnd = end == std::string::npos ? "" : "\n";
+        if (!lineEnd.empty() && !row.empty() && row.back() == '\r') {
+            row.remove_suffix(1);
+            lineEnd = "\r\n";
+        }
         Line line{std::string(row)};
+        line.end = std::move(lineEnd);
         std::string_view t = trim(row);
         if (!t.empty() && t.front() == '[') {
             auto close = t.find(']');
@@ -75,6 +81,7 @@ Parsed parse(const std::string& path) {
 
 // Index range [begin, end) of the section's body; begin == npos when absent.
 std::pair<std::size_t, std::size_t> findSection(const Parsed& p, std::string_view section) {
+    section = trim(section);
     for (std::size_t i = 0; i < p.lines.size(); ++i) {
         if (p.lines[i].kind == Line::Section && sameName(p.lines[i].name, section)) {
             std::size_t j = i + 1;
@@ -86,6 +93,7 @@ std::pair<std::size_t, std::size_t> findSection(const Parsed& p, std::string_vie
 }
 
 std::size_t findKey(const Parsed& p, std::pair<std::size_t, std::size_t> range, std::string_view key) {
+    key = trim(key);
     for (std::size_t i = range.first; i < range.second; ++i)
         if (p.lines[i].kind == Line::Key && sameName(p.lines[i].name, key)) return i;
     return std::string::npos;
@@ -95,7 +103,7 @@ bool store(const std::string& path, const Parsed& p) {
     std::string text;
     for (const Line& line : p.lines) {
         text += line.text;
-        text += p.eol;
+        text += line.end.empty() ? p.eol : line.end;
     }
     auto bytes = cp1252::fromUtf8(text);
     if (!bytes) return false;
@@ -105,6 +113,13 @@ bool store(const std::string& path, const Parsed& p) {
 bool validName(std::string_view name, char forbidden) {
     return !trim(name).empty() && name.find_first_of("\r\n") == std::string_view::npos &&
            name.find(forbidden) == std::string_view::npos;
+}
+
+// A key line starting with '[' reads back as a section, one with ';' as a
+// comment: such a key could be written but never read.
+bool validKey(std::string_view key) {
+    const std::string_view t = trim(key);
+    return validName(key, '=') && t.front() != '[' && t.front() != ';';
 }
 
 }  // namespace
@@ -137,7 +152,7 @@ std::string ProfileFile::read(std::string_view section, std::string_view key,
 }
 
 bool ProfileFile::write(std::string_view section, std::string_view key, std::string_view value) const {
-    if (!validName(section, ']') || !validName(key, '=')) return false;
+    if (!validName(section, ']') || !validKey(key)) return false;
     std::string clean(value);
     std::replace_if(clean.begin(), clean.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     if (!cp1252::fromUtf8(clean)) return false;

@@ -9,7 +9,8 @@
 //   every other line, comment and blank line byte for byte as it was. A line
 //   break in a value becomes a blank, so a value can never inject a key;
 //   a section or key name holding a line break, '=' (keys) or ']' (sections)
-//   is refused.
+//   is refused, and so is a key starting with '[' or ';' (it would read back
+//   as a section or a comment).
 // - Text in the file is Windows-1252; the API speaks UTF-8. A value that
 //   Windows-1252 cannot hold is refused (write returns false).
 // - Files are replaced safely (see safefile.h) and created readable and

@@ -1,13 +1,22 @@
 #include "safefile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <ctime>
 #include <string>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// A temporary is "<file>.new-" and six random characters, beside its file.
+constexpr std::string_view kTempMark = ".new-";
+constexpr std::size_t kTempRandom = 6;
 
 Status fail(const std::string& step, int code) { return Status::failure(code, step + ": " + std::strerror(code)); }
 
@@ -15,6 +24,54 @@ std::string folderOf(const std::string& path) {
     auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string tempName(const std::string& path) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char random[kTempRandom] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        const unsigned long seed = static_cast<unsigned long>(::getpid()) * 2654435761u ^
+                                   static_cast<unsigned long>(::time(nullptr));
+        for (std::size_t i = 0; i < kTempRandom; ++i) random[i] = static_cast<unsigned char>(seed >> (i * 5));
+    }
+    std::string name = path + std::string(kTempMark);
+    for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+    return name;
+}
+
+// A file-size limit (RLIMIT_FSIZE) would otherwise kill the program in the
+// middle of a save; ignored, the write fails with EFBIG like a full disk.
+void ignoreFileSizeSignal() {
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        ::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Removes the temporaries a killed save of `path` left behind. A save holds
+// a shared lock on its temporary for as long as the name exists, so one that
+// can be locked exclusively belongs to no running save.
+void sweepStale(const std::string& path) {
+    const std::string folder = folderOf(path);
+    const std::string prefix = nameOf(path) + std::string(kTempMark);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name(e->d_name);
+        if (name.size() != prefix.size() + kTempRandom || name.substr(0, prefix.size()) != prefix) continue;
+        const int fd = ::openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 bool writeAll(int fd, std::string_view content) {
@@ -40,70 +97,127 @@ void syncFolder(const std::string& folder) {
     }
 }
 
+// Gives the file open as `fd` a fresh temporary name beside `path`, by
+// `link` (from, to) -> 0 or -1 with errno; retries a name already taken.
+template <class Link>
+bool nameTemporary(const std::string& path, std::string* name, Link link) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = tempName(path);
+        if (link(*name) == 0) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// The new content in a file that has no name until it is complete (or, where
+// the file system has no O_TMPFILE, a locked temporary name). Shared-locked.
+struct NewFile {
+    int fd = -1;
+    std::string name;  // set once the file has a name
+    ~NewFile() {
+        if (!name.empty()) ::unlink(name.c_str());
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+bool createUnnamed(const std::string& path, NewFile* file) {
+    // An unnamed file is named later through /proc/self/fd.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        file->fd = ::open(folderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (file->fd >= 0) {
+            ::flock(file->fd, LOCK_SH);
+            return true;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != ENOENT && errno != EINVAL) return false;
+    }
+    // No unnamed files here: a named one, locked at once.
+    return nameTemporary(path, &file->name, [&](const std::string& name) {
+        file->fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (file->fd < 0) return -1;
+        ::flock(file->fd, LOCK_SH);
+        return 0;
+    });
+}
+
+bool giveName(const std::string& path, NewFile* file) {
+    if (!file->name.empty()) return true;
+    const std::string self = "/proc/self/fd/" + std::to_string(file->fd);
+    return nameTemporary(path, &file->name, [&](const std::string& name) {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    });
+}
+
 }  // namespace
 
 Status replaceFile(const std::string& path, std::string_view content, const std::string& backupPath,
                    unsigned newFileMode) {
+    ignoreFileSizeSignal();
     const std::string folder = folderOf(path);
-    std::string temp = path + ".new-XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return fail("Cannot create a file in " + folder, errno);
+    const bool withBackup = !backupPath.empty() && backupPath != path;
+    sweepStale(path);
+    if (withBackup) sweepStale(backupPath);
 
-    // The new file keeps the mode of the one it replaces.
+    NewFile file;
+    if (!createUnnamed(path, &file)) {
+        const int code = errno;
+        return fail("Cannot create a file in " + folder, code);
+    }
+
+    // The new file keeps the mode of the one it replaces; never more open
+    // than that, even while it is being written.
     struct stat old {};
     const bool hadOld = ::stat(path.c_str(), &old) == 0;
-    ::fchmod(fd, hadOld ? (old.st_mode & 07777) : newFileMode);
+    ::fchmod(file.fd, hadOld ? (old.st_mode & 07777) : newFileMode);
 
-    if (!writeAll(fd, content) || ::fsync(fd) != 0) {
-        int code = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return fail("Cannot write " + path, code);
-    }
-    if (::close(fd) != 0) {
-        int code = errno;
-        ::unlink(temp.c_str());
+    if (!writeAll(file.fd, content) || ::fsync(file.fd) != 0 || !giveName(path, &file)) {
+        const int code = errno;
         return fail("Cannot write " + path, code);
     }
 
-    if (hadOld && !backupPath.empty() && backupPath != path) {
-        // A hard link keeps `path` in place until the final rename; where the
-        // file system has no hard links, fall back to copying.
-        std::string link = backupPath + ".new-XXXXXX";
-        int lfd = ::mkstemp(link.data());
-        if (lfd < 0) {
-            int code = errno;
-            ::unlink(temp.c_str());
-            return fail("Cannot create the backup " + backupPath, code);
-        }
-        ::close(lfd);
-        ::unlink(link.c_str());
-        bool linked = ::link(path.c_str(), link.c_str()) == 0;
-        if (!linked) {
+    // A save killed between its two renames leaves the backup and the file
+    // one and the same: the backup already holds the old content (and
+    // renaming a link onto its own file would leave the link's name behind).
+    struct stat oldBackup {};
+    const bool backupIsOld = withBackup && ::stat(backupPath.c_str(), &oldBackup) == 0 &&
+                             hadOld && oldBackup.st_dev == old.st_dev && oldBackup.st_ino == old.st_ino;
+    if (hadOld && withBackup && !backupIsOld) {
+        // A hard link keeps `path` in place until the final rename. The old
+        // file stays locked while the link has its temporary name.
+        const int oldFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (oldFd >= 0) ::flock(oldFd, LOCK_SH);
+        std::string link;
+        const bool linked = nameTemporary(backupPath, &link, [&](const std::string& name) {
+            return ::link(path.c_str(), name.c_str());
+        });
+        bool done = false;
+        int code = 0;
+        if (linked) {
+            done = ::rename(link.c_str(), backupPath.c_str()) == 0;
+            code = errno;
+            if (!done) ::unlink(link.c_str());
+        } else if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == EOPNOTSUPP) {
+            // No hard links on this file system: the backup is a copy,
+            // itself replaced safely.
             std::string oldContent;
-            if (const Status read = readFile(path, oldContent); !read.ok()) {
-                ::unlink(temp.c_str());
-                return fail("Cannot read " + path + " for its backup", read.code());
-            }
-            // The copy itself needs no backup of its own.
-            if (Status copied = replaceFile(link, oldContent, {}, old.st_mode & 07777); !copied.ok()) {
-                ::unlink(temp.c_str());
+            Status copied = readFile(path, oldContent);
+            if (copied.ok()) copied = replaceFile(backupPath, oldContent, {}, old.st_mode & 07777);
+            if (!copied.ok()) {
+                if (oldFd >= 0) ::close(oldFd);
                 return copied;
             }
+            done = true;
+        } else {
+            code = errno;
         }
-        if (::rename(link.c_str(), backupPath.c_str()) != 0) {
-            int code = errno;
-            ::unlink(link.c_str());
-            ::unlink(temp.c_str());
-            return fail("Cannot make the backup " + backupPath, code);
-        }
+        if (oldFd >= 0) ::close(oldFd);
+        if (!done) return fail("Cannot make the backup " + backupPath, code);
     }
 
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int code = errno;
-        ::unlink(temp.c_str());
+    if (::rename(file.name.c_str(), path.c_str()) != 0) {
+        const int code = errno;
         return fail("Cannot replace " + path, code);
     }
+    file.name.clear();  // it is the file now
     syncFolder(folder);
     return {};
 }

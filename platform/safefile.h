@@ -1,9 +1,17 @@
 // Safe replacement of data files.
 //
-// replaceFile() writes the complete new content beside the old file, flushes
-// it to disk, then (when a backup name is given and the old file exists)
-// turns the old file into the backup, replacing any older backup, and renames
-// the new file into place. The destination name never stops existing.
+// replaceFile() writes the complete new content into a file that has no name
+// yet (O_TMPFILE; a locked temporary name where the file system lacks it),
+// flushes it to disk and names it beside the old file; then (when a backup
+// name is given and the old file exists) the old file becomes the backup,
+// replacing any older backup, and the new file is renamed into place. The
+// destination name never stops existing, and the new file is never more
+// readable than the one it replaces.
+// A save that is killed leaves at most a temporary name behind for the few
+// instructions between naming and renaming; the next save of the same file
+// removes such leftovers (a running save keeps its own locked).
+// A file-size limit makes the save fail with EFBIG ("File too large"): the
+// save sets SIGXFSZ to ignored, so the limit cannot kill the program.
 // On any failure the old file and the old backup are untouched and the
 // status holds errno and a readable reason (the step that failed and the
 // errno text).

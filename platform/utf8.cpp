@@ -22,6 +22,14 @@ std::optional<char32_t> next(std::string_view text, std::size_t& at) {
         }
         cp = (cp << 6) | (byte(at + k) & 0x3F);
     }
+    // Only the shortest form is UTF-8: "C0 8A" is no line break, and reading
+    // it as one would let text smuggle a line into a file. Surrogates and
+    // code points past U+10FFFF are no characters either.
+    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kShortest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++at;
+        return std::nullopt;
+    }
     at += length;
     return cp;
 }

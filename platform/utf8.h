@@ -9,7 +9,9 @@
 namespace utf8 {
 
 // The code point that starts at `at`, moving `at` past it; nullopt (and `at`
-// one byte on) when the byte there starts no complete sequence.
+// one byte on) when the byte there starts no complete, shortest-form
+// sequence of a Unicode scalar value (overlong forms, surrogates and lead
+// bytes from F5 up are refused).
 std::optional<char32_t> next(std::string_view text, std::size_t& at);
 
 // Appends `codePoint` encoded.

@@ -17,7 +17,9 @@ struct Result {
 };
 
 // Steps of the receiving algorithm: decode, offset, compare, set date, set
-// time. A failed date setting stops before the time is set.
+// time. A failed date setting stops before the time is set. A reply before
+// the clock's earliestTrusted() (a server answering zeros, say) is refused
+// with an error and the clock is left alone.
 Result applyReply(const timeproto::TimeReply& reply, const TimeZone& zone, Clock& clock);
 
 // The reply as a local date-time without touching any clock (the host test).

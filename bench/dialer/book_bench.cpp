@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <malloc.h>
+#include <memory>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -133,6 +135,34 @@ void BM_AddEntry(benchmark::State& state) {
     for (auto _ : state) book.AddEntry(e);
 }
 BENCHMARK(BM_AddEntry)->Unit(benchmark::kMicrosecond);
+
+// Memory a decoded book holds, as times its size on disk: a realistic book,
+// and the worst case, a file of zeros (one empty entry per 36 bytes).
+// Target: a few times the file's size; 3.6 MB of zeros is 100,000 entries.
+std::size_t heapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+
+void decodeAndMeasure(benchmark::State& state, const std::string& bytes) {
+    for (auto _ : state) {
+        const std::size_t before = heapInUse();
+        auto book = std::make_unique<Book>();
+        DecodeBook(bytes, *book);
+        const std::size_t after = heapInUse();
+        state.counters["times_file_size"] = static_cast<double>(after - before) / static_cast<double>(bytes.size());
+        state.counters["bytes_per_entry"] = static_cast<double>(after - before) / book->size();
+    }
+}
+
+void BM_MemoryOfARealBook(benchmark::State& state) {
+    std::string bytes;
+    (void)EncodeBook(bigBook(), bytes);
+    decodeAndMeasure(state, bytes);
+}
+BENCHMARK(BM_MemoryOfARealBook)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MemoryOfABookOfZeros(benchmark::State& state) {
+    decodeAndMeasure(state, std::string(36 * kEntries, '\0'));
+}
+BENCHMARK(BM_MemoryOfABookOfZeros)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -69,6 +69,10 @@ FM1::~FM1() {
     // The dialog ends its capture as it goes, which restarts Timer1: it must
     // go while this window is still whole.
     delete BR1_.data();
+    // The capture box ends its capture when it loses focus, and it loses
+    // focus while the window's QWidget part is being destroyed, when there
+    // is no FM1 left to tell.
+    disconnect(Text2, nullptr, this, nullptr);
 }
 
 bool FM1::Form_Load() {

@@ -13,6 +13,9 @@ public:
     Status nextResult;                       // what set* answers (default ok)
     struct Call { char what; int a, b, c; }; // 'd' date y m d, 't' time h m s
     std::vector<Call> calls;
+    std::int64_t earliest = 0;               // what earliestTrusted() answers
+
+    std::int64_t earliestTrusted() const override { return earliest; }
 
     LocalDateTime now() const override { return current; }
     Status setDate(int y, int m, int d) override {

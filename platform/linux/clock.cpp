@@ -49,3 +49,5 @@ Status SystemClock::setTime(int hour, int minute, int second) {
     tm.tm_sec = second;
     return setLocal(tm);
 }
+
+std::int64_t SystemClock::earliestTrusted() const { return SUITE_BUILD_SECONDS_1900; }

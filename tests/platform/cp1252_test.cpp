@@ -29,6 +29,22 @@ TEST(Cp1252, RefusesWhatItCannotHold) {
     EXPECT_TRUE(cp1252::canEncode(U'é'));
 }
 
+TEST(Cp1252, RefusesEveryFormThatIsNotShortestUtf8) {
+    const char* invalid[] = {
+        "x\xC0\x8AInjected=1",  // overlong line break
+        "\xC1\xBF",             // overlong DEL
+        "\xE0\x80\xAF",         // overlong '/'
+        "\xF0\x80\x80\xAF",     // overlong '/' in four bytes
+        "\xED\xA0\x80",         // surrogate half
+        "\xF4\x90\x80\x80",     // beyond U+10FFFF
+        "\xF5\x80\x80\x80", "\xFF", "\x80",
+    };
+    for (const char* s : invalid) EXPECT_FALSE(cp1252::fromUtf8(s).has_value()) << s;
+    // The shortest forms nearest those edges still convert.
+    EXPECT_EQ(cp1252::fromUtf8("\xC2\x81"), "\x81");  // U+0081, an undefined byte's C1 twin
+    EXPECT_EQ(cp1252::fromUtf8("\xC3\xBF"), "\xFF");
+}
+
 TEST(Cp1252, CaseOfTheLettersItHolds) {
     const struct {
         char32_t capital, small;

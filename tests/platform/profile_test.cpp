@@ -71,9 +71,44 @@ TEST_F(Profile, ALineBreakCannotInjectAKey) {
     ASSERT_TRUE(ini.write("return info", "Message1", "1 Main St\r\n[password info]\nMessage1=0"));
     EXPECT_EQ(ini.read("password info", "message1", "unset", 74), "unset");
     EXPECT_EQ(ini.read("return info", "message1", "", 74), "1 Main St  [password info] Message1=0");
+    // Not even when the line break is dressed up as overlong UTF-8.
+    EXPECT_FALSE(ini.write("S", "K", "x\xC0\x8AInjected=1"));
+    EXPECT_EQ(ini.read("S", "Injected", "unset", 74), "unset");
     EXPECT_FALSE(ini.write("a]b", "k", "v"));
     EXPECT_FALSE(ini.write("s", "k=v", "v"));
     EXPECT_FALSE(ini.write("s\n[t]", "k", "v"));
+    EXPECT_FALSE(ini.write("s", "[t]", "v"));
+    EXPECT_FALSE(ini.write("s", "  ;k", "v"));
+}
+
+TEST_F(Profile, EveryLineKeepsItsOwnLineEndAndASecondWriteChangesNothing) {
+    ProfileFile ini(path);
+    struct Case { std::string before, after; } cases[] = {
+        {"; note\r\n[s]\nk=old\n", "; note\r\n[s]\nk=new\n"},
+        {"[s]\r\nk=old\r\n; cr\r\r", "[s]\r\nk=new\r\n; cr\r\r\r\n"},
+        {"x=1\r\r\n[s]\r\nk=old", "x=1\r\r\n[s]\r\nk=new\r\n"},
+    };
+    for (const auto& c : cases) {
+        put(c.before);
+        ASSERT_TRUE(ini.write("s", "k", "new"));
+        EXPECT_EQ(contents(), c.after);
+        ASSERT_TRUE(ini.write("s", "k", "new"));
+        EXPECT_EQ(contents(), c.after);
+    }
+}
+
+TEST_F(Profile, NamesWithSurroundingBlanksReadBackAndWriteOneLine) {
+    ProfileFile ini(path);
+    struct Case { const char* section; const char* key; } cases[] = {
+        {" s ", "k"}, {"s", "\tk "}, {"  s", "  k  "},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ini.write(c.section, c.key, "v1"));
+        ASSERT_TRUE(ini.write(c.section, c.key, "v2"));
+        EXPECT_EQ(ini.read(c.section, c.key, "unset", 74), "v2") << c.section << "/" << c.key;
+        EXPECT_EQ(ini.read("s", "k", "unset", 74), "v2");
+    }
+    EXPECT_EQ(contents(), "[s]\nk=v2\n");
 }
 
 TEST_F(Profile, TextIsWindows1252OnDiskAndUtf8InMemory) {

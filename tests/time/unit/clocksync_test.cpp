@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 const timeproto::TimeReply k2000Reply{0xBC, 0x17, 0xC2, 0x00};  // 2000-01-01 00:00:00 UTC
@@ -62,4 +64,26 @@ TEST_F(ClockSync, RefusedDateStopsBeforeTheTime) {
     EXPECT_EQ(result.clock.code(), 1);
     ASSERT_EQ(clock.calls.size(), 1u);
     EXPECT_EQ(clock.calls[0].what, 'd');
+}
+
+TEST_F(ClockSync, AReplyBeforeTheTrustedFloorLeavesTheClockAlone) {
+    clock.current = {2010, 6, 15, 12, 30, 0};
+    clock.earliest = 3155673600LL;  // 2000-01-01 00:00:00 UTC
+    const timeproto::TimeReply before{0xBC, 0x17, 0xC1, 0xFF};
+    const timeproto::TimeReply zeros{0, 0, 0, 0};
+    for (const auto& reply : {zeros, before}) {
+        const auto result = clocksync::applyReply(reply, zone, clock);
+        EXPECT_FALSE(result.clockTouched);
+        EXPECT_FALSE(result.clock.ok());
+        EXPECT_NE(result.clock.text().find("earlier than this program"), std::string::npos)
+            << result.clock.text();
+        EXPECT_TRUE(clock.calls.empty());
+    }
+    EXPECT_TRUE(clocksync::applyReply(k2000Reply, zone, clock).clock.ok());  // the floor itself is trusted
+}
+
+TEST(SystemClockFloor, IsWhenTheProgramWasBuilt) {
+    const std::int64_t floor = SystemClock().earliestTrusted();
+    EXPECT_GT(floor, 3944678400LL);  // 2025-01-01
+    EXPECT_LE(floor, std::int64_t(std::time(nullptr)) + 2208988800LL);
 }
