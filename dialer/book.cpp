@@ -1,5 +1,8 @@
 #include "book.h"
 
+#include "cp1252.h"
+#include "exchangeorder.h"
+
 #include <algorithm>
 #include <numeric>
 #include <utility>
@@ -15,6 +18,24 @@ int Book::AddEntry(Entry entry) {
     entries_.push_back(std::move(entry));
     names_.insert(ListText(entries_.back()), index);
     return index;
+}
+
+int Book::AddEntries(std::vector<Entry> entries) {
+    const int first = size();
+    if (entries.empty()) return first;
+    // The list as it stands, then the new items: the stable sort of
+    // assign() puts each new item after the items equal to it, as insert does.
+    std::vector<NamesList::Item> items;
+    items.reserve(static_cast<std::size_t>(names_.size()) + entries.size());
+    for (int row = 0; row < names_.size(); ++row) items.push_back({names_.text(row), names_.link(row)});
+    entries_.reserve(entries_.size() + entries.size());
+    for (Entry& e : entries) {
+        e.Deleted = 0;
+        items.push_back({ListText(e), size()});
+        entries_.push_back(std::move(e));
+    }
+    names_.assign(std::move(items));
+    return first;
 }
 
 int Book::DeleteItem(int row) {
@@ -47,15 +68,14 @@ void Book::assign(std::vector<Entry> entries, std::size_t listed) {
 
 void Book::clear() { assign({}); }
 
-void Book::SortByLastName() {
-    std::vector<int> order(entries_.size());
-    std::iota(order.begin(), order.end(), 0);
+std::vector<int> Book::SortByLastName() {
     std::vector<std::string> keys;
     keys.reserve(entries_.size());
-    for (const Entry& e : entries_) keys.push_back(NameSortKey(e.LastName + '\x01' + e.FirstName));
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)];
-    });
+    for (const Entry& e : entries_) {
+        const std::string& name = e.field(Field::LastName);
+        keys.push_back(cp1252::fromUtf8(name).value_or(name));
+    }
+    const std::vector<int> order = exchangeOrder(keys);
     std::vector<Entry> sorted;
     sorted.reserve(entries_.size());
     std::vector<int> newIndexOf(entries_.size());
@@ -65,4 +85,5 @@ void Book::SortByLastName() {
     }
     entries_ = std::move(sorted);
     names_.relink(newIndexOf);
+    return newIndexOf;
 }

@@ -28,6 +28,10 @@ public:
     // Appends the entry (as live) and lists it; returns its index.
     int AddEntry(Entry entry);
 
+    // Appends the entries (as live) and lists them at once, which is much
+    // faster than adding them one by one; returns the index of the first.
+    int AddEntries(std::vector<Entry> entries);
+
     // Marks the entry of list row `row` deleted and unlists it; returns the
     // entry's index.
     int DeleteItem(int row);
@@ -46,9 +50,12 @@ public:
     }
     void clear();
 
-    // Reorders the entries by last name (then first name), as printing all
-    // entries does; the list keeps its rows and follows with its links.
-    void SortByLastName();
+    // Reorders the entries by last name, character code by character code as
+    // the book file holds them (capitals before small letters), with the
+    // exchange loop of exchangeorder.h; the `Deleted` mark moves with its
+    // entry, the list keeps its rows and follows with its links. Returns
+    // each old index's new index.
+    std::vector<int> SortByLastName();
 
 private:
     std::vector<Entry> entries_;

@@ -5,7 +5,6 @@
 #include "safefile.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -41,19 +40,6 @@ std::size_t countEntries(std::string_view bytes) {
 std::string entryName(const Entry& e) {
     const std::string text = ListText(e);
     return text == " " ? "an entry without a name" : "the entry \"" + text + "\"";
-}
-
-// The mode a new file gets from the user's umask, as any editor's would.
-// Read from /proc, since setting the umask to learn it races with other
-// threads creating files.
-unsigned newFileMode() {
-    std::string status;
-    mode_t mask = 022;
-    if (readFile("/proc/self/status", status).ok()) {
-        const auto at = status.find("\nUmask:");
-        if (at != std::string::npos) mask = static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8));
-    }
-    return 0666 & ~mask;
 }
 
 }  // namespace
@@ -150,7 +136,7 @@ SaveResult SaveBook(const std::string& path, const Book& book) {
     }
     std::string bytes;
     result.status = EncodeBook(book, bytes);
-    if (result.status.ok()) result.status = replaceFile(path, bytes, BackupPath(path), newFileMode());
+    if (result.status.ok()) result.status = replaceFile(path, bytes, BackupPath(path), umaskFileMode());
     return result;
 }
 

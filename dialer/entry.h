@@ -111,5 +111,9 @@ inline constexpr std::array<Field, kFieldCount> kFileOrder = {
 // "Fax", "Mobile"; the custom fields are "Custom 1" to "Custom 3").
 std::string_view FieldLabel(Field f);
 
+// The user's captions of the three custom fields (UTF-8), as the settings
+// keep them; printouts and contact files name the fields by them.
+using CustomCaptions = std::array<std::string, 3>;
+
 // The text of the entry's item in the names list: LastName + " " + FirstName.
 std::string ListText(const Entry& entry);

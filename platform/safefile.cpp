@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -220,6 +221,18 @@ Status replaceFile(const std::string& path, std::string_view content, const std:
     file.name.clear();  // it is the file now
     syncFolder(folder);
     return {};
+}
+
+unsigned umaskFileMode() {
+    // Read from /proc, since setting the umask to learn it races with other
+    // threads creating files.
+    std::string status;
+    mode_t mask = 022;
+    if (readFile("/proc/self/status", status).ok()) {
+        const auto at = status.find("\nUmask:");
+        if (at != std::string::npos) mask = static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8));
+    }
+    return 0666 & ~mask;
 }
 
 Status readFile(const std::string& path, std::string& content) {

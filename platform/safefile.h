@@ -25,5 +25,9 @@
 Status replaceFile(const std::string& path, std::string_view content,
                    const std::string& backupPath, unsigned newFileMode = 0644);
 
+// The mode a new data file gets from the user's umask (0666 less the
+// mask), as any editor's new file would.
+unsigned umaskFileMode();
+
 // Reads a whole file into `content`.
 Status readFile(const std::string& path, std::string& content);

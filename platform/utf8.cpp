@@ -34,6 +34,22 @@ std::optional<char32_t> next(std::string_view text, std::size_t& at) {
     return cp;
 }
 
+bool isValid(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {  // most text is ASCII: no call per byte
+            ++at;
+            continue;
+        }
+        const std::size_t start = at;
+        const std::optional<char32_t> cp = next(text, at);
+        if (!cp) return false;
+        const std::size_t length = at - start;
+        const char32_t shortest = length == 2 ? 0x80 : length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
+        if (*cp < shortest || *cp > 0x10FFFF || (*cp >= 0xD800 && *cp <= 0xDFFF)) return false;
+    }
+    return true;
+}
+
 void append(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);

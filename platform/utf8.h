@@ -14,6 +14,10 @@ namespace utf8 {
 // bytes from F5 up are refused).
 std::optional<char32_t> next(std::string_view text, std::size_t& at);
 
+// Whether the text is well-formed UTF-8: shortest forms only, no
+// surrogates, nothing past U+10FFFF.
+bool isValid(std::string_view text);
+
 // Appends `codePoint` encoded.
 void append(std::string& out, char32_t codePoint);
 

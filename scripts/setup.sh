@@ -14,9 +14,11 @@ packages=(
   xvfb xauth x11-utils xdotool trayer imagemagick
   rdate xinetd util-linux fonts-dejavu-core
   python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon openbox
+  python3-vobject
   desktop-file-utils
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   libsodium-dev socat
+  cups-daemon cups-client poppler-utils fonts-liberation2 libcups2-dev
 )
 
 install_missing() {

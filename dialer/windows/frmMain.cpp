@@ -147,7 +147,6 @@ void frmMain::buildButtons(QWidget* row) {
     connect(cmdUpdate, &QPushButton::clicked, this, &frmMain::cmdUpdate_Click);
     connect(cmdHide, &QPushButton::clicked, this, &frmMain::cmdHide_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmMain::close);
-    cmdPrint->setEnabled(static_cast<bool>(services_.later.printing));
 }
 
 QLineEdit* frmMain::lineBox(Field field, const QString& tip) {
@@ -252,6 +251,9 @@ void frmMain::buildMenus() {
     mnuquicksave = add(file, "mnuquicksave", "&Quick save current Address Book to default directory");
     mnusaveas = add(file, "mnusaveas", "&Save current Address Book to Other Disk");
     file->addSeparator();
+    mnuimport = add(file, "mnuimport", "&Import Contacts...");
+    mnuexport = add(file, "mnuexport", "&Export Contacts...");
+    file->addSeparator();
     mnuprintbook = add(file, "mnuprintbook", "&Print Book");
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
@@ -281,15 +283,18 @@ void frmMain::buildMenus() {
     connect(mnuopenbook, &QAction::triggered, this, &frmMain::mnuopenbook_Click);
     connect(mnuquicksave, &QAction::triggered, this, &frmMain::mnuquicksave_Click);
     connect(mnusaveas, &QAction::triggered, this, &frmMain::mnusaveas_Click);
+    connect(mnuimport, &QAction::triggered, this, &frmMain::mnuimport_Click);
+    connect(mnuexport, &QAction::triggered, this, &frmMain::mnuexport_Click);
     connect(mnuclipboard, &QAction::triggered, this, &frmMain::mnuclipboard_Click);
     connect(mnucontents, &QAction::triggered, this, &frmMain::mnucontents_Click);
     connect(mnusearch, &QAction::triggered, this, &frmMain::mnusearch_Click);
     connect(mnushow, &QAction::triggered, this, &frmMain::mnushow_Click);
     connect(mnuexit, &QAction::triggered, this, &frmMain::close);
+    connect(mnuprintbook, &QAction::triggered, this, &frmMain::cmdPrint_Click);
 
     // Commands of windows that other parts of the program provide.
     const std::pair<QAction*, std::function<void(frmMain&)>*> later[] = {
-        {mnuprintbook, &services_.later.printing}, {mnucalendar, &services_.later.calendar},
+        {mnucalendar, &services_.later.calendar},
         {mnucaptions, &services_.later.captions},  {mnucolor, &services_.later.colour},
         {mnumodem, &services_.later.modemSetup},   {mnupassword, &services_.later.password},
         {mnuabout, &services_.later.about},

@@ -72,6 +72,10 @@ public:
     int currentEntry() const { return currentEntry_; }
     const SettingsFile& settings() const { return settings_; }
     Dialogs& dialogs() const { return services_.dialogs; }
+    const LinePrinterFactory& printers() const { return services_.printers; }
+    // The book was reordered (each old index's new index): the entry shown
+    // keeps its place.
+    void bookReordered(const std::vector<int>& newIndexOf);
     bool modemActive() const { return modemActive_; }
     bool passwordEnabled() const { return passwordEnabled_; }
     // The Dial button's rule (the port dialog sets it when it closes).
@@ -113,6 +117,8 @@ public:
     QAction* mnuopenbook = nullptr;
     QAction* mnuquicksave = nullptr;
     QAction* mnusaveas = nullptr;
+    QAction* mnuimport = nullptr;               // contacts from a vCard file
+    QAction* mnuexport = nullptr;               // the book or the shown entry as vCard
     QAction* mnuprintbook = nullptr;
     QAction* mnucalendar = nullptr;
     QAction* mnucaptions = nullptr;
@@ -143,6 +149,8 @@ public:
     void mnuopenbook_Click();
     void mnuquicksave_Click();
     void mnusaveas_Click();
+    void mnuimport_Click();
+    void mnuexport_Click();
     void mnuclipboard_Click();
     void mnucontents_Click();
     void mnusearch_Click();
@@ -190,7 +198,7 @@ private:
     NamesModel* names_ = nullptr;
     QHash<QWidget*, QString> hints_;
     QList<QPointer<QWidget>> children_;   // open modeless windows, oldest first
-    QPointer<QWidget> addWindow_, findWindow_, clipboardWindow_;
+    QPointer<QWidget> addWindow_, findWindow_, clipboardWindow_, printingWindow_;
     int currentEntry_ = 0;
     bool modemActive_ = false;
     int textColour_ = 0;

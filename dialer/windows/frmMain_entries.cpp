@@ -9,6 +9,7 @@
 #include "frmClipboard.h"
 #include "frmOptions.h"
 #include "namesmodel.h"
+#include "Printing.h"
 #include "textboxes.h"
 
 #include <QDate>
@@ -124,7 +125,7 @@ void frmMain::cmdDial_Click() {
 }
 
 void frmMain::cmdPrint_Click() {
-    if (services_.later.printing) services_.later.printing(*this);
+    openChild(printingWindow_, [this] { return new Printing(*this); });
 }
 
 void frmMain::openChild(QPointer<QWidget>& slot, const std::function<QWidget*()>& make) {
@@ -137,6 +138,11 @@ void frmMain::openChild(QPointer<QWidget>& slot, const std::function<QWidget*()>
     slot->show();
     slot->raise();
     slot->activateWindow();
+}
+
+void frmMain::bookReordered(const std::vector<int>& newIndexOf) {
+    if (currentEntry_ >= 0 && currentEntry_ < static_cast<int>(newIndexOf.size()))
+        currentEntry_ = newIndexOf[static_cast<std::size_t>(currentEntry_)];
 }
 
 void frmMain::cmdAdd_Click() {

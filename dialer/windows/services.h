@@ -3,6 +3,8 @@
 // files and places, then the windows of later parts.
 #pragma once
 
+#include "printers.h"
+
 #include <QString>
 #include <functional>
 #include <string>
@@ -16,7 +18,6 @@ class frmMain;
 // is not provided stays disabled.
 struct LaterWindows {
     std::function<void(frmMain&)> dialChooser;  // Dial button, double-click on a name
-    std::function<void(frmMain&)> printing;     // Print button, "&Print Book"
     std::function<void(frmMain&)> calendar;
     std::function<void(frmMain&)> captions;
     std::function<void(frmMain&)> colour;
@@ -32,5 +33,6 @@ struct DialerServices {
     std::string addressIni{};     // ADDRESS.INI; empty: the user's own
     QString windowSettings{};     // INI file for the window position; empty: the user's own
     QString helpFolder{};         // holds index.html and keywords.html; empty: no help
+    LinePrinterFactory printers = openQtLinePrinter;   // the printer a print dialog set up
     LaterWindows later{};
 };

@@ -2,6 +2,7 @@
 #include "FM1.h"
 
 #include "BR1.h"
+#include "Prthotkey.h"
 #include "busycursor.h"
 #include "capturebox.h"
 #include "cddrives.h"
@@ -305,6 +306,7 @@ void FM1::Toolbar1_ButtonClick(const QString& key) {
     else if (key == QLatin1String("Internet")) mnuinternet_Click();
     else if (key == QLatin1String("prohelp")) mnucontents_Click();
     else if (key == QLatin1String("keyexit")) timmer2();
+    else if (key == QLatin1String("printing")) mnuprint_Click();
 }
 
 void FM1::startSibling(const QString& name) {
@@ -313,6 +315,31 @@ void FM1::startSibling(const QString& name) {
 }
 
 void FM1::mnuphone_Click() { startSibling(QStringLiteral("dialer")); }
+
+void FM1::mnuprint_Click() {
+    auto* window = new Prthotkey(*this, services_.dialogs, services_.printers);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->open();
+}
+
+void FM1::applyCatalogueOrder(std::vector<CatalogueEntry> entries) {
+    catalogue_.entries() = std::move(entries);
+    const bool saved = saveCatalogue(true);
+    Status status;
+    {
+        BusyCursor busy;
+        lines_.clear();
+        if (saved) {
+            status = catalogue_.load(services_.catalogueFile.toStdString(), lines_);
+        } else {
+            for (int i = 0; i < catalogue_.size(); ++i)
+                if (catalogue_.entries()[static_cast<std::size_t>(i)].deleted != 1) catalogue_.addListLine(i, lines_);
+        }
+    }
+    if (!status.ok())
+        services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
+                                  QString::fromLatin1(kLoadErrorText), Dialogs::Icon::Critical);
+}
 
 void FM1::mnuinternet_Click() {
     services_.dialogs.message(this, kProductTitle, QString::fromLatin1(kTimeNotice));

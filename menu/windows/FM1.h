@@ -79,6 +79,7 @@ public:
     void mnuphone_Click();
     void mnuinternet_Click();
     void mnucontents_Click();
+    void mnuprint_Click();
     void automin_Click();
     void mnuminimize_Click();
     void mnualtctrldel_Click();
@@ -104,6 +105,10 @@ public:
     bool appendEntry(CatalogueEntry entry);
 
     Catalogue& catalogue() { return catalogue_; }
+    // Puts the catalogue in this order for good: saves it, then loads it
+    // again into a cleared list (on a failed save the list is refilled from
+    // the catalogue, so both still agree).
+    void applyCatalogueOrder(std::vector<CatalogueEntry> entries);
     int currentIndex() const { return currentIndex_; }
 
     // Controls, named as the window names them (objectName alike).

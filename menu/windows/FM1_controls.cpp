@@ -139,7 +139,7 @@ QAction* FM1::menuItem(QMenu* menu, const char* name, const QString& caption) {
 }
 
 void FM1::buildMenus() {
-    // Commands of the add dialog, the entry commands, printing, autostart and
+    // Commands of the add dialog, the entry commands, autostart and
     // about are listed here with their captions and stay disabled until those
     // windows exist.
     auto later = [](QAction* action) { action->setEnabled(false); };
@@ -160,7 +160,8 @@ void FM1::buildMenus() {
     connect(menuItem(file, "mnuinternet", QStringLiteral("Se&tup and Start Internet Time Update")),
             &QAction::triggered, this, &FM1::mnuinternet_Click);
     file->addSeparator();
-    later(menuItem(file, "mnuprint", QStringLiteral("Print &Hotkey List")));
+    connect(menuItem(file, "mnuprint", QStringLiteral("Print &Hotkey List")), &QAction::triggered, this,
+            &FM1::mnuprint_Click);
     file->addSeparator();
     connect(menuItem(file, "mnuminize", QStringLiteral("&Minimize to System Tray")), &QAction::triggered, this,
             &FM1::timmer2);
@@ -228,7 +229,7 @@ void FM1::buildToolbar() {
         {"cdrom", "Setup Cd Rom Drives", true},
         {"Internet", "Setup Internet Time", true},
         {"prohelp", "Help", true},
-        {"printing", "Print Hotkey List", false},
+        {"printing", "Print Hotkey List", true},
         {"keyexit", "Minimize To System Tray", true},
     };
     Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));

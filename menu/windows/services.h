@@ -5,6 +5,7 @@
 
 #include "catalogue.h"
 #include "keystate.h"
+#include "printers.h"
 
 #include <QString>
 #include <memory>
@@ -25,4 +26,5 @@ struct LauncherServices {
     QString programFolder;                    // the launcher's own folder
     QString helpFile;                         // empty: the program has no help
     std::string cdromInfo = "/proc/sys/dev/cdrom/info";   // the kernel's CD drive list
+    LinePrinterFactory printers = openQtLinePrinter;   // the printer a print dialog set up
 };

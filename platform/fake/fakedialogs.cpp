@@ -50,7 +50,7 @@ std::optional<QColor> FakeDialogs::colour(QWidget*, const QColor&) {
 }
 
 bool FakeDialogs::print(QWidget*, QPrinter&, PrintChoice& choice) {
-    shown.push_back({"print", {}, {}, Icon::None, Buttons::OkCancel, 0, {}});
+    shown.push_back({"print", {}, {}, Icon::None, Buttons::OkCancel, 0, {}, choice.offerSelection});
     choice.selectionChosen = choice.offerSelection && printSelection;
     return next(printAnswers, false);
 }

@@ -20,6 +20,7 @@ public:
         Buttons buttons = Buttons::Ok;
         int picture = 0;
         QStringList captions;
+        bool offeredSelection = false;   // print: the "selection" range was offered
     };
 
     std::deque<Answer> messageAnswers;

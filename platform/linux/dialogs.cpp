@@ -95,7 +95,9 @@ std::optional<QColor> QtDialogs::colour(QWidget* parent, const QColor& initial) 
 
 bool QtDialogs::print(QWidget* parent, QPrinter& printer, PrintChoice& choice) {
     QPrintDialog dialog(&printer, parent);
-    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
+    // Printing to a file is the PDF choice on this desktop: always offered.
+    QAbstractPrintDialog::PrintDialogOptions options =
+        QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile;
     if (choice.offerSelection) options |= QAbstractPrintDialog::PrintSelection;
     dialog.setOptions(options);
     if (dialog.exec() != QDialog::Accepted) return false;

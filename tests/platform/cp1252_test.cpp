@@ -1,6 +1,10 @@
 #include "cp1252.h"
+#include "utf8.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 
 TEST(Cp1252, EveryByteSurvivesARoundTrip) {
     std::string all;
@@ -61,4 +65,18 @@ TEST(Cp1252, CaseOfTheLettersItHolds) {
         EXPECT_EQ(cp1252::upperCase(c), c) << std::uint32_t(c);
         EXPECT_EQ(cp1252::lowerCase(c), c) << std::uint32_t(c);
     }
+}
+
+TEST(Utf8, OnlyWellFormedTextIsValid) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", true}, {"plain", true}, {"Köln €😀", true},
+        {"\xC3", false},              // cut short
+        {"\xC0\x80", false},          // an overlong NUL
+        {"\xE0\x80\xAF", false},      // an overlong slash
+        {"\xED\xA0\x80", false},      // a surrogate
+        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+        {"\x80", false},              // a continuation byte alone
+        {"\xE9t\xE9", false},         // Windows-1252, not UTF-8
+    };
+    for (const auto& [text, valid] : cases) EXPECT_EQ(utf8::isValid(text), valid) << text;
 }

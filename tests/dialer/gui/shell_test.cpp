@@ -35,15 +35,17 @@ TEST_F(Shell, MenusHaveTheirCaptionsAndLaterCommandsAreDisabled) {
     }
     EXPECT_EQ(captions, QStringList({"&File", "&New book", "&Open  book", "-",
                                      "&Quick save current Address Book to default directory",
-                                     "&Save current Address Book to Other Disk", "-", "&Print Book",
+                                     "&Save current Address Book to Other Disk", "-",
+                                     "&Import Contacts...", "&Export Contacts...", "-", "&Print Book",
                                      "&Options", "Calen&dar", "C&hange Captions", "&Clipboard",
                                      "C&olor Options", "&Modem Setup", "&Password Feature", "&Help",
                                      "&Contents", "&Search For Help On...", "-", "&About Ombrel"}));
-    for (QAction* a : {w.mnuprintbook, w.mnucalendar, w.mnucaptions, w.mnucolor, w.mnumodem,
+    for (QAction* a : {w.mnucalendar, w.mnucaptions, w.mnucolor, w.mnumodem,
                        w.mnupassword, w.mnuabout})
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     EXPECT_TRUE(w.mnuclipboard->isEnabled());
-    EXPECT_FALSE(w.cmdPrint->isEnabled());
+    EXPECT_TRUE(w.mnuprintbook->isEnabled());
+    EXPECT_TRUE(w.cmdPrint->isEnabled());
     EXPECT_EQ(w.SSTab1->tabText(0), "Page 1");
     EXPECT_EQ(w.SSTab1->tabText(1), "Page 2");
     EXPECT_EQ(w.windowTitle(), "Ombrel");

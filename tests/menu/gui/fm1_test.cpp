@@ -454,7 +454,7 @@ TEST_F(FM1Test, MenusAndToolbarCarryTheirCaptionsAndLaterCommandsAreDisabled) {
         {"mnustart", "&Start Application", false},
         {"mnusetup", "S&etup CD Rom Drives", true},
         {"mnuinternet", "Se&tup and Start Internet Time Update", true},
-        {"mnuprint", "Print &Hotkey List", false},
+        {"mnuprint", "Print &Hotkey List", true},
         {"mnuminize", "&Minimize to System Tray", true},
         {"mnuexit", "E&xit and Close", true},
         {"mnuauto", "&Autostart Vantrel with windows", false},
