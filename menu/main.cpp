@@ -3,6 +3,7 @@
 #include "FM1.h"
 #include "MBDModule.h"
 #include "desktop.h"
+#include "frmhelp.h"
 #include "help.h"
 #include "hotkeysettings.h"
 #include "linuxmci.h"
@@ -25,10 +26,23 @@ int main(int argc, char** argv) {
     std::string whyNot;
     std::unique_ptr<KeyStateSource> keys = openKeyStateSource(&whyNot);
 
+    // The splash shows while the main window loads; its timer's first tick
+    // closes it and shows the main window.
+    frmhelp splash(frmhelp::Role::Splash, desktop, dialogs);
+    splash.show();
+    QCoreApplication::processEvents();   // paints it before the load begins
+
     FM1 window({dialogs, desktop, mci, HotkeySettings().path(), std::move(keys), whyNot,
                 QString::fromLatin1(kCatalogueFileName), QCoreApplication::applicationDirPath(),
                 helpPage()});
     app.endWith(window);
+    bool loaded = false, splashEnded = false;
+    QObject::connect(&splash, &frmhelp::splashEnded, &window, [&] {
+        splashEnded = true;
+        if (loaded && !app.hasEnded()) window.show();
+    });
     if (!window.Form_Load()) return 1;
-    return app.run(window);
+    loaded = true;
+    if (splashEnded && !app.hasEnded()) window.show();   // a start-up message outlasted the splash
+    return app.run();
 }

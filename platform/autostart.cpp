@@ -41,13 +41,27 @@ std::string entryPath(const std::string& name) { return folder() + "/" + name + 
 
 bool isEnabled(const std::string& name) { return ::access(entryPath(name).c_str(), F_OK) == 0; }
 
+std::string desktopEntry(const std::string& name, const std::string& programPath,
+                         const std::string& arguments, const std::string& comment) {
+    std::string exec = quoteExec(oneLine(programPath));
+    std::string word;
+    for (char c : oneLine(arguments) + " ") {
+        if (c != ' ') {
+            word += c;
+        } else if (!word.empty()) {
+            exec += " " + quoteExec(word);
+            word.clear();
+        }
+    }
+    return "[Desktop Entry]\nType=Application\nName=" + oneLine(name) +
+           (comment.empty() ? std::string() : "\nComment=" + oneLine(comment)) + "\nExec=" + exec +
+           "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+}
+
 bool enable(const std::string& name, const std::string& programPath, const std::string& comment) {
     ::mkdir(xdg::configHome().c_str(), 0700);
     ::mkdir(folder().c_str(), 0700);
-    std::string entry = "[Desktop Entry]\nType=Application\nName=" + oneLine(name) +
-                        "\nComment=" + oneLine(comment) + "\nExec=" + quoteExec(oneLine(programPath)) +
-                        "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
-    return replaceFile(entryPath(name), entry, {}, 0644).ok();
+    return replaceFile(entryPath(name), desktopEntry(name, programPath, {}, comment), {}, 0644).ok();
 }
 
 std::optional<std::string> programPath(const std::string& name) {

@@ -8,6 +8,10 @@
 
 namespace autostart {
 std::string entryPath(const std::string& name);
+// The text of a desktop entry that starts `programPath` with `arguments`
+// (words separated by blanks), each one argument of Exec=.
+std::string desktopEntry(const std::string& name, const std::string& programPath,
+                         const std::string& arguments, const std::string& comment);
 bool isEnabled(const std::string& name);
 // `comment` goes into the entry's Comment= line.
 bool enable(const std::string& name, const std::string& programPath, const std::string& comment);

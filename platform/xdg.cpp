@@ -10,4 +10,10 @@ std::string configHome() {
     return std::string(home && *home ? home : ".") + "/.config";
 }
 
+std::string dataHome() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') return data;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share";
+}
+
 }  // namespace xdg

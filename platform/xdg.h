@@ -6,4 +6,6 @@
 
 namespace xdg {
 std::string configHome();
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
+std::string dataHome();
 }

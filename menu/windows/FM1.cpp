@@ -85,15 +85,7 @@ bool FM1::Form_Load() {
     const std::string cdSetup = settings_.cdSetup();
     if (!cd_.startOneDrive(cdSetup)) return false;
 
-    lines_.clear();
-    Status status;
-    {
-        BusyCursor busy;
-        status = catalogue_.load(services_.catalogueFile.toStdString(), lines_);
-    }
-    if (!status.ok())
-        services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
-                                  QString::fromLatin1(kLoadErrorText), Dialogs::Icon::Critical);
+    loadCatalogue();
 
     cd_.setDrives(settings_.masterDrive(), settings_.otherDrive());
     cd_.startTwoDrives(cdSetup);
@@ -110,6 +102,18 @@ bool FM1::Form_Load() {
         });
     }
     return true;
+}
+
+void FM1::loadCatalogue() {
+    lines_.clear();
+    Status status;
+    {
+        BusyCursor busy;
+        status = catalogue_.load(services_.catalogueFile.toStdString(), lines_);
+    }
+    if (!status.ok())
+        services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
+                                  QString::fromLatin1(kLoadErrorText), Dialogs::Icon::Critical);
 }
 
 void FM1::refreshCdLabels() {
@@ -307,6 +311,11 @@ void FM1::Toolbar1_ButtonClick(const QString& key) {
     else if (key == QLatin1String("prohelp")) mnucontents_Click();
     else if (key == QLatin1String("keyexit")) timmer2();
     else if (key == QLatin1String("printing")) mnuprint_Click();
+    else if (key == QLatin1String("keyDelete")) deleteentry(false);
+    else if (key == QLatin1String("keyRename")) renamekey(false);
+    else if (key == QLatin1String("keyChange")) updatekey();
+    else if (key == QLatin1String("hotkey")) acthotkey();
+    else if (key == QLatin1String("keyStart")) starting();
 }
 
 void FM1::startSibling(const QString& name) {

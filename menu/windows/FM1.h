@@ -104,6 +104,17 @@ public:
     // Appends, lists and saves an entry; a failed save is shown (false).
     bool appendEntry(CatalogueEntry entry);
 
+    // The entry commands on the selected line (FM1_commands.cpp). Delete and
+    // Rename from the list's pop-up menu differ from their File menu and
+    // toolbar forms (`fromListMenu`).
+    void starting();
+    void deleteentry(bool fromListMenu);   // the window's `delete`
+    void renamekey(bool fromListMenu);
+    void acthotkey();
+    void updatekey();
+    void mnuauto_Click();
+    void mnuabout_Click();
+
     Catalogue& catalogue() { return catalogue_; }
     // Puts the catalogue in this order for good: saves it, then loads it
     // again into a cleared list (on a failed save the list is refilled from
@@ -161,6 +172,9 @@ private:
     bool closeWithoutSaving();
     void refreshCdLabels();
     void Form_Unload();
+    void loadCatalogue();
+    int selectedEntry();
+    int say(const QString& text, const QStringList& captions, int picture);
 
     LauncherServices services_;
     HotkeySettings settings_;

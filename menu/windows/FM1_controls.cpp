@@ -65,6 +65,9 @@ void FM1::buildControls() {
     List1->viewport()->installEventFilter(this);
     connect(List1, &QListWidget::itemClicked, this, &FM1::List1_Click);
     connect(List1, &QListWidget::currentItemChanged, this, &FM1::List1_Click);
+    // Selecting the line that is already current (Home, Space) is a click too.
+    connect(List1, &QListWidget::itemSelectionChanged, this, &FM1::List1_Click);
+    connect(List1, &QListWidget::itemDoubleClicked, this, &FM1::starting);
 
     Label2 = new QLabel(QStringLiteral("LOCATION"));
     named(Label2, "Label2");
@@ -139,22 +142,22 @@ QAction* FM1::menuItem(QMenu* menu, const char* name, const QString& caption) {
 }
 
 void FM1::buildMenus() {
-    // Commands of the add dialog, the entry commands, autostart and
-    // about are listed here with their captions and stay disabled until those
-    // windows exist.
-    auto later = [](QAction* action) { action->setEnabled(false); };
-
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnufile"));
     connect(menuItem(file, "mnuadditem", QStringLiteral("&Add to List")), &QAction::triggered, this, &FM1::add);
-    later(menuItem(file, "mnudelitem", QStringLiteral("&Delete from List")));
-    later(menuItem(file, "mnudeactiveate", QStringLiteral("A&ctivate or Deactivate Hotkey")));
-    later(menuItem(file, "mnurenamehot", QStringLiteral("&Rename Hotkey")));
-    later(menuItem(file, "mnuupdatekey", QStringLiteral("&Update Hotkey")));
+    connect(menuItem(file, "mnudelitem", QStringLiteral("&Delete from List")), &QAction::triggered, this,
+            [this] { deleteentry(false); });
+    connect(menuItem(file, "mnudeactiveate", QStringLiteral("A&ctivate or Deactivate Hotkey")),
+            &QAction::triggered, this, &FM1::acthotkey);
+    connect(menuItem(file, "mnurenamehot", QStringLiteral("&Rename Hotkey")), &QAction::triggered, this,
+            [this] { renamekey(false); });
+    connect(menuItem(file, "mnuupdatekey", QStringLiteral("&Update Hotkey")), &QAction::triggered, this,
+            &FM1::updatekey);
     file->addSeparator();
     connect(menuItem(file, "mnuphone", QStringLiteral("&Phone Dialer")), &QAction::triggered, this,
             &FM1::mnuphone_Click);
-    later(menuItem(file, "mnustart", QStringLiteral("&Start Application")));
+    connect(menuItem(file, "mnustart", QStringLiteral("&Start Application")), &QAction::triggered, this,
+            &FM1::starting);
     connect(menuItem(file, "mnusetup", QStringLiteral("S&etup CD Rom Drives")), &QAction::triggered, this,
             &FM1::cdsetup);
     connect(menuItem(file, "mnuinternet", QStringLiteral("Se&tup and Start Internet Time Update")),
@@ -172,7 +175,7 @@ void FM1::buildMenus() {
     options->setObjectName(QStringLiteral("mnuoptions"));
     mnuauto = menuItem(options, "mnuauto", QStringLiteral("&Autostart Vantrel with windows"));
     mnuauto->setCheckable(true);
-    later(mnuauto);
+    connect(mnuauto, &QAction::triggered, this, &FM1::mnuauto_Click);
     automin = menuItem(options, "automin", QStringLiteral("A&utominimize Vantrel at startup"));
     automin->setCheckable(true);
     connect(automin, &QAction::triggered, this, &FM1::automin_Click);
@@ -193,7 +196,7 @@ void FM1::buildMenus() {
     help->setObjectName(QStringLiteral("mnuhelp"));
     connect(menuItem(help, "mnucontents", QStringLiteral("&Contents")), &QAction::triggered, this,
             &FM1::mnucontents_Click);
-    later(menuItem(help, "mnuabout", QStringLiteral("&About")));
+    connect(menuItem(help, "mnuabout", QStringLiteral("&About")), &QAction::triggered, this, &FM1::mnuabout_Click);
 
     trayMenu = new QMenu(QStringLiteral("Menu"), this);
     trayMenu->setObjectName(QStringLiteral("Menu"));
@@ -206,10 +209,14 @@ void FM1::buildMenus() {
 
     listMenu = new QMenu(QStringLiteral("menu main"), this);
     listMenu->setObjectName(QStringLiteral("menu main"));
-    later(menuItem(listMenu, "mnudelete", QStringLiteral("&Delete")));
-    later(menuItem(listMenu, "mnurename", QStringLiteral("&Rename")));
-    later(menuItem(listMenu, "mnuactive", QStringLiteral("&Activate or Deactivate Hotkey")));
-    later(menuItem(listMenu, "mnuhot", QStringLiteral("&Update Hotkey")));
+    connect(menuItem(listMenu, "mnudelete", QStringLiteral("&Delete")), &QAction::triggered, this,
+            [this] { deleteentry(true); });
+    connect(menuItem(listMenu, "mnurename", QStringLiteral("&Rename")), &QAction::triggered, this,
+            [this] { renamekey(true); });
+    connect(menuItem(listMenu, "mnuactive", QStringLiteral("&Activate or Deactivate Hotkey")), &QAction::triggered,
+            this, &FM1::acthotkey);
+    connect(menuItem(listMenu, "mnuhot", QStringLiteral("&Update Hotkey")), &QAction::triggered, this,
+            &FM1::updatekey);
 }
 
 void FM1::buildToolbar() {
@@ -220,11 +227,11 @@ void FM1::buildToolbar() {
     };
     static const Button buttons[] = {
         {"keyBrowse", "Add Item to list", true},
-        {"keyDelete", "Delete Item from list", false},
-        {"keyRename", "Rename Key", false},
-        {"keyChange", "Update Hotkey", false},
-        {"hotkey", "Activate or Deactivate Hotkey", false},
-        {"keyStart", "Start Application", false},
+        {"keyDelete", "Delete Item from list", true},
+        {"keyRename", "Rename Key", true},
+        {"keyChange", "Update Hotkey", true},
+        {"hotkey", "Activate or Deactivate Hotkey", true},
+        {"keyStart", "Start Application", true},
         {"keyHelp", "Phone Dialer", true},
         {"cdrom", "Setup Cd Rom Drives", true},
         {"Internet", "Setup Internet Time", true},

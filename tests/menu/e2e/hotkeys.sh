@@ -26,7 +26,7 @@ cp key.bok original.bok
 "$BIN/menu" 2> "$work/menu.err" &
 menu=$!
 e2e_track $menu
-win=$(e2e_window "Vantrel" 20) || e2e_fail "the main window did not appear: $(cat "$work/menu.err")"
+win=$(e2e_window "^Vantrel 1.0$" 20) || e2e_fail "the main window did not appear: $(cat "$work/menu.err")"
 e2e_screenshot menu-main-window.png "$win"
 
 # A second copy ends at once and leaves the first running.
