@@ -1,17 +1,15 @@
 // The book printed for real: the printing window, the system's print dialog
 // and a private CUPS queue, read back from the printed PDF.
 #include "Printing.h"
-#include "acceptprintdialog.h"
 #include "bookfile.h"
 #include "dialogs.h"
 #include "fakedesktop.h"
 #include "frmMain.h"
-#include "privatecups.h"
+#include "printrun.h"
 
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTest>
 
 #include "scratch.h"
 
@@ -28,11 +26,8 @@ Entry person(const char* last, const char* first, const char* work) {
 }
 
 TEST(PrintingCups, PrintsTheBookSortedToAPrinter) {
-    PrivateCups cups;
-    const std::string why = qEnvironmentVariableIsSet("SUITE_PRINT_TO_PDF") ? "asked to print to PDF" : cups.start();
     ScratchFolder dir;
-    const QString pdf = dir.filePath("book.pdf");
-    if (!why.empty()) std::fprintf(stderr, "no private CUPS queue (%s): printing to %s\n", why.c_str(), qPrintable(pdf));
+    PrintRun print(dir.filePath("book.pdf"));
 
     const std::string bookPath = dir.filePath("home.bok").toStdString();
     Book book;
@@ -57,22 +52,13 @@ TEST(PrintingCups, PrintsTheBookSortedToAPrinter) {
     QPointer<Printing> window = main.findChild<Printing*>();
     ASSERT_NE(window, nullptr);
     window->Option2->setChecked(true);
-    if (why.empty()) {
-        // A queue that refuses the job: the window stays open to try again.
-        ASSERT_TRUE(cups.refuseJobs(true));
-        acceptNextPrintDialog(window);
-        QTest::mouseClick(window->Command1, Qt::LeftButton);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_TRUE(window && window->isVisible());
-        EXPECT_EQ(cups.jobsWritten(), 0);
-        ASSERT_TRUE(cups.refuseJobs(false));
+    // A queue that refuses the job: the window stays open to try again.
+    if (print.toQueue()) {
+        ASSERT_NO_FATAL_FAILURE(print.pressRefused(window, window->Command1));
     }
-    acceptNextPrintDialog(window, why.empty() ? QString() : pdf);
-    QTest::mouseClick(window->Command1, Qt::LeftButton);
 
-    const QString printed = why.empty() ? cups.waitForJob(1) : pdf;
-    ASSERT_FALSE(printed.isEmpty()) << "no job reached the queue\n" << cups.log().toStdString();
-    PrivateCups::keep(printed, "book.pdf");
+    const QString printed = print.press(window, window->Command1, "book.pdf");
+    ASSERT_FALSE(printed.isEmpty());
     const QStringList lines = PrivateCups::text(printed).split(u'\n', Qt::SkipEmptyParts);
     QStringList numbers, names;
     for (const QString& line : lines) {

@@ -2,18 +2,16 @@
 // and a private CUPS queue, read back from the printed PDF.
 #include "FM1.h"
 #include "Prthotkey.h"
-#include "acceptprintdialog.h"
 #include "dialogs.h"
 #include "fakedesktop.h"
 #include "fakekeystate.h"
 #include "fakemci.h"
-#include "privatecups.h"
+#include "printrun.h"
 
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTest>
 
 #include "scratch.h"
 
@@ -22,11 +20,8 @@
 namespace {
 
 TEST(PrthotkeyCups, PrintsTheSortedListToAPrinter) {
-    PrivateCups cups;
-    const std::string why = qEnvironmentVariableIsSet("SUITE_PRINT_TO_PDF") ? "asked to print to PDF" : cups.start();
     ScratchFolder dir;
-    const QString pdf = dir.filePath("list.pdf");
-    if (!why.empty()) std::fprintf(stderr, "no private CUPS queue (%s): printing to %s\n", why.c_str(), qPrintable(pdf));
+    PrintRun print(dir.filePath("list.pdf"));
 
     std::string bytes;
     bytes += encodeRecord(makeEntry("b editor", "/bin/b", "CTRL+ALT+B", 1));
@@ -49,27 +44,17 @@ TEST(PrthotkeyCups, PrintsTheSortedListToAPrinter) {
     window->Combo2->setCurrentText("Liberation Mono");
     window->Combo1->setCurrentText("10");
 
-    if (why.empty()) {
+    if (print.toQueue()) {
         // A queue that refuses the job: nothing is sorted or saved and the window stays open.
-        ASSERT_TRUE(cups.refuseJobs(true));
-        acceptNextPrintDialog(window);
-        QTest::mouseClick(window->Command1, Qt::LeftButton);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_TRUE(window && window->isVisible());
+        ASSERT_NO_FATAL_FAILURE(print.pressRefused(window, window->Command1));
         EXPECT_EQ(fieldValue(main.catalogue().entries().front().description), "b editor");
         QFile saved(dir.filePath("key.bok"));
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         EXPECT_EQ(saved.readAll(), QByteArray(bytes.data(), qsizetype(bytes.size())));
-        EXPECT_EQ(cups.jobsWritten(), 0);
-        ASSERT_TRUE(cups.refuseJobs(false));
     }
 
-    acceptNextPrintDialog(window, why.empty() ? QString() : pdf);
-    QTest::mouseClick(window->Command1, Qt::LeftButton);
-
-    const QString printed = why.empty() ? cups.waitForJob(1) : pdf;
-    ASSERT_FALSE(printed.isEmpty()) << "no job reached the queue\n" << cups.log().toStdString();
-    PrivateCups::keep(printed, "hotkey-list.pdf");
+    const QString printed = print.press(window, window->Command1, "hotkey-list.pdf");
+    ASSERT_FALSE(printed.isEmpty());
     const QString text = PrivateCups::text(printed);
     const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 5) << text.toStdString();
@@ -79,8 +64,8 @@ TEST(PrthotkeyCups, PrintsTheSortedListToAPrinter) {
     EXPECT_TRUE(QRegularExpression("^\\s*a terminal\\s+F2\\s*$").match(lines[3]).hasMatch()) << text.toStdString();
     EXPECT_TRUE(QRegularExpression("^\\s*b editor\\s+CTRL\\+ALT\\+B\\s*$").match(lines[4]).hasMatch())
         << text.toStdString();
-    if (why.empty()) {
-        EXPECT_EQ(cups.jobsWritten(), 1);
+    if (print.toQueue()) {
+        EXPECT_EQ(print.cups().jobsWritten(), 1);
     }
 }
 
