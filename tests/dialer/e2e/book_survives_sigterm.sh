@@ -39,11 +39,9 @@ hide() {
 
 # First run: show the book, hide to the tray, come back by double-click,
 # hide again and leave by the tray menu's "exit".
-"$BIN/dialer" >"$work/dialer.log" 2>&1 &
-pid=$!
-e2e_track $pid
+dialer_start
 dialer_past_splash
-window=$(e2e_window '^Ombrel$' 20) || e2e_fail "the main window did not appear"
+dialer_main_window
 
 # Select Müller Jürgen so the boxes show an entry, then look.
 xdotool mousemove --window "$window" 60 112 click 1
@@ -70,9 +68,7 @@ cmp "$books/home.BAK" "$work/expected.bok" || e2e_fail "home.BAK does not hold t
 # Second run: the session ends (SIGTERM) while the window is up.
 printf 'older book\n' >"$books/home.BAK"
 rm -f "$XDG_CONFIG_HOME/Kelmar/Ombrel.conf"
-"$BIN/dialer" >"$work/dialer.log" 2>&1 &
-pid=$!
-e2e_track $pid
+dialer_start
 dialer_past_splash
 e2e_window '^Ombrel$' 20 >/dev/null || e2e_fail "the main window did not appear again"
 dialer_term_saves $pid

@@ -3,6 +3,9 @@
 #   dialer_fixture   # a fresh folder with a four-entry book and an ADDRESS.INI
 #                    # naming it; sets work, books, book and XDG_CONFIG_HOME,
 #                    # and keeps a copy of the book in $work/expected.bok
+#   dialer_start     # starts the dialer in the background: sets pid; its
+#                    # output goes to $work/dialer.log
+#   dialer_main_window  # waits for the main window; sets window to its id
 #   dialer_past_splash  # waits for the splash, saves its screenshot
 #                    # (dialer-splash.png) and presses its "&OK"
 #   dialer_hide W    # clicks the Hide button of the main window W
@@ -49,6 +52,16 @@ dialer_fixture() {
 [openfile info]
 Message1=$book
 INI
+}
+
+dialer_start() {
+  "$BIN/dialer" >"$work/dialer.log" 2>&1 &
+  pid=$!
+  e2e_track $pid
+}
+
+dialer_main_window() {
+  window=$(e2e_window '^Ombrel$' 20) || e2e_fail "the main window did not appear"
 }
 
 dialer_past_splash() {

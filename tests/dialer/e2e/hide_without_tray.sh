@@ -34,11 +34,9 @@ painted() {
     [ "$(convert "$work/look.png" -format '%[fx:maxima > 0.5 ? 1 : 0]' info:)" = 1 ]
 }
 
-"$BIN/dialer" >"$work/dialer.log" 2>&1 &
-pid=$!
-e2e_track $pid
+dialer_start
 dialer_past_splash
-window=$(e2e_window '^Ombrel$' 20) || e2e_fail "the main window did not appear"
+dialer_main_window
 e2e_wait_for 10 normal || e2e_fail "the main window is not in the normal state ($(xprop -id "$window" WM_STATE))"
 
 dialer_hide "$window"

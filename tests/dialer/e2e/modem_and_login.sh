@@ -32,11 +32,9 @@ received() { [ "$(od -An -c "$work/modem.bytes" | tr -s ' ')" = "$(printf '%s' "
 window_up() { xdotool search --onlyvisible --name "$1" | head -n 1; }
 focus_key() { xdotool windowfocus --sync "$1" 2>/dev/null || true; shift; xdotool key "$@"; }
 
-"$BIN/dialer" >"$work/dialer.log" 2>&1 &
-pid=$!
-e2e_track $pid
+dialer_start
 dialer_past_splash
-window=$(e2e_window '^Ombrel$' 20) || e2e_fail "the main window did not appear"
+dialer_main_window
 
 # Müller Jürgen (home 089 5678), then the Dial button (the third).
 xdotool mousemove --window "$window" 60 112 click 1
@@ -89,9 +87,7 @@ grep -q '^Message1=1$' "$XDG_CONFIG_HOME/Kelmar/ADDRESS.INI" || e2e_fail "the pa
 dialer_term_saves $pid
 
 # Second start: the login window comes before anything else.
-"$BIN/dialer" >"$work/dialer.log" 2>&1 &
-pid=$!
-e2e_track $pid
+dialer_start
 login=$(e2e_window '^Login$' 20) || e2e_fail "the login window did not come first"
 [ -z "$(window_up '^Starting Ombrel$')" ] || e2e_fail "the splash came before the login"
 e2e_screenshot dialer-login.png "$login"
@@ -115,9 +111,7 @@ dialer_term_saves $pid
 # Third start: Cancel at the login ends the program; book and settings untouched.
 cp "$book" "$work/before.bok"; cp "$books/home.BAK" "$work/before.BAK"
 cp "$XDG_CONFIG_HOME/Kelmar/ADDRESS.INI" "$work/before.INI"
-"$BIN/dialer" >"$work/dialer.log" 2>&1 &
-pid=$!
-e2e_track $pid
+dialer_start
 login=$(e2e_window '^Login$' 20) || e2e_fail "the login window did not come first"
 focus_key "$login" Escape
 e2e_wait_for 20 finished $pid || e2e_fail "Cancel at the login did not end the dialer"

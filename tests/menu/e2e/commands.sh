@@ -6,13 +6,8 @@
 # its entry; the splash and the about window are shown (screenshots).
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "${E2E_LIB:?run through ctest}"
-e2e_start_display
-
-work=$(e2e_tmpdir)
-export HOME=$work XDG_CONFIG_HOME=$work/config
-cd "$work"
-
 source "$here/fixture.sh"
+menu_home
 
 logging_script notes
 logging_script other
@@ -21,9 +16,7 @@ logging_script other
   record "Other" "$work/other.sh" "F9" "F9" "F9" 1 1 0
 } > key.bok
 
-"$BIN/menu" 2> "$work/menu.err" &
-menu=$!
-e2e_track $menu
+menu_start
 splash=$(e2e_window '^Starting Vantrel$' 20) || e2e_fail "no splash: $(cat "$work/menu.err")"
 sleep 0.3   # painted
 e2e_screenshot menu-splash.png "$splash"

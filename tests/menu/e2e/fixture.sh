@@ -1,6 +1,23 @@
-# Shared by the launcher's end-to-end scripts: a hand-made "key.bok", scripts
-# that log each run, and holding a combination with xdotool. Source it after
-# setting $work, the folder the launcher runs in.
+# Shared by the launcher's end-to-end scripts: a display and a scratch home,
+# starting the launcher, a hand-made "key.bok", scripts that log each run,
+# and holding a combination with xdotool. Source it after $E2E_LIB.
+
+# Starts the display (with e2e_start_display's arguments) and makes a fresh
+# home the current folder, $work, the folder the launcher runs in.
+menu_home() {
+  e2e_start_display "$@"
+  work=$(e2e_tmpdir)
+  export HOME=$work XDG_CONFIG_HOME=$work/config
+  cd "$work"
+}
+
+# Starts the launcher in the background: $menu is its pid, $work/menu.err
+# holds what it writes to stderr.
+menu_start() {
+  "$BIN/menu" 2> "$work/menu.err" &
+  menu=$!
+  e2e_track $menu
+}
 
 # A record of 371 bytes: description 40, target 250, hotkeyDisplay 25,
 # hotkeyMatch 25, hotkeySaved 25, then little-endian active, kind, deleted.

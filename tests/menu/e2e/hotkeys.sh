@@ -4,13 +4,8 @@
 # ends at once, and SIGTERM saves the catalogue with its backup.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "${E2E_LIB:?run through ctest}"
-e2e_start_display
-
-work=$(e2e_tmpdir)
-export HOME=$work XDG_CONFIG_HOME=$work/config
-cd "$work"
-
 source "$here/fixture.sh"
+menu_home
 
 # One script per binding; each run appends a line to its own log.
 for name in notes deleted inactive f9; do logging_script "$name"; done
@@ -23,9 +18,7 @@ for name in notes deleted inactive f9; do logging_script "$name"; done
 [ "$(stat -c %s key.bok)" -eq $((4 * 371)) ] || e2e_fail "fixture is not 4 records"
 cp key.bok original.bok
 
-"$BIN/menu" 2> "$work/menu.err" &
-menu=$!
-e2e_track $menu
+menu_start
 win=$(e2e_window "^Vantrel 1.0$" 20) || e2e_fail "the main window did not appear: $(cat "$work/menu.err")"
 e2e_screenshot menu-main-window.png "$win"
 

@@ -6,18 +6,11 @@
 # focus. Screenshots of both views of the dialog.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "${E2E_LIB:?run through ctest}"
-e2e_start_display
-
-work=$(e2e_tmpdir)
-export HOME=$work XDG_CONFIG_HOME=$work/config
-cd "$work"
-
 source "$here/fixture.sh"
+menu_home
 logging_script hello
 
-"$BIN/menu" 2> "$work/menu.err" &
-menu=$!
-e2e_track $menu
+menu_start
 main=$(e2e_window '^Vantrel 1.0$' 20) || e2e_fail "the main window did not appear: $(cat "$work/menu.err")"
 e2e_wait_for 10 test -e key.bok || e2e_fail "no empty key.bok was made"
 [ "$(stat -c %s key.bok)" -eq 0 ] || e2e_fail "a new user's key.bok is not empty"

@@ -5,22 +5,15 @@
 # "Minimize to System Tray" minimises it again.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "${E2E_LIB:?run through ctest}"
-e2e_start_display --no-tray
-
-work=$(e2e_tmpdir)
-export HOME=$work XDG_CONFIG_HOME=$work/config
-cd "$work"
-
 source "$here/fixture.sh"
+menu_home --no-tray
 
 logging_script notes
 record "Notes" "$work/notes.sh" "CTRL+ALT+N" "Ctrl+alt+n" "Ctrl+alt+n" 1 1 0 > key.bok
 mkdir -p "$XDG_CONFIG_HOME/Kelmar"
 printf '[minimize]\r\nmessage4=True\r\n' > "$XDG_CONFIG_HOME/Kelmar/hotkey.INI"
 
-"$BIN/menu" 2> "$work/menu.err" &
-menu=$!
-e2e_track $menu
+menu_start
 e2e_wait_for 20 sh -c "xdotool search --name '^Vantrel 1.0$' | grep -q ." \
   || e2e_fail "the main window did not appear: $(cat "$work/menu.err")"
 main=$(xdotool search --name '^Vantrel 1.0$' | head -n 1)
