@@ -9,6 +9,7 @@
 //                            the busy cursor meanwhile.
 //
 //   build/bench/bench_dialer_print
+#include "offscreenmain.h"
 #include "printers.h"
 #include "printing.h"
 #include "recordingprinter.h"
@@ -90,11 +91,4 @@ BENCHMARK(PrintAllEntriesToPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillise
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runOffscreenBenchmarks<QGuiApplication>(argc, argv); }

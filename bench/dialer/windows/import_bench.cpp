@@ -3,6 +3,7 @@
 // book and the list is laid out and painted again. What the user waits for.
 //
 //   build/bench/bench_dialer_import
+#include "../offscreenmain.h"
 #include "../vcardcards.h"
 #include "fakedesktop.h"
 #include "fakedialogs.h"
@@ -53,11 +54,4 @@ BENCHMARK(ImportFile)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runOffscreenBenchmarks<QApplication>(argc, argv); }

@@ -8,6 +8,7 @@
 //   UpdateOne     Update on a selected entry: it is listed again elsewhere.
 //
 //   build/bench/bench_dialer_list
+#include "../offscreenmain.h"
 #include "fakedesktop.h"
 #include "fakedialogs.h"
 #include "frmMain.h"
@@ -133,11 +134,4 @@ BENCHMARK(UpdateOne)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runOffscreenBenchmarks<QApplication>(argc, argv); }
