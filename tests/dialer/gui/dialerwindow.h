@@ -38,7 +38,7 @@ protected:
     std::string ini() const { return path("ADDRESS.INI").toStdString(); }
 
     frmMain& open(LaterWindows later = {}) {
-        DialerServices services{.dialogs = dialogs, .desktop = desktop};
+        DialerServices services{.dialogs = *answering, .desktop = desktop};
         services.serial = serial;
         services.addressIni = ini();
         services.windowSettings = path("Ombrel.ini");
@@ -87,6 +87,7 @@ protected:
 
     ScratchFolder dir;
     FakeDialogs dialogs;
+    FakeDialogs* answering = &dialogs;   // the dialogs the window asks; a fixture may put its own
     FakeDesktop desktop;
     SerialLine* serial = nullptr;   // the modem's line; none by default
     QString helpFolder;

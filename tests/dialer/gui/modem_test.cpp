@@ -30,28 +30,17 @@ public:
 
 class Dialling : public DialerWindow {
 protected:
-    Dialling() { serial = &line; }
+    // Messages go through the watched dialogs.
+    Dialling() {
+        serial = &line;
+        answering = &watched;
+    }
 
     frmMain& openWired(const std::string& device) {
         const SettingsFile settings(ini());
         settings.WriteSetting(setting::ModemActive, "1");
         settings.WriteSetting("commport info", "Device1", device);
-        LaterWindows later = dialerWindows();
-        // Messages go through the watched dialogs.
-        frmMain& w = openWith(std::move(later));
-        return w;
-    }
-    frmMain& openWith(LaterWindows later) {
-        DialerServices services{.dialogs = watched, .desktop = desktop};
-        services.serial = &line;
-        services.addressIni = ini();
-        services.windowSettings = path("Ombrel.ini");
-        services.later = std::move(later);
-        window = std::make_unique<frmMain>(std::move(services));
-        window->Form_Load();
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return *window;
+        return open(dialerWindows());
     }
     selection* chooser() {
         window->cmdDial->click();
@@ -160,7 +149,7 @@ TEST_F(Dialling, PortDialogLoadsAppliesAndCancels) {
     const SettingsFile settings(ini());
     settings.WriteSetting(setting::Port, "3");
     settings.WriteSetting("commport info", "Device2", pty.device());
-    frmMain& w = openWith(dialerWindows());
+    frmMain& w = open(dialerWindows());
     EXPECT_EQ(w.modem().portNumber(), 3);
 
     ports* p = portDialog();
@@ -215,7 +204,7 @@ TEST_F(Dialling, PortDialogLoadsAppliesAndCancels) {
 }
 
 TEST_F(Dialling, TheProgramsWiringEnablesEveryCommand) {
-    frmMain& w = openWith(dialerWindows());
+    frmMain& w = open(dialerWindows());
     for (QAction* a : {w.mnucalendar, w.mnucaptions, w.mnucolor, w.mnumodem, w.mnupassword, w.mnuabout})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     EXPECT_TRUE(w.cmdDial->isEnabled());
