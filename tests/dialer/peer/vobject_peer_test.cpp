@@ -1,6 +1,7 @@
 // The dialer's vCard files against a reader and writer nobody here wrote:
 // Debian's python3-vobject reads every exported file back to the same
 // names, numbers and addresses, and the cards it writes import correctly.
+#include "../unit/people.h"
 #include "../unit/testdir.h"
 #include "vcardbook.h"
 
@@ -83,22 +84,10 @@ std::string contactsJson(const std::vector<Entry>& entries) {
 
 std::vector<Entry> contacts() {
     std::vector<Entry> list;
-    Entry e;
-    e.field(Field::LastName) = "O'Brien; Jr";
-    e.field(Field::FirstName) = "Siobhán";
-    e.field(Field::Address1) = "Flat 2, 10 High St";
-    e.field(Field::Address2) = "Rear building";
-    e.field(Field::City) = "Köln";
-    e.field(Field::State) = "NRW";
-    e.field(Field::Postcode) = "50667";
-    e.field(Field::Country) = "Deutschland";
-    e.field(Field::WorkPhone) = "+49 221 1000";
-    e.field(Field::HomePhone) = "+49 221 2000";
-    e.field(Field::Cell) = "+49 170 3000";
-    e.field(Field::Pager) = "+49 221 4000";
-    e.field(Field::Email) = "siobhan@example.org";
+    // No second custom field, and other escapes in the web address and the comments.
+    Entry e = everyField();
     e.field(Field::Web) = "https://example.org/a,b;c";
-    e.field(Field::Custom1) = "12 May";
+    e.field(Field::Custom2).clear();
     e.field(Field::Custom3) = "1,80 m";
     e.field(Field::Comments) = "Met at the fair\r\nC:\\notes; \"quoted\", café " + std::string(200, 'x') + " €€€";
     list.push_back(e);

@@ -2,6 +2,7 @@
 // the eighteen fields both ways, cards as phones and mail services write
 // them, refused contacts and damaged files, and the round trip.
 #include "book.h"
+#include "people.h"
 #include "utf8.h"
 #include "vcardbook.h"
 
@@ -104,32 +105,8 @@ TEST(VCardValues, FoldingKeepsLinesTo75OctetsAndNeverSplitsACharacter) {
     }
 }
 
-// Every field set, with the characters that need escaping.
-Entry everything() {
-    Entry e;
-    e.field(Field::LastName) = "O'Brien; Jr";
-    e.field(Field::FirstName) = "Siobhán";
-    e.field(Field::Address1) = "Flat 2, 10 High St";
-    e.field(Field::Address2) = "Rear building";
-    e.field(Field::City) = "Köln";
-    e.field(Field::State) = "NRW";
-    e.field(Field::Postcode) = "50667";
-    e.field(Field::Country) = "Deutschland";
-    e.field(Field::WorkPhone) = "+49 221 1000";
-    e.field(Field::HomePhone) = "+49 221 2000";
-    e.field(Field::Email) = "siobhan@example.org";
-    e.field(Field::Web) = "https://example.org/~s?a=1;b=2";
-    e.field(Field::Cell) = "+49 170 3000";
-    e.field(Field::Pager) = "+49 221 4000";
-    e.field(Field::Custom1) = "12 May";
-    e.field(Field::Custom2) = "Ciarán";
-    e.field(Field::Custom3) = "blue";
-    e.field(Field::Comments) = "Met at the fair\r\nC:\\notes, \"quoted\"";
-    return e;
-}
-
 TEST(VCardMapping, AnEntryExportsAsThisCardAndImportsBackTheSame) {
-    const Entry e = everything();
+    const Entry e = everyField();
     const std::string text = ExportContacts({&e}, kCaptions);
     EXPECT_EQ(text,
               "BEGIN:VCARD\r\n"
@@ -358,7 +335,7 @@ TEST(VCardImport, ProgressIsHeardAndCanStopTheImport) {
 }
 
 TEST(VCardRoundTrip, ExportedEntriesImportAsTheSameEntries) {
-    std::vector<Entry> entries = {everything()};
+    std::vector<Entry> entries = {everyField()};
     Entry streetless;
     streetless.field(Field::LastName) = "Ng";
     streetless.field(Field::Address2) = "only the second line";
