@@ -1,5 +1,6 @@
 #include "Captions.h"
 
+#include "buttonrow.h"
 #include "caption.h"
 #include "centre.h"
 #include "frmMain.h"
@@ -7,7 +8,6 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,16 +37,10 @@ Captions::Captions(frmMain& main) : QWidget(&main, Qt::Window), main_(main) {
     }
     column->addWidget(Frame1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdOk = new QPushButton(QStringLiteral("Ok"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk = namedButton(QStringLiteral("Ok"), QStringLiteral("cmdOk"), this);
     cmdOk->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
-    column->addLayout(buttons);
+    cmdCancel = namedButton(QStringLiteral("Cancel"), QStringLiteral("cmdCancel"), this);
+    column->addLayout(buttonRow({cmdOk, cmdCancel}));
 
     connect(cmdOk, &QPushButton::clicked, this, &Captions::cmdOk_Click);
     // Enter in a box presses "Ok", as in a dialog.

@@ -1,5 +1,6 @@
 #include "Password.h"
 
+#include "buttonrow.h"
 #include "busycursor.h"
 #include "caption.h"
 #include "dialogs.h"
@@ -9,7 +10,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,16 +49,10 @@ Password::Password(frmMain& main) : QWidget(&main, Qt::Window), main_(main) {
     grid->addWidget(Text2, 3, 1);
     column->addWidget(Frame1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdOk = new QPushButton(QStringLiteral("&Ok"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk = namedButton(QStringLiteral("&Ok"), QStringLiteral("cmdOk"), this);
     cmdOk->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
-    column->addLayout(buttons);
+    cmdCancel = namedButton(QStringLiteral("&Cancel"), QStringLiteral("cmdCancel"), this);
+    column->addLayout(buttonRow({cmdOk, cmdCancel}));
 
     int enabled = 0;
     main_.settings().ReadNumber(setting::PasswordEnabled, enabled);

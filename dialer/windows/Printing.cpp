@@ -1,5 +1,6 @@
 #include "Printing.h"
 
+#include "buttonrow.h"
 #include "busycursor.h"
 #include "dialogs.h"
 #include "frmMain.h"
@@ -202,18 +203,12 @@ Returnadd::Returnadd(frmMain& main, QWidget* parent) : QDialog(parent), main_(ma
         Text[static_cast<std::size_t>(i)] = box;
         layout->addWidget(box);
     }
-    cmdOK = new QPushButton(QStringLiteral("&OK"));
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = namedButton(QStringLiteral("&OK"), QStringLiteral("cmdOK"), this);
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"));
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = namedButton(QStringLiteral("&Cancel"), QStringLiteral("cmdCancel"), this);
     connect(cmdOK, &QPushButton::clicked, this, &Returnadd::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &Returnadd::cmdCancel_Click);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({cmdOK, cmdCancel}));
 }
 
 ReturnAddress Returnadd::lines() const {

@@ -1,11 +1,11 @@
 #include "frmClipboard.h"
 
+#include "buttonrow.h"
 #include "clipboardtext.h"
 #include "dialogs.h"
 #include "frmMain.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
 #include <QRadioButton>
@@ -28,15 +28,9 @@ frmClipboard::frmClipboard(frmMain& main) : QWidget(&main, Qt::Window), main_(ma
     options->addWidget(Option2);
     column->addWidget(Frame1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdOkay = new QPushButton(QStringLiteral("&Okay"), this);
-    cmdOkay->setObjectName(QStringLiteral("cmdOkay"));
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    buttons->addWidget(cmdOkay);
-    buttons->addWidget(cmdCancel);
-    column->addLayout(buttons);
+    cmdOkay = namedButton(QStringLiteral("&Okay"), QStringLiteral("cmdOkay"), this);
+    cmdCancel = namedButton(QStringLiteral("&Cancel"), QStringLiteral("cmdCancel"), this);
+    column->addLayout(buttonRow({cmdOkay, cmdCancel}));
 
     connect(cmdOkay, &QPushButton::clicked, this, &frmClipboard::cmdOkay_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);

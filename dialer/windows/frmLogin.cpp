@@ -1,5 +1,6 @@
 #include "frmLogin.h"
 
+#include "buttonrow.h"
 #include "busycursor.h"
 #include "caption.h"
 #include "centre.h"
@@ -35,16 +36,10 @@ frmLogin::frmLogin(const SettingsFile& settings, Dialogs& dialogs, QWidget* pare
     row->addWidget(txtPassword, 1);
     column->addLayout(row);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = namedButton(QStringLiteral("OK"), QStringLiteral("cmdOK"), this);
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    column->addLayout(buttons);
+    cmdCancel = namedButton(QStringLiteral("Cancel"), QStringLiteral("cmdCancel"), this);
+    column->addLayout(buttonRow({cmdOK, cmdCancel}));
 
     connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);

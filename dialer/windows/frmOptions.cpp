@@ -1,11 +1,11 @@
 #include "frmOptions.h"
 
+#include "buttonrow.h"
 #include "centre.h"
 #include "dialogs.h"
 #include "frmMain.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,16 +76,10 @@ frmOptions::frmOptions(frmMain& main) : QWidget(&main, Qt::Window), main_(main) 
     grid2->setRowStretch(2, 1);
     SSTab1->addTab(page2, QStringLiteral("Page 2"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdAddName = new QPushButton(QStringLiteral("Add Name"), this);
-    cmdAddName->setObjectName(QStringLiteral("cmdAddName"));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdFinished = new QPushButton(QStringLiteral("Finished"), this);
-    cmdFinished->setObjectName(QStringLiteral("cmdFinished"));
-    for (QPushButton* b : {cmdAddName, cmdCancel, cmdFinished}) buttons->addWidget(b);
-    column->addLayout(buttons);
+    cmdAddName = namedButton(QStringLiteral("Add Name"), QStringLiteral("cmdAddName"), this);
+    cmdCancel = namedButton(QStringLiteral("Cancel"), QStringLiteral("cmdCancel"), this);
+    cmdFinished = namedButton(QStringLiteral("Finished"), QStringLiteral("cmdFinished"), this);
+    column->addLayout(buttonRow({cmdAddName, cmdCancel, cmdFinished}));
 
     connect(cmdAddName, &QPushButton::clicked, this, &frmOptions::cmdAddName_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);

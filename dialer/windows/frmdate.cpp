@@ -1,5 +1,7 @@
 #include "frmdate.h"
 
+#include "buttonrow.h"
+
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -135,16 +137,10 @@ frmdate::frmdate(QWidget* parent) : QDialog(parent), current_(todayDate()), toda
     Label1->setFixedWidth(picMonth->width());
     column->setAlignment(Label1, Qt::AlignHCenter);
 
-    auto* buttons = new QHBoxLayout;
-    Command1 = new QPushButton(QStringLiteral("&Ok"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1 = namedButton(QStringLiteral("&Ok"), QStringLiteral("Command1"), this);
     Command1->setDefault(true);
-    Command2 = new QPushButton(QStringLiteral("&Cancel"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    buttons->addStretch(1);
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    column->addLayout(buttons);
+    Command2 = namedButton(QStringLiteral("&Cancel"), QStringLiteral("Command2"), this);
+    column->addLayout(buttonRow({Command1, Command2}));
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Command1, &QPushButton::clicked, this, &frmdate::confirm);

@@ -1,5 +1,6 @@
 #include "ports.h"
 
+#include "buttonrow.h"
 #include "centre.h"
 #include "frmMain.h"
 #include "modem.h"
@@ -7,7 +8,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -36,16 +36,10 @@ ports::ports(frmMain& main) : QWidget(&main, Qt::Window), main_(main), chosen_(m
     options->addWidget(Check1);
     column->addWidget(Frame1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdOkay = new QPushButton(QStringLiteral("&Okay"), this);
-    cmdOkay->setObjectName(QStringLiteral("cmdOkay"));
+    cmdOkay = namedButton(QStringLiteral("&Okay"), QStringLiteral("cmdOkay"), this);
     cmdOkay->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    buttons->addWidget(cmdOkay);
-    buttons->addWidget(cmdCancel);
-    column->addLayout(buttons);
+    cmdCancel = namedButton(QStringLiteral("&Cancel"), QStringLiteral("cmdCancel"), this);
+    column->addLayout(buttonRow({cmdOkay, cmdCancel}));
 
     // A port the dialog has no option for (above 4) shows no option ticked.
     const int port = main_.modem().portNumber();
