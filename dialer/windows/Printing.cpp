@@ -132,11 +132,6 @@ ReturnAddress Printing::returnAddress() const {
     return lines;
 }
 
-CustomCaptions Printing::captions() const {
-    const std::array<QString, 3> shown = main_.captions();
-    return {shown[0].toStdString(), shown[1].toStdString(), shown[2].toStdString()};
-}
-
 void Printing::Command1_Click() {
     if (Option1->isChecked()) printEnvelope();
     else if (Option2->isChecked()) printPaper();
@@ -166,13 +161,13 @@ void Printing::printPaper() {
             return;
         }
         std::unique_ptr<LinePrinter> job = main_.printers()(printer);
-        PrintSheet(*job, main_.shownEntry(), captions());
+        PrintSheet(*job, main_.shownEntry(), main_.customCaptions());
         finish(*job);
         return;
     }
     std::unique_ptr<LinePrinter> job = main_.printers()(printer);
     BusyCursor busy;
-    main_.bookReordered(PrintAllEntries(*job, main_.book(), captions()));
+    main_.bookReordered(PrintAllEntries(*job, main_.book(), main_.customCaptions()));
     finish(*job);
 }
 

@@ -69,7 +69,6 @@ private:
     // window closes.
     void finish(LinePrinter& job);
     ReturnAddress returnAddress() const;
-    CustomCaptions captions() const;
 
     frmMain& main_;
     QPointer<Returnadd> returnWindow_;

@@ -61,6 +61,8 @@ public:
     // The three custom captions, as the caption labels show them.
     std::array<QString, 3> captions() const;
     void setCaptions(const std::array<QString, 3>& captions);
+    // The same, as printing and the vCard exchange take them.
+    CustomCaptions customCaptions() const;
 
     // "Add Name" of the add window: adds the entry and leaves no item selected.
     int addEntry(const Entry& entry);

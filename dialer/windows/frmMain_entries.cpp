@@ -72,6 +72,11 @@ std::array<QString, 3> frmMain::captions() const {
     return {lblCaption[0]->text(), lblCaption[1]->text(), lblCaption[2]->text()};
 }
 
+CustomCaptions frmMain::customCaptions() const {
+    const std::array<QString, 3> shown = captions();
+    return {shown[0].toStdString(), shown[1].toStdString(), shown[2].toStdString()};
+}
+
 void frmMain::setCaptions(const std::array<QString, 3>& captions) {
     for (int i = 0; i < 3; ++i) lblCaption[i]->setText(captions[i]);
     if (auto* add = qobject_cast<frmOptions*>(addWindow_.data())) add->setCaptions(captions);

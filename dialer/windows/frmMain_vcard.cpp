@@ -15,10 +15,6 @@
 
 namespace {
 
-CustomCaptions stdCaptions(const std::array<QString, 3>& captions) {
-    return {captions[0].toStdString(), captions[1].toStdString(), captions[2].toStdString()};
-}
-
 // The folder of the current book (else the home folder) with `name` in it.
 QString besideBook(const std::string& bookPath, const QString& name) {
     const QString folder = bookPath.empty() ? QDir::homePath()
@@ -54,7 +50,7 @@ void frmMain::mnuimport_Click() {
         progress.setMinimumDuration(400);
         progress.setAutoClose(false);
         progress.setAutoReset(false);
-        result = ImportContacts(bytes, stdCaptions(captions()), [&progress](std::size_t done, std::size_t total) {
+        result = ImportContacts(bytes, customCaptions(), [&progress](std::size_t done, std::size_t total) {
             progress.setValue(total == 0 ? 1000 : static_cast<int>(done * 1000 / total));
             return !progress.wasCanceled();
         });
@@ -125,7 +121,7 @@ void frmMain::mnuexport_Click() {
     {
         BusyCursor busy;
         const std::vector<const Entry*> entries = onlyShown ? std::vector<const Entry*>{&shown} : live;
-        written = replaceFile(chosen->toStdString(), ExportContacts(entries, stdCaptions(captions())), {},
+        written = replaceFile(chosen->toStdString(), ExportContacts(entries, customCaptions()), {},
                               umaskFileMode());
     }
     if (!written.ok()) {
