@@ -35,11 +35,9 @@ void chooseColour(frmMain& main) {
 void openCalendar(frmMain& main) {
     // A box whose text is no date opens the calendar on today.
     const QDate shown = dateFromBox(main.txtDate->text()).value_or(QDate::currentDate());
-    calendar::Date date{std::chrono::year{shown.year()}, std::chrono::month{static_cast<unsigned>(shown.month())},
-                        std::chrono::day{static_cast<unsigned>(shown.day())}};
+    calendar::Date date = fromQDate(shown);
     if (!GetDate(&main, date)) return;
-    main.txtDate->setText(dateForBox(QDate(static_cast<int>(date.year()), static_cast<int>(unsigned{date.month()}),
-                                           static_cast<int>(unsigned{date.day()}))));
+    main.txtDate->setText(dateForBox(toQDate(date)));
 }
 
 void openAbout(frmMain& main) {

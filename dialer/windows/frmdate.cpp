@@ -17,20 +17,21 @@ namespace {
 
 using calendar::Date;
 
-QDate toQDate(Date d) {
-    return QDate(static_cast<int>(d.year()), static_cast<int>(unsigned{d.month()}),
-                 static_cast<int>(unsigned{d.day()}));
-}
-
-Date todayDate() {
-    const QDate t = QDate::currentDate();
-    return Date{std::chrono::year{t.year()}, std::chrono::month{static_cast<unsigned>(t.month())},
-                std::chrono::day{static_cast<unsigned>(t.day())}};
-}
+Date todayDate() { return fromQDate(QDate::currentDate()); }
 
 const QColor kMarkOn(0, 0, 128);
 
 }  // namespace
+
+QDate toQDate(calendar::Date date) {
+    return QDate(static_cast<int>(date.year()), static_cast<int>(unsigned{date.month()}),
+                 static_cast<int>(unsigned{date.day()}));
+}
+
+calendar::Date fromQDate(const QDate& date) {
+    return calendar::Date{std::chrono::year{date.year()}, std::chrono::month{static_cast<unsigned>(date.month())},
+                          std::chrono::day{static_cast<unsigned>(date.day())}};
+}
 
 MonthSurface::MonthSurface(frmdate& calendar) : QWidget(&calendar), calendar_(calendar) {
     setObjectName(QStringLiteral("picMonth"));

@@ -7,6 +7,7 @@
 
 #include "calendar.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QLabel>
 #include <QList>
@@ -97,3 +98,7 @@ private:
 // Opens a fresh calendar on `date` (title: the caption, when given). True,
 // with `date` set to the chosen day, when the user confirmed.
 bool GetDate(QWidget* parent, calendar::Date& date, const QString& title = {});
+
+// The calendar's dates as Qt's and back.
+QDate toQDate(calendar::Date date);
+calendar::Date fromQDate(const QDate& date);
