@@ -1,6 +1,6 @@
 // What the dialer's windows take from outside, in the suite's one shape: the
 // platform services first (real ones from main(), fakes in tests), then
-// files and places, then the windows of later parts.
+// files and places, then the windows the main window opens.
 #pragma once
 
 #include "printers.h"
@@ -14,8 +14,9 @@ class Desktop;
 class SerialLine;
 class frmMain;
 
-// Windows that belong to later parts of the program. A command whose window
-// is not provided stays disabled.
+// Windows the main window opens without knowing them (dialerWindows() gives
+// the program's own; a test may leave them out or pass stand-ins). A command whose
+// window is not provided stays disabled.
 struct LaterWindows {
     std::function<void(frmMain&)> dialChooser;  // Dial button, double-click on a name
     std::function<void(frmMain&)> calendar;
