@@ -96,6 +96,9 @@ inline std::string errorTitle(const Status& status) { return std::to_string(stat
 inline constexpr const char* kSaveErrorText = "An error occurred saving the file.";
 inline constexpr const char* kLoadErrorText = "an error occurrred opening the file.";
 
+// The refusal of a combination another entry already has.
+inline constexpr const char* kHotkeyUsedText = "This hotkey is already being used\rPlease Select another";
+
 // Which field of the dialog's duplicate check a candidate is compared with.
 enum class Clash { None, NameOrTarget, Hotkey };
 

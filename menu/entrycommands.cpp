@@ -1,5 +1,6 @@
 #include "entrycommands.h"
 
+#include "properstring.h"
 #include "vocabulary.h"
 
 #include <cctype>
@@ -15,9 +16,7 @@ void setActive(CatalogueEntry& entry, bool activate) {
 }
 
 std::string hotkeyCandidate(std::string_view lowerTail) {
-    const auto first = lowerTail.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    std::string out(lowerTail.substr(first, lowerTail.find_last_not_of(' ') - first + 1));
+    std::string out = trimBlanks(lowerTail);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const auto c = static_cast<unsigned char>(out[i]);
         out[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));

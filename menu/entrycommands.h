@@ -18,7 +18,6 @@ inline constexpr const char* kRenameFunctionsShortText = "Sorry Can't Rename Win
 inline constexpr const char* kRenameCdText = "Sorry Can't Rename CD functions";
 inline constexpr const char* kDeactivatedText = "Hotkey Deactivated...";
 inline constexpr const char* kActivatedText = "Hotkey Activated...";
-inline constexpr const char* kHotkeyUsedText = "This hotkey is already being used\rPlease Select another";
 inline constexpr const char* kAssignQuestion = "Are you sure you want to asign a new hotkey";
 inline constexpr const char* kUpdatedText = "Hotkey updated...";
 // Shown when a name or location holds characters the catalogue file

@@ -1,6 +1,7 @@
 #include "shortcutmod.h"
 
 #include "autostart.h"
+#include "properstring.h"
 #include "safefile.h"
 #include "xdg.h"
 
@@ -16,12 +17,6 @@ namespace {
 
 constexpr std::string_view kDesktopGroup = "..\\..\\DESKTOP";
 constexpr std::string_view kMenuTopGroup = "..";
-
-std::string trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 std::string upper(std::string text) {
     for (char& c : text)

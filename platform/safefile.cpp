@@ -237,7 +237,10 @@ unsigned umaskFileMode() {
 
 Status readFile(const std::string& path, std::string& content) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail("Cannot open " + path, errno);
+    if (fd < 0) {
+        const int code = errno;  // before building the message, which may allocate
+        return fail("Cannot open " + path, code);
+    }
     content.clear();
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));

@@ -12,9 +12,10 @@
 // removes such leftovers (a running save keeps its own locked).
 // A file-size limit makes the save fail with EFBIG ("File too large"): the
 // save sets SIGXFSZ to ignored, so the limit cannot kill the program.
-// On any failure the old file and the old backup are untouched and the
-// status holds errno and a readable reason (the step that failed and the
-// errno text).
+// On any failure the old file is untouched, and so is the old backup unless
+// only the final rename failed (the backup then already holds the old
+// file); the status holds errno and a readable reason (the step that failed
+// and the errno text).
 #pragma once
 
 #include "status.h"

@@ -4,16 +4,19 @@
 
 namespace xdg {
 
-std::string configHome() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/') return config;
+namespace {
+
+// `variable` when it holds an absolute path, else `underHome` in the home folder.
+std::string baseFolder(const char* variable, const char* underHome) {
+    if (const char* set = std::getenv(variable); set && *set == '/') return set;
     const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.config";
+    return std::string(home && *home ? home : ".") + underHome;
 }
 
-std::string dataHome() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') return data;
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/share";
-}
+}  // namespace
+
+std::string configHome() { return baseFolder("XDG_CONFIG_HOME", "/.config"); }
+
+std::string dataHome() { return baseFolder("XDG_DATA_HOME", "/.local/share"); }
 
 }  // namespace xdg

@@ -17,8 +17,8 @@ Result applyReply(const timeproto::TimeReply& reply, const TimeZone& zone, Clock
     const std::int64_t local = timeproto::localSeconds(server, zone.query());
     const std::int64_t now = timeproto::secondsSince1900(clock.now());
     result.received = timeproto::dateTimeFromSeconds(local);
+    const LocalDateTime& t = result.received;
     if (server < clock.earliestTrusted()) {
-        const LocalDateTime& t = result.received;
         char when[32];
         std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
                       t.minute, t.second);
@@ -29,7 +29,6 @@ Result applyReply(const timeproto::TimeReply& reply, const TimeZone& zone, Clock
     if (!timeproto::clockDiffers(local, now)) return result;
 
     result.clockTouched = true;
-    const LocalDateTime& t = result.received;
     result.clock = clock.setDate(t.year, t.month, t.day);
     if (result.clock.ok()) result.clock = clock.setTime(t.hour, t.minute, t.second);
     return result;

@@ -8,6 +8,7 @@
 #include "cddrives.h"
 #include "dialogs.h"
 #include "drivelists.h"
+#include "entrycommands.h"
 #include "hotkeysettings.h"
 #include "properstring.h"
 #include "vocabulary.h"
@@ -199,12 +200,7 @@ bool BR1::storable(const QString& value, const char* what) {
 
 bool BR1::append(const std::string& description, const std::string& target, short kind) {
     CatalogueEntry entry;
-    entry.description = fitField(description, kDescriptionWidth);
-    entry.target = fitField(target, kTargetWidth);
-    entry.hotkeyDisplay = fitField(text(Text1), kHotkeyWidth);
-    entry.hotkeyMatch = fitField(text(Text2), kHotkeyWidth);
-    entry.hotkeySaved = entry.hotkeyMatch;
-    entry.active = 1;
+    assignCombination(entry, description, target, text(Text1), text(Text2));
     entry.kind = kind;
     entry.deleted = 0;
     return owner_.appendEntry(std::move(entry));

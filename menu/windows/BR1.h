@@ -35,7 +35,6 @@ inline constexpr const char* kNoProgramText = "No program selected...";
 inline constexpr const char* kNoDriveText = "No drive selected...";
 inline constexpr const char* kNoNameText = "You pressed cancel or didn't enter a name,try again";
 inline constexpr const char* kAlreadySubmittedText = "This file has already been submitted\rto your Favorite-list";
-inline constexpr const char* kHotkeyUsedText = "This hotkey is already being used\rPlease Select another";
 inline constexpr const char* kNamePrompt = "Type the name you want";
 inline constexpr int kDriveChosen = 2;
 
