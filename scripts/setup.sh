@@ -6,48 +6,92 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${BUILD_DIR:-$top/build}")
 
-packages=(
-  build-essential cmake pkg-config
+# The Debian packages, one list per purpose. ./run installs run_packages;
+# ./test and CI install test_packages as well.
+#   run_packages   building the three programs and running them on a desktop
+#   test_packages  the tests, benchmarks, fuzz targets and packaging checks
+run_packages=(
+  build-essential cmake pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-serialport-dev libgl-dev
   libx11-dev libxi-dev
+  libsodium-dev libcups2-dev
+  fonts-dejavu-core fonts-liberation2
+)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool trayer imagemagick
-  rdate xinetd util-linux fonts-dejavu-core
+  rdate xinetd util-linux libcap2-bin
   python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon openbox
   python3-vobject
-  desktop-file-utils
+  desktop-file-utils appstream lintian dpkg-dev man-db
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
-  libsodium-dev socat
-  cups-daemon cups-client poppler-utils fonts-liberation2 libcups2-dev
+  socat
+  cups-daemon cups-client poppler-utils
 )
 
+# Every build honours CMAKE_BUILD_PARALLEL_LEVEL (cmake --build, the presets)
+# and, for the tests, CTEST_PARALLEL_LEVEL; both default to the core count.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$CMAKE_BUILD_PARALLEL_LEVEL}
+
+# True when apt's package lists are missing or a day old: installing from
+# them would fail ("Unable to locate package") or fetch withdrawn versions.
+lists_stale() {
+  local lists
+  eval "$(apt-config shell lists Dir::State::lists/d)"
+  [ -z "$(find "${lists:-/var/lib/apt/lists/}" -maxdepth 1 -name '*Packages*' -mmin -1440 2>/dev/null)" ]
+}
+
+# run_step LOG TEXT COMMAND...: one line for the step; the command's output
+# goes to LOG, which is named if the step fails.
+run_step() {
+  local log=$1 text=$2
+  shift 2
+  echo "$text"
+  if ! "$@" >>"$log" 2>&1; then
+    echo "$text failed; the full log is $log" >&2
+    return 1
+  fi
+}
+
+# install_missing [run|test]: installs the packages of that purpose (test
+# includes run) that are not installed yet.
 install_missing() {
+  local wanted=("${run_packages[@]}")
+  [ "${1:-run}" = test ] && wanted+=("${test_packages[@]}")
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  local update=false
+  lists_stale && update=true
   local line="apt-get install --no-install-recommends ${missing[*]}"
   local sudo=()
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then
       echo "These Debian packages are missing: ${missing[*]}" >&2
       echo "Installing them needs root, and sudo is not installed. As root, run:" >&2
+      $update && echo "  apt-get update" >&2
       echo "  $line" >&2
       return 1
     fi
     sudo=(sudo)
   fi
-  echo "Installing: ${missing[*]}"
+  local log
+  log=$(mktemp --tmpdir kelmar-setup.XXXXXX.log)
   # sudo starts apt-get with a clean environment: the front end is passed
   # on its command line, so debconf never stops to ask.
-  if ! "${sudo[@]}" apt-get update -qq ||
-     ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-         apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+  if { $update && ! run_step "$log" "Updating the package lists" "${sudo[@]}" apt-get update; } ||
+     ! run_step "$log" "Installing ${#missing[@]} packages: ${missing[*]}" \
+         "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+         apt-get install -y --no-install-recommends "${missing[@]}"; then
     echo "Could not install the missing Debian packages. Install them with:" >&2
+    $update && echo "  ${sudo[*]}${sudo:+ }apt-get update" >&2
     echo "  ${sudo[*]}${sudo:+ }$line" >&2
     return 1
   fi
+  rm -f "$log"
 }
 
 # start_program NAME: runs a built program from the home folder, as the
@@ -58,7 +102,20 @@ start_program() {
   exec "$build/bin/$1"
 }
 
+# build_suite [run|test] [cmake --build options]: configures build/ once
+# (without the tests for run) and then leaves configuring to the build,
+# which re-runs cmake only when a CMakeLists.txt changed: a build with
+# nothing changed compiles and links nothing, so a capability granted with
+# setcap stays on the programs.
 build_suite() {
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" -j "$(nproc)" "$@"
+  local purpose=${1:-run}
+  shift || true
+  local testing=OFF
+  [ "$purpose" = test ] && testing=ON
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing >/dev/null
+  elif [ $testing = ON ] && ! grep -qx 'BUILD_TESTING:BOOL=ON' "$build/CMakeCache.txt"; then
+    cmake -B "$build" -DBUILD_TESTING=ON >/dev/null
+  fi
+  cmake --build "$build" "$@"
 }

@@ -1,5 +1,7 @@
 #include "clock.h"
 
+#include "buildtime.h"
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
