@@ -12,7 +12,7 @@ shift || true
 jobs=${FUZZ_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
 
 cmake --preset fuzz -S "$top" >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz   # Ninja: every core, or CMAKE_BUILD_PARALLEL_LEVEL
 tree=$top/build-fuzz
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || mapfile -t targets < <(ls "$tree/fuzzers")
