@@ -72,6 +72,13 @@ public:
 private:
     void finish();
 
+    // Without a display Qt aborts with a long hint; this ends the program
+    // first, with status 1 and one line saying what it needs.
+    struct SessionCheck {
+        SessionCheck(int argc, char** argv);
+    };
+
+    SessionCheck session_;
     QApplication app_;
     std::unique_ptr<SingleInstance> instance_;
     bool ended_ = false;
