@@ -14,14 +14,19 @@
 #     runs each target as a ctest test labelled `fuzz` for SUITE_FUZZ_RUNS
 #     inputs; scripts/fuzz.sh runs them for as long as you like.
 #   suite_program_files(TARGET t NAME n [ICON_SIZE px] [HELP folder])
-#     How every program installs: bin/<t>, the desktop entry
-#     packaging/<t>/<n>.desktop.in naming the installed program, the icons
-#     <n>.svg (and <n>.png of ICON_SIZE) in the hicolor theme, and the HTML
-#     help in share/<n>/help, where the program looks beside its bin/ folder
-#     (copied there in the build tree too).
+#     How every program installs, from packaging/<t>/: the program as
+#     bin/<n> (the build tree keeps bin/<t>), the desktop entry
+#     <n>.desktop.in naming the installed program, the icons <n>.svg (and
+#     <n>.png of ICON_SIZE) in the hicolor theme, the manual page <n>.1, the
+#     AppStream data <n>.metainfo.xml.in, and the HTML help in
+#     share/<n>/help, where the program looks beside its bin/ folder (copied
+#     there in the build tree too).
 #
 # Tests labelled e2e need a display (Xvfb); they are left out when
 # SUITE_BUILD_E2E is off.
+
+set(SUITE_APPSTREAM_DOMAIN org.kelmar CACHE STRING "The reversed domain before each program's AppStream id")
+set(SUITE_SCREENSHOT_URL "" CACHE STRING "Where packaging/screenshots/ is published (https://...); empty: no screenshots listed")
 
 set(SUITE_ARTEFACTS_DIR ${CMAKE_BINARY_DIR}/artefacts)
 file(MAKE_DIRECTORY ${SUITE_ARTEFACTS_DIR})
@@ -70,7 +75,7 @@ if(SUITE_FUZZ)
   add_custom_target(suite_fuzzers)
 else()
   find_program(SUITE_CLANGXX NAMES clang++-14 clang++)
-  if(SUITE_CLANGXX)
+  if(SUITE_CLANGXX AND BUILD_TESTING)
     option(SUITE_FUZZ_TESTS "Build the fuzz targets (with clang) and run them as tests" ON)
   else()
     set(SUITE_FUZZ_TESTS OFF)
@@ -113,14 +118,19 @@ endfunction()
 function(suite_program_files)
   cmake_parse_arguments(P "" "TARGET;NAME;ICON_SIZE;HELP" "" ${ARGN})
   set(packaging ${PROJECT_SOURCE_DIR}/packaging/${P_TARGET})
-  install(TARGETS ${P_TARGET} RUNTIME DESTINATION bin)
+  # Installed under the name users see: a bin/time would shadow the shell's
+  # timing command, and menu and dialer are names other packages use.
+  install(PROGRAMS $<TARGET_FILE:${P_TARGET}> DESTINATION bin RENAME ${P_NAME})
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${P_NAME}\")
+    endif()")
 
   # The entry is written at install time, when the prefix is final
   # (cmake --install --prefix may change it).
   set(entry ${CMAKE_CURRENT_BINARY_DIR}/${P_NAME}.desktop)
   install(CODE "
     set(entry_template \"${packaging}/${P_NAME}.desktop.in\")
-    set(entry_program \"${P_TARGET}\")
+    set(entry_program \"${P_NAME}\")
     set(entry_file \"${entry}\")
     include(\"${PROJECT_SOURCE_DIR}/cmake/DesktopEntry.cmake\")")
 
@@ -135,4 +145,30 @@ function(suite_program_files)
       COMMAND ${CMAKE_COMMAND} -E copy_directory ${P_HELP} ${CMAKE_BINARY_DIR}/share/${P_NAME}/help)
     install(DIRECTORY ${P_HELP}/ DESTINATION share/${P_NAME}/help)
   endif()
+
+  # The manual page, compressed as Debian keeps them (no time stamp inside).
+  set(man ${CMAKE_CURRENT_BINARY_DIR}/${P_NAME}.1.gz)
+  add_custom_command(OUTPUT ${man}
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" _ ${packaging}/${P_NAME}.1 ${man}
+    DEPENDS ${packaging}/${P_NAME}.1 VERBATIM)
+  add_custom_target(${P_TARGET}_manual ALL DEPENDS ${man})
+  install(FILES ${man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  # AppStream data for software centres, with the screenshots where
+  # SUITE_SCREENSHOT_URL publishes packaging/screenshots/.
+  string(SUBSTRING ${P_NAME} 0 1 first)
+  string(SUBSTRING ${P_NAME} 1 -1 rest)
+  string(TOUPPER ${first} first)
+  set(appstream_id ${SUITE_APPSTREAM_DOMAIN}.${first}${rest})
+  file(READ ${packaging}/${P_NAME}.metainfo.xml.in metainfo)
+  if(SUITE_SCREENSHOT_URL)
+    string(REPLACE "@SCREENSHOT_URL@" "${SUITE_SCREENSHOT_URL}" metainfo "${metainfo}")
+  else()
+    string(REGEX REPLACE "\n *<screenshots>.*</screenshots>" "" metainfo "${metainfo}")
+  endif()
+  string(REPLACE "@APPSTREAM_ID@" "${appstream_id}" metainfo "${metainfo}")
+  set(metainfo_file ${CMAKE_CURRENT_BINARY_DIR}/${appstream_id}.metainfo.xml)
+  file(CONFIGURE OUTPUT ${metainfo_file} CONTENT "${metainfo}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging}/${P_NAME}.metainfo.xml.in)
+  install(FILES ${metainfo_file} DESTINATION share/metainfo)
 endfunction()

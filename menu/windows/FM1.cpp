@@ -318,12 +318,16 @@ void FM1::Toolbar1_ButtonClick(const QString& key) {
     else if (key == QLatin1String("keyStart")) starting();
 }
 
-void FM1::startSibling(const QString& name) {
+void FM1::startSibling(const QString& name, const QString& installedName) {
     // Beside the launcher, never through PATH: "time" is also a shell tool.
-    services_.desktop.startProgram(services_.programFolder + u'/' + name, {});
+    // Installed, all three go by the names users see; the build tree keeps
+    // the targets' names.
+    static const bool installed =
+        QFileInfo(QCoreApplication::applicationFilePath()).fileName() == QLatin1String("vantrel");
+    services_.desktop.startProgram(services_.programFolder + u'/' + (installed ? installedName : name), {});
 }
 
-void FM1::mnuphone_Click() { startSibling(QStringLiteral("dialer")); }
+void FM1::mnuphone_Click() { startSibling(QStringLiteral("dialer"), QStringLiteral("ombrel")); }
 
 void FM1::mnuprint_Click() {
     auto* window = new Prthotkey(*this, services_.dialogs, services_.printers);
@@ -352,7 +356,7 @@ void FM1::applyCatalogueOrder(std::vector<CatalogueEntry> entries) {
 
 void FM1::mnuinternet_Click() {
     services_.dialogs.message(this, kProductTitle, QString::fromLatin1(kTimeNotice));
-    startSibling(QStringLiteral("time"));
+    startSibling(QStringLiteral("time"), QStringLiteral("orvane"));
 }
 
 void FM1::mnucontents_Click() {

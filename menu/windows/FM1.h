@@ -5,7 +5,8 @@
 // Its services come from the caller (main() wires the real ones, tests
 // fakes): dialogs, desktop, MCI device, key-state source, the settings file,
 // the catalogue file name and the folder the launcher runs from (siblings
-// "dialer" and "time" are started from there, never from PATH).
+// "dialer" and "time", installed as "ombrel" and "orvane", are started from
+// there, never from PATH).
 //
 // Form_Load() runs the start-up steps; false means the program must end
 // (the one-drive CD device could not be opened). The window is visible or
@@ -164,7 +165,8 @@ private:
     void buildMenus();
     void buildToolbar();
     QAction* menuItem(QMenu* menu, const char* name, const QString& caption);
-    void startSibling(const QString& name);
+    // `installedName` when the launcher itself runs as installed ("vantrel").
+    void startSibling(const QString& name, const QString& installedName);
     void queueResize();
     void removeTrayIcon();
     void showWindow();

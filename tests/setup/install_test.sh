@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # install_test.sh CMAKE BUILD: the three programs install alike under any
-# prefix (binary, desktop entry naming the installed binary, icons, help
-# where the program looks beside its bin/ folder), and a packager's build
-# configures without the tests, the benchmarks or the display tests.
+# prefix (the program under the name users see, nothing named menu, dialer
+# or time in bin/, desktop entry naming the installed binary, icons, manual
+# page, AppStream data, help where the program looks beside its bin/
+# folder), and a packager's build configures without the tests, the
+# benchmarks or the display tests.
 set -euo pipefail
 cmake=$1 build=$2
 work=$(mktemp -d)
@@ -20,17 +22,20 @@ for prefix in /usr "/opt/Kelmar suite" "/opt/100%"; do
   here=$root$prefix
   for row in "${programs[@]}"; do
     IFS='|' read -r program name help <<<"$row"
-    [ -x "$here/bin/$program" ] || fail "$prefix: no bin/$program"
+    [ -x "$here/bin/$name" ] || fail "$prefix: no bin/$name"
+    [ ! -e "$here/bin/$program" ] || fail "$prefix: bin/$program is installed"
     entry=$here/share/applications/$name.desktop
     [ -f "$entry" ] || fail "$prefix: no desktop entry $name.desktop"
     desktop-file-validate "$entry" >"$work/valid" 2>&1 || fail "$entry: $(cat "$work/valid")"
     grep -q "error" "$work/valid" && fail "$entry: $(cat "$work/valid")"
     # Exec holds one quoted word; inside it % is written %%.
     exec_line=$(sed -n 's/^Exec=//p' "$entry")
-    [ "$exec_line" = "\"${prefix//%/%%}/bin/$program\"" ] ||
-      fail "$prefix: $name.desktop runs $exec_line, not the installed $prefix/bin/$program"
+    [ "$exec_line" = "\"${prefix//%/%%}/bin/$name\"" ] ||
+      fail "$prefix: $name.desktop runs $exec_line, not the installed $prefix/bin/$name"
     [ "$(sed -n 's/^Icon=//p' "$entry")" = "$name" ] || fail "$prefix: $name.desktop names another icon"
     [ -f "$here/share/icons/hicolor/scalable/apps/$name.svg" ] || fail "$prefix: no icon $name.svg"
+    [ -f "$here/share/man/man1/$name.1.gz" ] || fail "$prefix: no manual page $name.1.gz"
+    [ -f "$here/share/metainfo/org.kelmar.${name^}.metainfo.xml" ] || fail "$prefix: no AppStream data for $name"
     if [ "$help" = yes ]; then
       [ -f "$here/bin/../share/$name/help/index.html" ] || fail "$prefix: no help for $program beside bin/"
     fi
