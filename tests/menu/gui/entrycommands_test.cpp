@@ -20,10 +20,6 @@
 
 namespace {
 
-CatalogueEntry entry(const char* description, const char* target, const char* hotkey, std::int16_t kind = 1) {
-    return makeEntry(description, target, hotkey, kind);
-}
-
 class EntryCommands : public LauncherFixture {
 protected:
     void SetUp() override {
@@ -31,8 +27,6 @@ protected:
         ::setenv("XDG_CONFIG_HOME", path("config").toLocal8Bit().constData(), 1);
     }
     void TearDown() override { ::unsetenv("XDG_CONFIG_HOME"); }
-
-    QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
 
     // Selects the line of catalogue index `index`, as a click does.
     void select(int index) {

@@ -1,10 +1,5 @@
-#include "FM1.h"
 #include "capturebox.h"
-#include "fakedesktop.h"
-#include "fakedialogs.h"
-#include "fakekeystate.h"
-#include "fakemci.h"
-#include "scratch.h"
+#include "launcherfixture.h"
 #include "spokennames.h"
 
 #include <QAction>
@@ -29,82 +24,9 @@
 
 namespace {
 
-CatalogueEntry entry(const char* description, const char* target, const char* hotkey, std::int16_t kind = 1) {
-    return makeEntry(description, target, hotkey, kind);
-}
-
-class FM1Test : public ::testing::Test {
-protected:
-
-    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-
-    void writeCatalogue(const std::vector<CatalogueEntry>& entries) {
-        std::string bytes;
-        for (const CatalogueEntry& e : entries) bytes += encodeRecord(e);
-        QFile file(path("key.bok"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), qint64(bytes.size()));
-    }
-
-    void writeSettings(const char* text) {
-        QFile file(path("hotkey.INI"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-
-    QByteArray fileBytes(const char* name) const {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    // Builds and loads the window; `withKeys` false simulates a desktop
-    // where no key-state source can be opened.
-    FM1& open(bool withKeys = true) {
-        std::unique_ptr<KeyStateSource> source;
-        if (withKeys) {
-            auto fake = std::make_unique<FakeKeyState>();
-            keys = fake.get();
-            source = std::move(fake);
-        }
-        window = std::make_unique<FM1>(LauncherServices{dialogs, desktop, mci, path("hotkey.INI").toStdString(),
-                                                        std::move(source), "no keyboard here", path("key.bok"),
-                                                        path("bin"), helpFile});
-        EXPECT_TRUE(window->Form_Load());
-        return *window;
-    }
-
-    QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
-
-    // Lines of List1 as (text before the tab, item data), in list order.
-    std::vector<std::pair<QString, int>> lines() {
-        std::vector<std::pair<QString, int>> out;
-        for (int row = 0; row < window->List1->count(); ++row) {
-            QListWidgetItem* item = window->List1->item(row);
-            out.emplace_back(item->text().section(u'\t', 0, 0).trimmed(), item->data(kIndexRole).toInt());
-        }
-        return out;
-    }
-
-    int messagesWithText(const QString& text) const {
-        int n = 0;
-        for (const auto& s : dialogs.shown) n += s.text == text;
-        return n;
-    }
-
-    ScratchFolder dir;
-    FakeDialogs dialogs;
-    FakeDesktop desktop;
-    FakeMci mci;
-    FakeKeyState* keys = nullptr;
-    QString helpFile;
-    std::unique_ptr<FM1> window;
-};
+using FM1Test = LauncherFixture;
 
 bool hiddenToTray(QWidget& w) { return !w.isVisible() || w.isMinimized(); }
-
-// Processes events until `condition` holds; false after `ms`.
-template <typename Condition>
-bool waitFor(Condition condition, int ms = 10000) { return QTest::qWaitFor(condition, ms); }
 
 }  // namespace
 
@@ -209,7 +131,7 @@ TEST_F(FM1Test, PollTimerRunsTheHeldBindingFromTheLaunchersFolder) {
     open();
     keys->press({0x11, 0x12, 'N'});
 
-    ASSERT_TRUE(waitFor([&] { return !desktop.calls.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !desktop.calls.isEmpty(); }));
     const FakeDesktop::Call& call = desktop.calls.front();
     EXPECT_EQ(call.what, "open");
     EXPECT_EQ(call.target, "/tmp/notes.sh");
@@ -220,7 +142,7 @@ TEST_F(FM1Test, PollTimerRunsTheHeldBindingFromTheLaunchersFolder) {
 TEST_F(FM1Test, MissingKeySourceIsExplainedOnceAndTheWindowKeepsWorking) {
     writeCatalogue({entry("Notes", "/tmp/notes.sh", "CTRL+ALT+N")});
     FM1& w = open(false);
-    EXPECT_TRUE(waitFor([&] { return messagesWithText("no keyboard here") == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return messagesWithText("no keyboard here") == 1; }));
     w.Timer1_Timer();
     QTest::qWait(250);
     EXPECT_EQ(messagesWithText("no keyboard here"), 1);
@@ -241,7 +163,7 @@ TEST_F(FM1Test, TrayHidesAndDoubleClickBringsTheWindowBack) {
     w.picNotifier_MouseMove(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(hiddenToTray(w));
     emit w.picNotifier->activated(QSystemTrayIcon::DoubleClick);
-    EXPECT_TRUE(waitFor([&] { return !w.picNotifier->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !w.picNotifier->isVisible(); }));
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.isMinimized());
     EXPECT_FALSE(w.picNotifier->isVisible());
@@ -260,7 +182,7 @@ TEST_F(FM1Test, TrayMenuRunsWhileTheBusyFlagDropsOtherTrayMessages) {
         if (opened) opened->close();
     });
     emit w.picNotifier->activated(QSystemTrayIcon::Context);
-    EXPECT_TRUE(waitFor([&] { return opened != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return opened != nullptr; }));
     EXPECT_EQ(opened, w.trayMenu);
     EXPECT_TRUE(hiddenToTray(w));
     EXPECT_TRUE(w.picNotifier->isVisible());
@@ -279,7 +201,7 @@ TEST_F(FM1Test, AutominimizeSendsTheWindowToTheTrayWhenShown) {
     FM1& w = open();
     EXPECT_TRUE(action("automin")->isChecked());
     w.show();
-    EXPECT_TRUE(waitFor([&] { return w.picNotifier->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return w.picNotifier->isVisible(); }));
     EXPECT_TRUE(hiddenToTray(w));
 }
 
@@ -301,9 +223,9 @@ TEST_F(FM1Test, AutominimizeWaitsUntilTheWindowIsMapped) {
     } watch(w, mappedWhenHidden);
     w.installEventFilter(&watch);
     w.show();
-    ASSERT_TRUE(waitFor([&] { return mappedWhenHidden.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return mappedWhenHidden.has_value(); }));
     EXPECT_TRUE(*mappedWhenHidden);
-    EXPECT_TRUE(waitFor([&] { return hiddenToTray(w); }));
+    EXPECT_TRUE(waitUntil([&] { return hiddenToTray(w); }));
     w.removeEventFilter(&watch);
 }
 
