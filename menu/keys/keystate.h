@@ -5,24 +5,58 @@
 // takes in the events that arrived since the last call (the poll calls it
 // once at the start of each tick) and keyState() answers from the set, so
 // one query costs a table look-up.
+//
+// Key events: the poll ticks as soon as a key goes down or up, not only on
+// its 100 ms beat, so a key pressed after its modifiers runs its entry at
+// once. Every source reports such a change through one handler, set by
+// the poll timer with setKeyEventHandler():
+//  - a source fed through a descriptor (X11, evdev) offers it as
+//    wakeDescriptor(); whoever watches it calls descriptorReadable() when
+//    it turns readable, which refreshes and reports a change;
+//  - a source fed through the program's own event loop (D-Bus signals)
+//    updates its set there, calls keyEventArrived() itself and says so by
+//    announcesKeyEvents().
+// Only changes count: a repeat or an event that leaves the set as it was
+// reports nothing, so a held combination repeats at the poll's beat.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class KeyStateSource {
 public:
     virtual ~KeyStateSource() = default;
-    virtual void refresh() {}
+    // Takes in what arrived since the last call; true when a key went down
+    // or up (or Num Lock changed) since then.
+    virtual bool refresh() { return false; }
     // Bit 15 (0x8000) set while virtual key `vk` (0..255) is down.
     virtual short keyState(int vk) const = 0;
     // False only when no key at all is down (as of the last refresh), so
     // every keyState() would read 0. A source that cannot tell says true.
     virtual bool anyDown() const { return true; }
     // A descriptor that turns readable when the source has news (a key went
-    // down or up), so a poll with nothing held can sleep until then; -1
-    // when the source cannot tell now, and must be asked every tick.
+    // down or up), and that refresh() drains; -1 when it has none.
     virtual int wakeDescriptor() const { return -1; }
+    // Whether every key event reaches the handler (through the descriptor
+    // or from the source itself), so a poll with nothing held may sleep
+    // until the next one.
+    virtual bool announcesKeyEvents() const { return wakeDescriptor() >= 0; }
+
+    // Who to tell that a key went down or up; empty: nobody.
+    void setKeyEventHandler(std::function<void()> handler) { keyEvent_ = std::move(handler); }
+    // The wake descriptor turned readable: take the news in, report a change.
+    void descriptorReadable() {
+        if (refresh()) keyEventArrived();
+    }
+
+protected:
+    void keyEventArrived() const {
+        if (keyEvent_) keyEvent_();
+    }
+
+private:
+    std::function<void()> keyEvent_;
 };
 
 // The source that works on this desktop: X11 (XInput2 raw key events, no

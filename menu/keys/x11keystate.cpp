@@ -152,11 +152,9 @@ bool X11KeyState::handleEvent() {
     return false;
 }
 
-int X11KeyState::wakeDescriptor() const {
-    return XQLength(display_) > 0 ? -1 : ConnectionNumber(display_);
-}
+int X11KeyState::wakeDescriptor() const { return ConnectionNumber(display_); }
 
-void X11KeyState::refresh() {
+bool X11KeyState::refresh() {
     bool due = ++sinceResync_ >= kResyncEvery ||
                std::chrono::steady_clock::now() - lastResync_ >= kResyncPeriod;
     while (XPending(display_) > 0) due = handleEvent() || due;
@@ -166,9 +164,14 @@ void X11KeyState::refresh() {
         loadKeymap();
         readNumLock();
     }
-    held_.update();
+    bool changed = held_.update();
     if (due || held_.anyDown()) {
         resync();
-        held_.update();
+        // Events read in while waiting for the keymap are older than it and
+        // already in it; taking them in now leaves nothing queued behind a
+        // socket that will not turn readable for them again.
+        while (XQLength(display_) > 0) handleEvent();
+        changed = held_.update() || changed;
     }
+    return changed;
 }

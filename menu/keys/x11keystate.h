@@ -20,7 +20,7 @@
 //    for the same reasons is found within about two seconds even while the
 //    poll sleeps.
 // wakeDescriptor() is the connection's socket, readable when events arrive;
-// while Xlib holds events it has read but not handed out, it is -1.
+// refresh() leaves no event in Xlib's queue, so none waits behind it.
 // Num Lock (for the keypad) follows Xkb state events.
 #pragma once
 
@@ -49,7 +49,7 @@ public:
     X11KeyState(const X11KeyState&) = delete;
     X11KeyState& operator=(const X11KeyState&) = delete;
 
-    void refresh() override;
+    bool refresh() override;
     short keyState(int vk) const override { return held_.word(vk); }
     bool anyDown() const override { return held_.anyDown(); }
     int wakeDescriptor() const override;

@@ -56,6 +56,7 @@ FM1::FM1(LauncherServices services, QWidget* parent)
     Timer1 = new PollTimer(kPollInterval, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &PollTimer::timeout, this, &FM1::Timer1_Timer);
+    Timer1->watch(services_.keys.get());
     connect(Text2, &CaptureBox::captureStarted, this, &FM1::Text2_GotFocus);
     connect(Text2, &CaptureBox::captureEnded, this, &FM1::Text2_LostFocus);
 
@@ -74,6 +75,8 @@ FM1::~FM1() {
     // focus while the window's QWidget part is being destroyed, when there
     // is no FM1 left to tell.
     disconnect(Text2, nullptr, this, nullptr);
+    // The key source (in services_) goes before Timer1, a child.
+    Timer1->watch(nullptr);
 }
 
 bool FM1::Form_Load() {
@@ -128,7 +131,7 @@ void FM1::Timer1_Timer() {
     pollTick(catalogue_, keys, currentIndex_, [this] { actions_.exepath(catalogue_, currentIndex_); });
     // With no key down no tick can fire anything until a key goes down:
     // sleep until the key source has news, so an idle launcher costs nothing.
-    if (!keys.anyDown()) Timer1->sleepUntilReadable(keys.wakeDescriptor(), kIdleWakeMs);
+    if (!keys.anyDown()) Timer1->sleepUntilKeyEvent(kIdleWakeMs);
 }
 
 void FM1::Text2_GotFocus() { stopPolling(); }

@@ -140,7 +140,10 @@ TEST(MenuPoll, ExepathFailuresDoNotStopTheTick) {
 class CountingRefresh : public FakeKeyState {
 public:
     int refreshes = 0;
-    void refresh() override { ++refreshes; }
+    bool refresh() override {
+        ++refreshes;
+        return FakeKeyState::refresh();
+    }
 };
 
 TEST(MenuPoll, RefreshesTheKeySourceOncePerTick) {
