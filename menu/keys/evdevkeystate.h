@@ -30,6 +30,7 @@ public:
     short keyState(int vk) const override { return held_.word(vk); }
     bool anyDown() const override { return held_.anyDown(); }
     int wakeDescriptor() const override { return epoll_.get(); }
+    std::string describe() const override { return "the keyboards under " + devDir_; }
 
     std::size_t keyboards() const { return keyboards_.size(); }
 

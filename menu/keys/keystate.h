@@ -20,9 +20,12 @@
 // reports nothing, so a held combination repeats at the poll's beat.
 #pragma once
 
+#include "shortcuts.h"
+
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class KeyStateSource {
 public:
@@ -50,6 +53,21 @@ public:
         if (refresh()) keyEventArrived();
     }
 
+    // Where the keys come from, for the log: "XInput2 on :0".
+    virtual std::string describe() const { return {}; }
+
+    // A desktop that grabs the combinations itself (the shortcuts portal)
+    // must be told the catalogue's, again after every change; a source
+    // that sees every key ignores them.
+    virtual void bindShortcuts(const std::vector<Shortcut>&) {}
+    // What such a desktop says back: its answer to each binding, and that
+    // the source has stopped working (`why`, one line).
+    struct DesktopListener {
+        std::function<void(const std::vector<ShortcutAnswer>&)> answered;
+        std::function<void(const std::string& why)> lost;
+    };
+    virtual void setDesktopListener(DesktopListener) {}
+
 protected:
     void keyEventArrived() const {
         if (keyEvent_) keyEvent_();
@@ -59,12 +77,12 @@ private:
     std::function<void()> keyEvent_;
 };
 
-// The source that works on this desktop: X11 (XInput2 raw key events, no
-// grab) when a display is reachable, else evdev keyboards under
-// /dev/input. In a Wayland session evdev comes first, because X11 there
-// sees only the keys typed into X programs. nullptr when neither works;
-// `whyNot` then says why hotkeys cannot work and what the user can do
-// about it.
+// The source that works on this desktop. In an X11 session: XInput2 raw
+// key events (no grab), else the evdev keyboards under /dev/input. In a
+// Wayland session, where X11 sees only the keys typed into X programs:
+// the desktop's GlobalShortcuts portal when it has one, else evdev.
+// nullptr when none works; `whyNot` then says in one line why hotkeys
+// cannot work and what the user can do about it. The choice is logged.
 std::unique_ptr<KeyStateSource> openKeyStateSource(std::string* whyNot);
 
 // The same, with the places to look spelled out (tests).
@@ -73,5 +91,7 @@ struct KeySourcePlaces {
     std::string inputDir = "/dev/input";
     std::string sysInputDir = "/sys/class/input";
     bool wayland = false;
+    // Opens the portal source, or says why not; empty: there is none.
+    std::function<std::unique_ptr<KeyStateSource>(std::string* whyNot)> portal;
 };
 std::unique_ptr<KeyStateSource> openKeyStateSource(const KeySourcePlaces& places, std::string* whyNot);

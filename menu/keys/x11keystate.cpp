@@ -31,6 +31,8 @@ X11KeyState::X11KeyState(_XDisplay* display) : display_(display) {}
 
 X11KeyState::~X11KeyState() { XCloseDisplay(display_); }
 
+std::string X11KeyState::describe() const { return std::string("XInput2 on ") + DisplayString(display_); }
+
 bool X11KeyState::selectEvents() {
     int event = 0, error = 0;
     if (!XQueryExtension(display_, "XInputExtension", &xiOpcode_, &event, &error)) return false;

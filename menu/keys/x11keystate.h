@@ -53,6 +53,7 @@ public:
     short keyState(int vk) const override { return held_.word(vk); }
     bool anyDown() const override { return held_.anyDown(); }
     int wakeDescriptor() const override;
+    std::string describe() const override;
 
     // Round trips made to read the keyboard state again (for tests).
     long resyncs() const { return resyncs_; }

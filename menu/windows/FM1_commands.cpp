@@ -116,6 +116,7 @@ void FM1::acthotkey() {
     const QSignalBlocker quiet(List1);
     lines_.removeLine(index);
     catalogue_.addListLine(index, lines_);
+    catalogueChanged();
     say(QString::fromLatin1(activate ? kActivatedText : kDeactivatedText) + text(entry.description), {kOkBang},
         kRefusalPicture);
     saveCatalogue(true);

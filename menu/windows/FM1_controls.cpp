@@ -112,6 +112,11 @@ void FM1::buildControls() {
     Label5 = new QLabel;
     named(Label5, "Label5");
 
+    lblHotkeys = new QLabel;
+    named(lblHotkeys, "lblHotkeys");
+    lblHotkeys->setTextFormat(Qt::PlainText);
+    lblHotkeys->hide();
+
     auto* boxes = new QGridLayout;
     boxes->addWidget(Label2, 0, 0);
     boxes->addWidget(Text1, 0, 1, 1, 3);
@@ -133,6 +138,7 @@ void FM1::buildControls() {
     layout->addWidget(List1, 1);
     layout->addLayout(boxes);
     layout->addLayout(drives);
+    layout->addWidget(lblHotkeys);
 }
 
 QAction* FM1::menuItem(QMenu* menu, const char* name, const QString& caption) {

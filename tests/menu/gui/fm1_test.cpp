@@ -139,13 +139,16 @@ TEST_F(FM1Test, PollTimerRunsTheHeldBindingFromTheLaunchersFolder) {
     for (const auto& c : desktop.calls) EXPECT_EQ(c.target, "/tmp/notes.sh");
 }
 
-TEST_F(FM1Test, MissingKeySourceIsExplainedOnceAndTheWindowKeepsWorking) {
+TEST_F(FM1Test, MissingKeySourceIsOneLineInTheWindowAndTheTrayTip) {
     writeCatalogue({entry("Notes", "/tmp/notes.sh", "CTRL+ALT+N")});
     FM1& w = open(false);
-    EXPECT_TRUE(waitUntil([&] { return messagesWithText("no keyboard here") == 1; }));
     w.Timer1_Timer();
     QTest::qWait(250);
-    EXPECT_EQ(messagesWithText("no keyboard here"), 1);
+    EXPECT_TRUE(dialogs.shown.empty());   // a line, not a box in the way at every start
+    EXPECT_EQ(w.lblHotkeys->text(), "no keyboard here");
+    EXPECT_FALSE(w.lblHotkeys->isHidden());
+    w.timmer2();
+    EXPECT_EQ(w.picNotifier->toolTip(), "Vantrel,Right click to select\nno keyboard here");
     EXPECT_EQ(w.List1->count(), 1);
 }
 
