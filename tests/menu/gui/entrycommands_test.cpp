@@ -28,16 +28,6 @@ protected:
     }
     void TearDown() override { ::unsetenv("XDG_CONFIG_HOME"); }
 
-    // Selects the line of catalogue index `index`, as a click does.
-    void select(int index) {
-        for (int row = 0; row < window->List1->count(); ++row)
-            if (window->List1->item(row)->data(kIndexRole).toInt() == index) {
-                window->List1->setCurrentRow(row);
-                return;
-            }
-        FAIL() << "no line for index " << index;
-    }
-
     // The catalogue as the file holds it.
     std::vector<CatalogueEntry> onDisk() const {
         const QByteArray bytes = fileBytes("key.bok");

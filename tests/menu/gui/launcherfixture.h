@@ -56,14 +56,29 @@ protected:
             keys = fake.get();
             source = std::move(fake);
         }
-        window = std::make_unique<FM1>(LauncherServices{dialogs, desktop, mci, path("hotkey.INI").toStdString(),
-                                                        std::move(source), "no keyboard here", path("key.bok"),
-                                                        path("bin"), helpFile});
+        return open(std::move(source));
+    }
+    // The same with the key source given, and what to go on with when it stops.
+    FM1& open(std::unique_ptr<KeyStateSource> source, decltype(LauncherServices::keysFallback) fallback = nullptr) {
+        LauncherServices services{dialogs, desktop, mci, path("hotkey.INI").toStdString(), std::move(source),
+                                  "no keyboard here", path("key.bok"), path("bin"), helpFile};
+        services.keysFallback = std::move(fallback);
+        window = std::make_unique<FM1>(std::move(services));
         EXPECT_TRUE(window->Form_Load());
         return *window;
     }
 
     QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
+
+    // Selects the line of catalogue index `index`, as a click does.
+    void select(int index) {
+        for (int row = 0; row < window->List1->count(); ++row)
+            if (window->List1->item(row)->data(kIndexRole).toInt() == index) {
+                window->List1->setCurrentRow(row);
+                return;
+            }
+        FAIL() << "no line for index " << index;
+    }
 
     // Lines of List1 as (text before the tab, item data), in list order.
     std::vector<std::pair<QString, int>> lines() {
