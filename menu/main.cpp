@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
     services.keysFallback = [](std::string* why) -> std::unique_ptr<KeyStateSource> {
         KeySourcePlaces places;
         places.wayland = true;
+        places.portal = [](std::string* portalWhy) -> std::unique_ptr<KeyStateSource> {
+            *portalWhy = "the desktop's shortcuts portal has gone";
+            return nullptr;
+        };
         return openKeyStateSource(places, why);
     };
     FM1 window(std::move(services));

@@ -161,7 +161,7 @@ void FM1::keysLost(const std::string& why) {
     answers_.clear();
     showDesktopTriggers();
     if (!services_.keys) {
-        setHotkeysLine(why + ". " + (fallbackWhy.empty() ? "Hotkeys are off until Vantrel starts again." : fallbackWhy));
+        setHotkeysLine(fallbackWhy.empty() ? why + ". Hotkeys are off until Vantrel starts again." : fallbackWhy);
         return;
     }
     std::fprintf(stderr, "menu: hotkeys from %s\n", services_.keys->describe().c_str());

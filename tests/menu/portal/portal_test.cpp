@@ -6,6 +6,7 @@
 #include "portalkeystate.h"
 
 #include <QCheckBox>
+#include <QDBusConnectionInterface>
 #include <QJsonObject>
 #include <QLabel>
 #include <QSystemTrayIcon>
@@ -181,4 +182,14 @@ TEST_F(PortalHotkeys, WithoutAFallbackTheLineSaysHotkeysAreOff) {
     QTest::qWait(250);   // the poll goes on ticking without a source
     w.Timer1_Timer();
     EXPECT_TRUE(desktop.calls.isEmpty());
+}
+
+TEST_F(PortalHotkeys, NoFrontendNoPortalSource) {
+    bus.killFrontend();
+    ASSERT_TRUE(waitUntil([&] {
+        return !bus.connection().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop"));
+    }));
+    std::string why;
+    EXPECT_FALSE(PortalKeyState::open(bus.connection(), &why));
+    EXPECT_EQ(why.rfind("the desktop offers no GlobalShortcuts portal (", 0), 0u) << why;
 }
