@@ -19,6 +19,10 @@ const QString kShortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcut
 const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 constexpr int kAskTimeoutMs = 5000;
+// Always the same: KDE names the shortcuts' group after it for a program
+// without an app id, so the keys the user assigns there stay assigned
+// across rebinds and runs. The old session is closed first.
+const QString kSessionToken = QStringLiteral("vantrel");
 
 // a(sa{sv}): the portal's list of shortcuts.
 using PortalShortcut = QPair<QString, QVariantMap>;
@@ -160,7 +164,7 @@ void PortalKeyState::rebind() {
     again_ = false;
     closeSession();
     request(QStringLiteral("CreateSession"), {},
-            {{QStringLiteral("session_handle_token"), QStringLiteral("vantrel%1").arg(tokens_ + 1)}},
+            {{QStringLiteral("session_handle_token"), kSessionToken}},
             [this](uint code, const QVariantMap& results) {
                 if (lost_) return;
                 // The frontend of Debian 12 hands the handle over as a string.

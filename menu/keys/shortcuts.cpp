@@ -121,8 +121,9 @@ std::string refusalLine(const std::vector<Shortcut>& shortcuts, const std::vecto
         if (s != shortcuts.end()) refused.push_back(s->display + " (" + s->description + ")");
     }
     if (refused.empty()) return {};
-    if (refused.size() == 1) return "The desktop refused the hotkey " + refused.front() + ".";
+    const char* remedy = "; the desktop's shortcut settings can assign a key.";
+    if (refused.size() == 1) return "The desktop refused the hotkey " + refused.front() + remedy;
     std::string line = "The desktop refused " + std::to_string(refused.size()) + " hotkeys: ";
     for (std::size_t i = 0; i < refused.size(); ++i) line += (i ? ", " : "") + refused[i];
-    return line + ".";
+    return line + remedy;
 }

@@ -51,6 +51,7 @@ struct ShortcutAnswer {
 std::string triggerShown(const Shortcut& shortcut, const ShortcutAnswer& answer);
 
 // One line naming the refused shortcuts of `answers`, empty when none was:
-// "The desktop refused the hotkey CTRL+ALT+K (Editor)." or
-// "The desktop refused 2 hotkeys: CTRL+ALT+K (Editor), F9 (Mail)."
+// "The desktop refused the hotkey CTRL+ALT+K (Editor); the desktop's
+// shortcut settings can assign a key." (KDE binds nothing at first: the
+// user assigns the keys in its settings, which it opens.)
 std::string refusalLine(const std::vector<Shortcut>& shortcuts, const std::vector<ShortcutAnswer>& answers);

@@ -82,7 +82,7 @@ TEST(DesktopAnswer, TheTriggerInForceAndTheRefusals) {
 
     EXPECT_EQ(refusalLine({k, f9}, {{k.id, "CTRL+ALT+k"}, {f9.id, "F9"}}), "");
     EXPECT_EQ(refusalLine({k, f9}, {{k.id, std::nullopt}, {f9.id, "F9"}}),
-              "The desktop refused the hotkey CTRL+ALT+K (Editor).");
+              "The desktop refused the hotkey CTRL+ALT+K (Editor); the desktop's shortcut settings can assign a key.");
     EXPECT_EQ(refusalLine({k, f9}, {{k.id, std::nullopt}, {f9.id, std::nullopt}}),
-              "The desktop refused 2 hotkeys: CTRL+ALT+K (Editor), F9 (Mail).");
+              "The desktop refused 2 hotkeys: CTRL+ALT+K (Editor), F9 (Mail); the desktop's shortcut settings can assign a key.");
 }

@@ -75,8 +75,10 @@ TEST_F(PortalHotkeys, BindsTheActiveCombinationsAndBindsAgainAtEveryChange) {
     w.acthotkey();
     ASSERT_TRUE(bound(3));
     EXPECT_EQ(bus.lastTriggers(), (QStringList{"CTRL+ALT+KP_7", "CTRL+ALT+k", "F9"}));
-    // Each binding is in a new session: the portal binds once per session.
-    EXPECT_NE(bus.binds()[1].toObject()["session"], bus.binds()[2].toObject()["session"]);
+    // Each binding is in a new session (the portal binds once per session),
+    // under the same name.
+    EXPECT_EQ(bus.binds()[2].toObject()["created"].toInt(), bus.binds()[1].toObject()["created"].toInt() + 1);
+    EXPECT_EQ(bus.binds()[1].toObject()["session"], bus.binds()[2].toObject()["session"]);
 
     // Renamed: the same shortcut with the new description.
     select(0);
@@ -129,18 +131,36 @@ TEST_F(PortalHotkeys, TheDesktopsAnswerIsShown) {
     lines_ = ListBoxLines(w.List1);
     ASSERT_TRUE(bound(1));
     ASSERT_TRUE(waitUntil([&] { return !w.lblHotkeys->text().isEmpty(); }));
-    EXPECT_EQ(w.lblHotkeys->text(), "The desktop refused the hotkey F9 (Mail).");
+    EXPECT_EQ(w.lblHotkeys->text(), "The desktop refused the hotkey F9 (Mail); the desktop's shortcut settings can assign a key.");
     EXPECT_FALSE(w.lblHotkeys->isHidden());
     EXPECT_EQ(hotkeyColumn(0), "Meta+J");     // the trigger in force
     EXPECT_EQ(hotkeyColumn(1), "F9");
     EXPECT_EQ(hotkeyColumn(2), "ALT+N");      // bound as asked
     w.timmer2();
-    EXPECT_EQ(w.picNotifier->toolTip(), "Vantrel,Right click to select\nThe desktop refused the hotkey F9 (Mail).");
+    EXPECT_EQ(w.picNotifier->toolTip(), "Vantrel,Right click to select\nThe desktop refused the hotkey F9 (Mail); the desktop's shortcut "
+              "settings can assign a key.");
     // The refused combination never fires; the others do.
     bus.activate(QStringLiteral("alt+n"));
     ASSERT_TRUE(waitUntil([&] { return !desktop.calls.isEmpty(); }));
     bus.deactivate(QStringLiteral("alt+n"));
     EXPECT_EQ(desktop.calls.front().target, "/bin/notes");
+}
+
+TEST_F(PortalHotkeys, ACancelledBindingRefusesThemAll) {
+    writeCatalogue({entry("Editor", "/bin/editor", "CTRL+ALT+K"), entry("Mail", "/bin/mail", "F9")});
+    bus.refuseAll(true);
+    FM1& w = openOnPortal();
+    ASSERT_TRUE(waitUntil([&] { return !w.lblHotkeys->text().isEmpty(); }));
+    EXPECT_EQ(w.lblHotkeys->text(), "The desktop refused 2 hotkeys: CTRL+ALT+K (Editor), F9 (Mail); the desktop's "
+                                    "shortcut settings can assign a key.");
+    // The next change asks again; this time the desktop agrees.
+    bus.refuseAll(false);
+    select(1);
+    w.Check1->setChecked(false);
+    w.acthotkey();
+    ASSERT_TRUE(waitUntil([&] { return w.lblHotkeys->text().isEmpty(); }));
+    EXPECT_TRUE(w.lblHotkeys->isHidden());
+    EXPECT_EQ(bus.lastTriggers(), QStringList{"CTRL+ALT+k"});
 }
 
 TEST_F(PortalHotkeys, TheFrontendKilledFallsBackWithAMessage) {

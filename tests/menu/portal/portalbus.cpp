@@ -72,6 +72,7 @@ QStringList PortalBus::lastTriggers() const {
 }
 
 void PortalBus::refuse(const QString& id) const { control(QStringLiteral("Refuse"), {id}); }
+void PortalBus::refuseAll(bool refuse) const { control(QStringLiteral("RefuseAll"), {refuse}); }
 void PortalBus::answer(const QString& id, const QString& trigger) const {
     control(QStringLiteral("Answer"), {id, trigger});
 }

@@ -27,6 +27,7 @@ public:
     // The preferred triggers of the last BindShortcuts, sorted.
     QStringList lastTriggers() const;
     void refuse(const QString& id) const;
+    void refuseAll(bool refuse) const;   // as a user cancelling the desktop's dialog
     void answer(const QString& id, const QString& trigger) const;
     void activate(const QString& id) const;
     void deactivate(const QString& id) const;

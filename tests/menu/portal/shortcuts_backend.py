@@ -8,7 +8,9 @@ Unlike a desktop it asks nobody: it binds every shortcut with its
 preferred trigger, unless told to refuse it or to answer another
 trigger. The tests steer it through org.kelmar.test.Shortcuts on
 /control:
-  Binds() -> s              every BindShortcuts call so far, as JSON
+  Binds() -> s              every BindShortcuts call so far, as JSON, each
+                            with its session and how many CreateSession
+                            calls came before it
   Refuse(s id)              leave `id` out of the next answers
   Answer(s id, s trigger)   answer `trigger` for `id` instead of its own
   RefuseAll(b)              answer every later BindShortcuts with 2 (ended)
@@ -69,19 +71,21 @@ class Backend(dbus.service.Object):
         self.refused = set()
         self.answers = {}
         self.refuse_all = False
+        self.created = 0
 
     # The desktop's side.
     @dbus.service.method(IMPL, in_signature="oosa{sv}", out_signature="ua{sv}")
     def CreateSession(self, handle, session_handle, app_id, options):
         request = Request(self.bus, handle)
         self.sessions[str(session_handle)] = Session(self.bus, session_handle, self)
+        self.created += 1
         request.remove_from_connection()
         return dbus.UInt32(0), {"session_id": dbus.String(str(session_handle))}
 
     @dbus.service.method(IMPL, in_signature="ooa(sa{sv})sa{sv}", out_signature="ua{sv}")
     def BindShortcuts(self, handle, session_handle, shortcuts, parent_window, options):
         request = Request(self.bus, handle)
-        call = {"session": str(session_handle), "shortcuts": []}
+        call = {"session": str(session_handle), "created": self.created, "shortcuts": []}
         answered = []
         session = self.sessions.get(str(session_handle))
         for shortcut_id, props in shortcuts:
