@@ -35,7 +35,7 @@ bool HeldKeys::update() {
     const std::size_t n = down_.none() ? 0 : std::min(table_.size(), kCodes);
     for (std::size_t code = 0; code < n; ++code) {
         if (!down_[code]) continue;
-        const std::uint8_t v = numLock_ ? table_[code].numLock : table_[code].plain;
+        const int v = vkWithNumLock(table_[code], numLock_);
         if (v == 0) continue;
         words_[v] = static_cast<short>(0x8000);
         anyDown_ = true;

@@ -82,6 +82,8 @@ KeyVk x11KeycodeVk(_XDisplay* display, unsigned keycode) {
     return key;
 }
 
+unsigned x11NumLockMask(_XDisplay* display) { return XkbKeysymToModifiers(display, XK_Num_Lock); }
+
 void X11KeyState::loadKeymap() {
     int minCode = 0, maxCode = 0, perCode = 0;
     XDisplayKeycodes(display_, &minCode, &maxCode);
@@ -96,7 +98,7 @@ void X11KeyState::loadKeymap() {
         XFree(syms);
     }
     held_.setTable(std::move(table));
-    numLockMask_ = xkbEventBase_ >= 0 ? XkbKeysymToModifiers(display_, XK_Num_Lock) : 0;
+    numLockMask_ = xkbEventBase_ >= 0 ? x11NumLockMask(display_) : 0;
 }
 
 void X11KeyState::readNumLock() {

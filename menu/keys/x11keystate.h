@@ -37,6 +37,10 @@ struct _XDisplay;
 // `display` by the rule the key-state source builds its table with.
 KeyVk x11KeycodeVk(_XDisplay* display, unsigned keycode);
 
+// The modifier bit Num Lock sets in the state of X events on `display`
+// (0 when it has no Num Lock).
+unsigned x11NumLockMask(_XDisplay* display);
+
 class X11KeyState : public KeyStateSource {
 public:
     static constexpr int kResyncEvery = 20;

@@ -203,10 +203,17 @@ void FM1::refreshCdLabels() {
 void FM1::Timer1_Timer() {
     if (!services_.keys) return;
     KeyStateSource& keys = *services_.keys;
-    pollTick(catalogue_, keys, currentIndex_, [this] { actions_.exepath(catalogue_, currentIndex_); });
-    // With no key down no tick can fire anything until a key goes down:
-    // sleep until the key source has news, so an idle launcher costs nothing.
-    if (!keys.anyDown()) Timer1->sleepUntilKeyEvent(kIdleWakeMs);
+    bool fired = false;
+    pollTick(catalogue_, keys, currentIndex_, [this, &fired] {
+        fired = true;
+        actions_.exepath(catalogue_, currentIndex_);
+    });
+    // A tick depends on the keys held and the catalogue alone: when it fired
+    // nothing (no key down, or keys that match no entry, such as Shift on
+    // its way to a combination) every beat until a key goes down or up
+    // would fire nothing too. Sleep until the key source has news, so an
+    // idle launcher, or one with a modifier held, costs next to nothing.
+    if (!fired) Timer1->sleepUntilKeyEvent(kIdleWakeMs);
 }
 
 void FM1::Text2_GotFocus() { stopPolling(); }

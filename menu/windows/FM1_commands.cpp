@@ -165,9 +165,9 @@ void FM1::mnuauto_Click() {
         });
     const QString program =
         services_.programFolder + u'/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    shortcuts.MakeShortcut("startup", kProductTitle, program.toStdString(), {});
-    // The failure was shown; the option must not claim a start it cannot do.
-    if (!autostart::isEnabled(kProductTitle)) {
+    // A failure (no folder, or no entry written) was shown; either way the
+    // option must not claim a start it cannot do.
+    if (!shortcuts.MakeShortcut("startup", kProductTitle, program.toStdString(), {})) {
         mnuauto->setChecked(false);
         settings_.setOption(kAutostartKey, false);
     }

@@ -50,7 +50,7 @@ void FM1::buildControls() {
         return w;
     };
 
-    Label1 = new QLabel(QStringLiteral("DESCRIPTION") + QString(59, u' ') + QStringLiteral("HOTKEY"));
+    Label1 = new ColumnHeader(QStringLiteral("DESCRIPTION") + QString(59, u' ') + QStringLiteral("HOTKEY"), List1);
     named(Label1, "Label1");
     Label1->setTextFormat(Qt::PlainText);
 

@@ -407,6 +407,7 @@ TEST_F(AddDialog, CdViewWithoutDrives) {
     EXPECT_EQ(dialogs.shown.front().text, "No CDs were detected");
     EXPECT_EQ(dialogs.shown.front().title, "");
     EXPECT_EQ(dialogs.shown.front().icon, Dialogs::Icon::Information);
+    EXPECT_TRUE(dialogs.shown.front().centredOnShownWindow) << "centred on a window not yet on screen";
     EXPECT_EQ(d.windowTitle(), "Setup CD Rom's");
     EXPECT_EQ(d.CD.size(), 1);
     EXPECT_FALSE(d.CD[0]->isVisible());

@@ -44,6 +44,53 @@ TEST_F(FM1Test, LoadFillsTheSortedListWithCatalogueIndices) {
     EXPECT_TRUE(mci.commands.empty());  // no CD setup, no device
 }
 
+// Where ink starts after the widest blank stretch of row `y` of `image`
+// (the second column of a header or a list line), or -1.
+int secondColumnInk(const QImage& image, int top, int bottom, int left, int right) {
+    std::vector<bool> ink;
+    for (int x = left; x < right; ++x) {
+        bool any = false;
+        for (int y = top; y < bottom && !any; ++y) any = qGray(image.pixel(x, y)) < 128;
+        ink.push_back(any);
+    }
+    int bestGap = 0, after = -1, gapStart = -1;
+    bool seenInk = false;
+    for (int i = 0; i < static_cast<int>(ink.size()); ++i) {
+        if (!ink[i]) {
+            if (gapStart < 0) gapStart = i;
+            continue;
+        }
+        if (seenInk && gapStart >= 0 && i - gapStart > bestGap) {
+            bestGap = i - gapStart;
+            after = left + i;
+        }
+        seenInk = true;
+        gapStart = -1;
+    }
+    return after;
+}
+
+TEST_F(FM1Test, TheHotkeyHeaderStandsOverTheHotkeyColumn) {
+    writeCatalogue({entry("Alpha", "/bin/a", "F1")});
+    FM1& w = open();
+    w.resize(800, 600);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.List1->setCurrentItem(nullptr);   // a selected line is drawn inverted
+    w.List1->clearSelection();
+    QApplication::processEvents();
+    const QImage shot = w.grab().toImage();
+    const QPoint header = w.Label1->mapTo(&w, QPoint(0, 0));
+    const QRect row = w.List1->visualItemRect(w.List1->item(0))
+                          .translated(w.List1->viewport()->mapTo(&w, QPoint(0, 0)));
+    const int overHeader = secondColumnInk(shot, header.y(), header.y() + w.Label1->height(), header.x(),
+                                           header.x() + w.Label1->width());
+    const int overList = secondColumnInk(shot, row.top(), row.bottom(), row.left(), row.right());
+    ASSERT_GT(overHeader, 0);
+    ASSERT_GT(overList, 0);
+    EXPECT_NEAR(overHeader, overList, 3) << "HOTKEY at " << overHeader << ", the hotkeys at " << overList;
+}
+
 TEST_F(FM1Test, LoadTicksTheOptionsAndShowsTheCdSetup) {
     writeSettings("[minimize]\nmessage2=True\nmessage3=False\nmessage4=False\n"
                   "[cdrom]\nmessage13=/dev/sr0\nmessage15=1\nmessage17=/dev/sr1\n");

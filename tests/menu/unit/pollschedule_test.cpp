@@ -1,6 +1,7 @@
 // The poll's two schedules side by side: a beat every 100 ms from the key
-// event that woke it (as the launcher polled before), and a tick at once on
-// every key event with the beat going on from there (as it polls now).
+// event that woke it while any key is held (as the launcher polled before),
+// and a tick at once on every key event with the beat going on from there
+// while the tick fires something (as it polls now).
 // Key sequences as people press them are replayed through both on a
 // simulated clock, and what fires is compared episode by episode (an
 // episode: the time between two changes of the keys held).
@@ -40,7 +41,8 @@ std::vector<Firing> replay(const Catalogue& catalogue, const std::vector<KeyEven
         Firing firing{ms, {}};
         pollTick(catalogue, keys, current, [&] { firing.entries.push_back(current); });
         if (!firing.entries.empty()) fired.push_back(firing);
-        beat = keys.anyDown() ? std::optional<int>(ms + kBeat) : std::nullopt;
+        const bool goOn = schedule == Schedule::TickOnKeyEvents ? !firing.entries.empty() : keys.anyDown();
+        beat = goOn ? std::optional<int>(ms + kBeat) : std::nullopt;
     };
     std::size_t next = 0;
     const int end = events.back().ms + 3 * kBeat;
