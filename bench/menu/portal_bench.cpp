@@ -36,11 +36,14 @@ qint64 wallMicroseconds() {
 class TimedDesktop : public LinuxDesktop {
 public:
     bool open(const QString& target, const QString& workingFolder) override {
+        const qint64 asked = wallMicroseconds();
         const bool ok = LinuxDesktop::open(target, workingFolder);
         started.push_back(wallMicroseconds());
+        starting.push_back(started.back() - asked);
         return ok;
     }
     std::vector<qint64> started;
+    std::vector<qint64> starting;   // of each: the time the start itself took
 };
 
 // The Activated stamps, heard on the bus beside the launcher.
@@ -96,7 +99,7 @@ void BM_ActivatedToCommandStarted(benchmark::State& state) {
     if (!spinUntil([&] { return !portal->session().isEmpty() && !bus.binds().isEmpty(); }))
         return state.SkipWithError("nothing was bound");
 
-    std::vector<double> ms;
+    std::vector<double> ms, startMs;
     for (auto _ : state) {
         const std::size_t before = desktop.started.size();
         bus.activate(QStringLiteral("ctrl+alt+k"));
@@ -104,13 +107,18 @@ void BM_ActivatedToCommandStarted(benchmark::State& state) {
             return state.SkipWithError("Activated ran nothing");
         const double latency = (desktop.started[before] - stamps.sent.back()) / 1000.0;
         ms.push_back(latency);
+        startMs.push_back(desktop.starting[before] / 1000.0);
         state.SetIterationTime(latency / 1000.0);
         bus.deactivate(QStringLiteral("ctrl+alt+k"));
         spinUntil([&] { return !portal->anyDown(); });
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(startMs.begin(), startMs.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
+    // Of the whole: the fork and exec of the command (the rest is the
+    // signal's way through the frontend and the launcher's tick).
+    state.counters["start_median_ms"] = startMs[startMs.size() / 2];
     state.counters["goal_ms"] = 5;
 }
 BENCHMARK(BM_ActivatedToCommandStarted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
