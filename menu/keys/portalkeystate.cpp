@@ -9,6 +9,8 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace {
@@ -195,34 +197,29 @@ void PortalKeyState::bindInSession() {
             [this](uint code, const QVariantMap& results) {
                 if (lost_) return;
                 busy_ = false;
-                if (code != 0) {
-                    // Cancelled or failed as a whole: nothing is bound.
-                    std::vector<ShortcutAnswer> answers;
-                    for (const Shortcut& s : bound_) answers.push_back({s.id, std::nullopt});
-                    if (listener_.answered) listener_.answered(answers);
-                } else {
-                    answered(results);
-                }
+                // Cancelled or failed as a whole: nothing is bound.
+                answered(code == 0 ? results.value(QStringLiteral("shortcuts")) : QVariant(), false);
                 if (again_) rebind();
             });
 }
 
-void PortalKeyState::answered(const QVariantMap& results) {
-    const auto given = unpack<PortalShortcuts>(results.value(QStringLiteral("shortcuts")));
-    std::vector<ShortcutAnswer> answers;
+void PortalKeyState::answered(const QVariant& shortcuts, bool changesOnly) {
+    const auto given = unpack<PortalShortcuts>(shortcuts);
+    if (!changesOnly) answers_.clear();
     for (const Shortcut& s : bound_) {
-        ShortcutAnswer answer{s.id, std::nullopt};
+        auto answer = std::find_if(answers_.begin(), answers_.end(), [&](const ShortcutAnswer& a) { return a.id == s.id; });
+        if (answer == answers_.end()) answer = answers_.insert(answers_.end(), {s.id, std::nullopt});
         for (const PortalShortcut& g : given) {
             if (g.first.toStdString() != s.id) continue;
             const QVariant trigger = g.second.value(QStringLiteral("trigger_description"));
             // Without a description the desktop bound what was asked; an
             // empty one means no key fires the shortcut.
-            if (!trigger.isValid()) answer.trigger = s.trigger;
-            else if (!trigger.toString().isEmpty()) answer.trigger = trigger.toString().toStdString();
+            if (!trigger.isValid()) answer->trigger = s.trigger;
+            else if (!trigger.toString().isEmpty()) answer->trigger = trigger.toString().toStdString();
+            else answer->trigger.reset();
         }
-        answers.push_back(std::move(answer));
     }
-    if (listener_.answered) listener_.answered(answers);
+    if (listener_.answered) listener_.answered(answers_);
 }
 
 void PortalKeyState::closeSession() {
@@ -248,7 +245,7 @@ void PortalKeyState::signalled(const QDBusMessage& message) {
     if (args.size() < 2) return;
     if (args[0].value<QDBusObjectPath>().path() != session_) return;
     if (message.member() == QLatin1String("ShortcutsChanged")) {
-        answered({{QStringLiteral("shortcuts"), args[1]}});
+        if (!busy_) answered(args[1], true);   // only the changed ones are listed
         return;
     }
     const bool active = message.member() == QLatin1String("Activated");

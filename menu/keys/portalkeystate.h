@@ -66,7 +66,9 @@ private:
     void rebind();
     void bindInSession();
     void closeSession();
-    void answered(const QVariantMap& results);
+    // The desktop's answer: a(sa{sv}) of the shortcuts bound (or, with
+    // `changesOnly`, of those whose trigger changed).
+    void answered(const QVariant& shortcuts, bool changesOnly);
     void setActive(const QString& id, bool active);
     void lose(const std::string& why);
     // Calls `method` with `args` and a fresh handle_token in `options`
@@ -79,6 +81,7 @@ private:
     DesktopListener listener_;
     std::vector<Shortcut> wanted_;     // what the catalogue binds
     std::vector<Shortcut> bound_;      // what the current session was asked to bind
+    std::vector<ShortcutAnswer> answers_;   // and what the desktop said
     QString session_;
     bool busy_ = false;                // a session or a binding is under way
     bool again_ = false;               // the catalogue changed meanwhile

@@ -139,7 +139,12 @@ TEST_F(PortalHotkeys, TheDesktopsAnswerIsShown) {
     w.timmer2();
     EXPECT_EQ(w.picNotifier->toolTip(), "Vantrel,Right click to select\nThe desktop refused the hotkey F9 (Mail); the desktop's shortcut "
               "settings can assign a key.");
-    // The refused combination never fires; the others do.
+    // The user gives the refused one a key in the desktop's settings.
+    bus.change(QStringLiteral("f9"), QStringLiteral("Meta+F9"));
+    ASSERT_TRUE(waitUntil([&] { return w.lblHotkeys->text().isEmpty(); }));
+    EXPECT_EQ(hotkeyColumn(1), "Meta+F9");
+    EXPECT_EQ(hotkeyColumn(0), "Meta+J");
+    // The others fire.
     bus.activate(QStringLiteral("alt+n"));
     ASSERT_TRUE(waitUntil([&] { return !desktop.calls.isEmpty(); }));
     bus.deactivate(QStringLiteral("alt+n"));

@@ -76,6 +76,9 @@ void PortalBus::refuseAll(bool refuse) const { control(QStringLiteral("RefuseAll
 void PortalBus::answer(const QString& id, const QString& trigger) const {
     control(QStringLiteral("Answer"), {id, trigger});
 }
+void PortalBus::change(const QString& id, const QString& trigger) const {
+    control(QStringLiteral("Change"), {id, trigger});
+}
 void PortalBus::activate(const QString& id) const { control(QStringLiteral("Activate"), {id}); }
 void PortalBus::deactivate(const QString& id) const { control(QStringLiteral("Deactivate"), {id}); }
 

@@ -29,6 +29,7 @@ public:
     void refuse(const QString& id) const;
     void refuseAll(bool refuse) const;   // as a user cancelling the desktop's dialog
     void answer(const QString& id, const QString& trigger) const;
+    void change(const QString& id, const QString& trigger) const;   // the user, in the desktop's settings
     void activate(const QString& id) const;
     void deactivate(const QString& id) const;
 

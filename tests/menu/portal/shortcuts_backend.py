@@ -14,6 +14,9 @@ trigger. The tests steer it through org.kelmar.test.Shortcuts on
   Refuse(s id)              leave `id` out of the next answers
   Answer(s id, s trigger)   answer `trigger` for `id` instead of its own
   RefuseAll(b)              answer every later BindShortcuts with 2 (ended)
+  Change(s id, s trigger)   bind `id` to `trigger` in the last session that
+                            asked for it, as a user in the desktop's
+                            settings, and emit ShortcutsChanged for it alone
   Activate(s id) / Deactivate(s id)
                             emit Activated / Deactivated for `id` in the
                             last session that bound it
@@ -113,6 +116,10 @@ class Backend(dbus.service.Object):
         listed = [(i, {"trigger_description": dbus.String(t)}) for i, t in bound.items()]
         return dbus.UInt32(0), {"shortcuts": dbus.Array(listed, signature="(sa{sv})")}
 
+    @dbus.service.signal(IMPL, signature="oa(sa{sv})")
+    def ShortcutsChanged(self, session_handle, shortcuts):
+        pass
+
     @dbus.service.signal(IMPL, signature="osta{sv}")
     def Activated(self, session_handle, shortcut_id, timestamp, options):
         pass
@@ -141,6 +148,19 @@ class Backend(dbus.service.Object):
     @dbus.service.method(CONTROL, in_signature="ss")
     def Answer(self, shortcut_id, trigger):
         self.answers[str(shortcut_id)] = str(trigger)
+
+    @dbus.service.method(CONTROL, in_signature="ss")
+    def Change(self, shortcut_id, trigger):
+        shortcut_id = str(shortcut_id)
+        for path in reversed(list(self.sessions)):
+            session = self.sessions[path]
+            if any(s["id"] == shortcut_id for b in self.binds if b["session"] == path for s in b["shortcuts"]):
+                session.bound[shortcut_id] = str(trigger)
+                listed = [(shortcut_id, {"trigger_description": dbus.String(trigger)})]
+                self.ShortcutsChanged(dbus.ObjectPath(path), dbus.Array(listed, signature="(sa{sv})"))
+                return
+        raise dbus.exceptions.DBusException("no session asked for " + shortcut_id,
+                                            name=CONTROL + ".Error.NotBound")
 
     @dbus.service.method(CONTROL, in_signature="b")
     def RefuseAll(self, refuse):
