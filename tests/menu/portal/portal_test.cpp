@@ -1,6 +1,7 @@
 // The launcher's hotkeys through the real xdg-desktop-portal frontend,
 // with the tests' backend as the desktop: what is bound, what fires, what
 // the window says about the desktop's answer and the portal's end.
+#include "capturebox.h"
 #include "launcherfixture.h"
 #include "portalbus.h"
 #include "portalkeystate.h"
@@ -88,15 +89,23 @@ TEST_F(PortalHotkeys, BindsTheActiveCombinationsAndBindsAgainAtEveryChange) {
     EXPECT_EQ(bus.binds().last().toObject()["shortcuts"].toArray().first().toObject()["description"].toString(),
               "Writer");
 
+    // Reassigned: the new combination instead of the old.
+    select(0);
+    QTest::keyClick(w.Text2, Qt::Key_F1);
+    ASSERT_EQ(w.Text2->text(), "F1");
+    w.updatekey();
+    ASSERT_TRUE(bound(5));
+    EXPECT_EQ(bus.lastTriggers(), (QStringList{"CTRL+ALT+KP_7", "F1", "F9"}));
+
     // Deleted: unbound.
     select(3);
     w.deleteentry(false);
-    ASSERT_TRUE(bound(5));
-    EXPECT_EQ(bus.lastTriggers(), (QStringList{"CTRL+ALT+k", "F9"}));
+    ASSERT_TRUE(bound(6));
+    EXPECT_EQ(bus.lastTriggers(), (QStringList{"F1", "F9"}));
     // Nothing changed, nothing sent.
     w.List1_Click();
     QTest::qWait(200);
-    EXPECT_EQ(bus.binds().size(), 5);
+    EXPECT_EQ(bus.binds().size(), 6);
 }
 
 TEST_F(PortalHotkeys, ActivatedRunsTheEntryAndTheHoldRepeatsUntilDeactivated) {
