@@ -110,6 +110,7 @@ CatalogueEntry decodeRecord(std::string_view r) {
 std::string backupName(std::string_view fileName) { return filecoding::backupPath(fileName, ".bak"); }
 
 Status Catalogue::load(const std::string& fileName, EntryList& list) {
+    ++generation_;
     entries_.clear();
     fileName_ = fileName;
     // A missing catalogue starts empty, and exists from now on.
@@ -148,6 +149,7 @@ Status Catalogue::save(const std::string& fileName) const {
 
 Status Catalogue::append(CatalogueEntry entry, EntryList& list) {
     entry.active = 1;
+    ++generation_;
     entries_.push_back(std::move(entry));
     addListLine(size() - 1, list);
     return save();
@@ -173,4 +175,16 @@ Clash Catalogue::findClash(std::string_view nameOrTarget, bool compareTarget,
         if (fieldValue(entry.hotkeyMatch) == hotkey) return Clash::Hotkey;
     }
     return Clash::None;
+}
+
+const std::vector<int>& Catalogue::entriesMatching(const std::string& match) const {
+    if (indexed_ != generation_) {
+        byMatch_.clear();
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].deleted != 1) byMatch_[entries_[i].hotkeyMatch].push_back(static_cast<int>(i));
+        indexed_ = generation_;
+    }
+    static const std::vector<int> none;
+    const auto found = byMatch_.find(match);
+    return found == byMatch_.end() ? none : found->second;
 }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 inline constexpr std::size_t kDescriptionWidth = 40;
@@ -104,7 +105,12 @@ enum class Clash { None, NameOrTarget, Hotkey };
 
 class Catalogue {
 public:
-    std::vector<CatalogueEntry>& entries() { return entries_; }
+    // Changes through this reference are seen by entriesMatching() from its
+    // next call on: make them before anything can run a poll tick.
+    std::vector<CatalogueEntry>& entries() {
+        ++generation_;
+        return entries_;
+    }
     const std::vector<CatalogueEntry>& entries() const { return entries_; }
     int size() const { return static_cast<int>(entries_.size()); }
     bool empty() const { return entries_.empty(); }
@@ -137,9 +143,17 @@ public:
     Clash findClash(std::string_view nameOrTarget, bool compareTarget,
                     std::string_view hotkey) const;
 
+    // The indices, ascending, of the entries not deleted whose hotkeyMatch
+    // is exactly `match`: the poll looks the held combination up here
+    // instead of comparing every entry. Built on first use after a change.
+    const std::vector<int>& entriesMatching(const std::string& match) const;
+
     const std::string& fileName() const { return fileName_; }
 
 private:
     std::vector<CatalogueEntry> entries_;
+    std::uint64_t generation_ = 0;
+    mutable std::uint64_t indexed_ = ~std::uint64_t{0};
+    mutable std::unordered_map<std::string, std::vector<int>> byMatch_;
     std::string fileName_ = kCatalogueFileName;
 };

@@ -32,9 +32,20 @@ int main(int argc, char** argv) {
     splash.show();
     QCoreApplication::processEvents();   // paints it before the load begins
 
-    FM1 window({dialogs, desktop, mci, HotkeySettings().path(), std::move(keys), whyNot,
-                QString::fromLatin1(kCatalogueFileName), QCoreApplication::applicationDirPath(),
-                helpPage()});
+    LauncherServices services{dialogs, desktop, mci, HotkeySettings().path(), std::move(keys), whyNot,
+                              QString::fromLatin1(kCatalogueFileName), QCoreApplication::applicationDirPath(),
+                              helpPage()};
+    // Only the portal can stop working; what is left then is evdev.
+    services.keysFallback = [](std::string* why) -> std::unique_ptr<KeyStateSource> {
+        KeySourcePlaces places;
+        places.wayland = true;
+        places.portal = [](std::string* portalWhy) -> std::unique_ptr<KeyStateSource> {
+            *portalWhy = "the desktop's shortcuts portal has gone";
+            return nullptr;
+        };
+        return openKeyStateSource(places, why);
+    };
+    FM1 window(std::move(services));
     app.endWith(window);
     bool loaded = false, splashEnded = false;
     QObject::connect(&splash, &frmhelp::splashEnded, &window, [&] {

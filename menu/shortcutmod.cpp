@@ -107,11 +107,11 @@ std::string Shortcuts::linkPath(const std::string& group, const std::string& tit
     return groupFolder(group) + "/" + title + ".desktop";
 }
 
-void Shortcuts::MakeShortcut(const std::string& group, const std::string& title, const std::string& path,
+bool Shortcuts::MakeShortcut(const std::string& group, const std::string& title, const std::string& path,
                              const std::string& arguments) {
-    if (!CheckGroupName(group)) return;
+    if (!CheckGroupName(group)) return false;
     // Shortcuts are always files here (UsesShellLinks() holds).
-    MakeShellLink(path, group, arguments, title);
+    return MakeShellLink(path, group, arguments, title);
 }
 
 bool Shortcuts::CheckGroupName(const std::string& group) {
@@ -142,7 +142,7 @@ bool Shortcuts::MakeShellFolder(std::string group) {
     return made;
 }
 
-void Shortcuts::MakeShellLink(const std::string& path, const std::string& group, const std::string& arguments,
+bool Shortcuts::MakeShellLink(const std::string& path, const std::string& group, const std::string& arguments,
                               const std::string& title) {
     const std::string name = removeQuotes(title);
     const std::string program = removeQuotes(path);
@@ -157,6 +157,7 @@ void Shortcuts::MakeShellLink(const std::string& path, const std::string& group,
         if (made && !isDesktopName(group) && !isStartup(group)) made = writeMenuFile(group);
     }
     if (!made) show_("Ouch!", kShortcutFailedText, Icon::Exclamation);
+    return made;
 }
 
 bool Shortcuts::writeMenuFile(const std::string& group) const {

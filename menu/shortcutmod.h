@@ -53,12 +53,13 @@ class Shortcuts {
 public:
     Shortcuts(Places places, ShowMessage show) : places_(std::move(places)), show_(std::move(show)) {}
 
-    void MakeShortcut(const std::string& group, const std::string& title, const std::string& path,
+    // True when the shortcut was made; a failure has been shown.
+    bool MakeShortcut(const std::string& group, const std::string& title, const std::string& path,
                       const std::string& arguments);
     bool CheckGroupName(const std::string& group);
     bool MakeGroup(const std::string& group);
     bool MakeShellFolder(std::string group);
-    void MakeShellLink(const std::string& path, const std::string& group, const std::string& arguments,
+    bool MakeShellLink(const std::string& path, const std::string& group, const std::string& arguments,
                        const std::string& title);
     static bool UsesShellLinks() { return true; }
 

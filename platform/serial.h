@@ -22,7 +22,9 @@ public:
 };
 
 // The real line, on QSerialPort. It locks the device (a lock file and an
-// exclusive open) while it is open, as other serial programs do.
+// exclusive open) while it is open, as other serial programs do, and
+// honours their UUCP locks: a line a live process has locked is refused, a
+// stale lock is taken over, and a lock not its own is never removed.
 class QtSerialLine : public SerialLine {
 public:
     QtSerialLine();

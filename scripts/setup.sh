@@ -27,6 +27,7 @@ test_packages=(
   clang-14 libclang-rt-14-dev libfuzzer-14-dev ninja-build
   socat
   cups-daemon cups-client poppler-utils
+  xdg-desktop-portal python3-dbus python3-gi dbus-bin libglib2.0-bin
 )
 
 # Every build honours CMAKE_BUILD_PARALLEL_LEVEL (cmake --build, the presets)

@@ -2,16 +2,17 @@
 # How much of a core the launcher uses while it sits idle with 100 bindings
 # and no key held (target: under 0.1%), as a user runs it: on a private
 # Xvfb with a tray host (trayer), first with its main window shown, then
-# hidden in the tray.
+# hidden in the tray; then with Shift held (which matches nothing, so every
+# tick finds no entry) at 100 and 1,000 bindings (target: under 0.05%).
 #
 #   bench/menu/idle_cpu.sh [BIN_DIR [SECONDS]]
 #
 # BIN_DIR holds the built `menu` (default: $BIN, else build/bin); SECONDS is
-# each measured stretch (default 20). It makes a 100-entry key.bok in a
-# fresh folder, starts `menu` there with its own settings folder, checks the
-# window is where it should be, lets start-up settle, then reads the
-# process's CPU time (/proc/PID/schedstat, nanoseconds) before and after
-# the stretch.
+# each measured stretch (default 20). It makes a key.bok in a fresh folder,
+# starts `menu` there with its own settings folder, checks the window is
+# where it should be, lets start-up settle, then reads the CPU time of
+# every thread of the process (/proc/PID/task/*/schedstat, nanoseconds)
+# before and after the stretch.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -23,40 +24,37 @@ bin=$(cd "$bin" && pwd)
 export ARTEFACTS=${ARTEFACTS:-$(dirname "$bin")/artefacts}   # beside the build it measures
 
 source "$top/tests/e2e/lib.sh"
+source "$here/keybok.sh"
 e2e_start_display
 work=$(mktemp -d)
 trap 'e2e_cleanup; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config   # leave the user's own settings alone
 mkdir -p "$XDG_CONFIG_HOME"
 
-# One 371-byte record: description 40, target 250, display 25, match 25,
-# saved 25 (blank-padded), then active, kind, deleted as 16-bit little-endian.
-record() {
-  local description=$1 display=$2
-  local rest=${display:1}
-  local lower=${display:0:1}${rest,,}
-  printf '%-40s%-250s%-25s%-25s%-25s' "$description" /usr/bin/true "$display" "$lower" "$lower"
-  printf '\x01\x00\x01\x00\x00\x00'
+# BINDINGS distinct combinations (up to 278): the 96 of the function keys,
+# then Ctrl+Alt, Alt, Shift+Alt, ... with the letters; past 278 they repeat.
+write_keybok() {  # BINDINGS
+  local names=() key mods n
+  for key in F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12; do
+    for mods in SHIFT+CTRL+ALT+ SHIFT+ALT+ SHIFT+CTRL+ CTRL+ALT+ SHIFT+ CTRL+ ALT+ ""; do names+=("$mods$key"); done
+  done
+  for mods in CTRL+ALT+ ALT+ SHIFT+ALT+ CTRL+ SHIFT+CTRL+ SHIFT+CTRL+ALT+ SHIFT+; do
+    for key in A B C D E F G H I J K L M N O P Q R " S" T U V W X Y Z; do names+=("$mods$key"); done
+  done
+  for ((n = 0; n < $1; n++)); do
+    keybok_record "Binding $((n + 1))" /usr/bin/true "${names[n % 278]}"
+  done > "$work/key.bok"
+  local size
+  size=$(stat -c %s "$work/key.bok")
+  [ "$size" -eq $(($1 * 371)) ] || e2e_fail "key.bok has $size bytes, not $(($1 * 371))"
 }
 
-# 100 distinct combinations: the 96 of the function keys, then four letters.
-{
-  n=0
-  for key in F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12; do
-    for mods in SHIFT+CTRL+ALT+ SHIFT+ALT+ SHIFT+CTRL+ CTRL+ALT+ SHIFT+ CTRL+ ALT+ ""; do
-      record "Binding $((n += 1))" "$mods$key"
-    done
-  done
-  for key in A B C D; do record "Binding $((n += 1))" "CTRL+ALT+$key"; done
-} > "$work/key.bok"
-size=$(stat -c %s "$work/key.bok")
-[ "$size" -eq $((100 * 371)) ] || e2e_fail "key.bok has $size bytes, not $((100 * 371))"
+# CPU time of the process, all its threads, in nanoseconds.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%d\n", sum }'; }
 
-# CPU time of the process in nanoseconds.
-cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
-
-measure() {  # label
-  local label=$1 pid start_cpu start_ns end_cpu end_ns
+measure() {  # label bindings [key held]
+  local label=$1 bindings=$2 held=${3:-} pid start_cpu start_ns end_cpu end_ns
+  write_keybok "$bindings"
   (cd "$work" && exec "$bin/menu") >"$work/menu.log" 2>&1 &
   pid=$!
   e2e_track "$pid"
@@ -72,20 +70,25 @@ measure() {  # label
     shown) [ $visible = yes ] || e2e_fail "the main window is not shown" ;;
     tray) [ $visible = no ] || e2e_fail "the main window did not go to the tray" ;;
   esac
+  if [ -n "$held" ]; then xdotool keydown "$held"; sleep 1; fi
   xdotool search --class trayer >/dev/null || e2e_fail "no tray host"
   e2e_screenshot "menu_idle_cpu_$label.png" >/dev/null || true
   start_cpu=$(cpu_ns "$pid"); start_ns=$(date +%s%N)
   sleep "$seconds"
   kill -0 "$pid" 2>/dev/null || e2e_fail "menu ended during the measurement"
   end_cpu=$(cpu_ns "$pid"); end_ns=$(date +%s%N)
+  [ -z "$held" ] || xdotool keyup "$held"
   kill "$pid"; wait "$pid" 2>/dev/null || true
-  awk -v c=$((end_cpu - start_cpu)) -v w=$((end_ns - start_ns)) -v l="$label" 'BEGIN {
-    printf "menu idle with 100 bindings, window %s: %.1f ms CPU in %.1f s = %.3f%% of one core (%.3f ms per 100 ms)\n",
-           (l == "shown" ? "shown" : "in the tray"), c / 1e6, w / 1e9, 100 * c / w, c / 1e6 / (w / 1e8)
+  awk -v c=$((end_cpu - start_cpu)) -v w=$((end_ns - start_ns)) -v l="$label" -v b="$bindings" -v h="$held" 'BEGIN {
+    printf "menu with %d bindings, %s, window %s: %.1f ms CPU in %.1f s = %.3f%% of one core (%.3f ms per 100 ms)\n",
+           b, (h == "" ? "no key held" : h " held"), (l == "shown" ? "shown" : "in the tray"),
+           c / 1e6, w / 1e9, 100 * c / w, c / 1e6 / (w / 1e8)
   }'
 }
 
-measure shown
+measure shown 100
 mkdir -p "$XDG_CONFIG_HOME/Kelmar"
 printf '[minimize]\r\nmessage4=True\r\n' > "$XDG_CONFIG_HOME/Kelmar/hotkey.INI"
-measure tray
+measure tray 100
+measure tray 100 shift
+measure tray 1000 shift

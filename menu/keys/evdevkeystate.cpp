@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ std::unique_ptr<EvdevKeyState> EvdevKeyState::open(const std::string& devDir, co
         return nullptr;
     }
     source->keyboards_ = std::move(scan.readable);
+    for (const auto& keyboard : source->keyboards_) source->watch(keyboard);
     source->refresh();   // drops nodes that answer no key-state request
     if (source->keyboards_.empty()) {
         if (whyNot) *whyNot = "no keyboard was found under " + devDir;
@@ -43,18 +45,29 @@ std::unique_ptr<EvdevKeyState> EvdevKeyState::open(const std::string& devDir, co
 }
 
 EvdevKeyState::EvdevKeyState(std::string devDir, std::string sysDir)
-    : devDir_(std::move(devDir)), sysDir_(std::move(sysDir)) {
+    : devDir_(std::move(devDir)), sysDir_(std::move(sysDir)), epoll_(epoll_create1(EPOLL_CLOEXEC)) {
     held_.setTable(evdevTable());
+}
+
+void EvdevKeyState::watch(const KeyboardScan::Keyboard& keyboard) {
+    // A closed keyboard leaves the set by itself.
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = keyboard.fd.get();
+    epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, keyboard.fd.get(), &event);
 }
 
 void EvdevKeyState::rescan() {
     std::vector<std::string> open;
     for (const auto& keyboard : keyboards_) open.push_back(keyboard.node);
     KeyboardScan scan = scanKeyboards(devDir_, sysDir_, open);
-    for (auto& keyboard : scan.readable) keyboards_.push_back(std::move(keyboard));
+    for (auto& keyboard : scan.readable) {
+        watch(keyboard);
+        keyboards_.push_back(std::move(keyboard));
+    }
 }
 
-void EvdevKeyState::refresh() {
+bool EvdevKeyState::refresh() {
     if (++sinceRescan_ >= kRescanEvery) {
         sinceRescan_ = 0;
         rescan();
@@ -80,5 +93,5 @@ void EvdevKeyState::refresh() {
     }
     held_.setAll(down);
     held_.setNumLock(numLock);
-    held_.update();
+    return held_.update();
 }

@@ -26,18 +26,19 @@ void HeldKeys::setNumLock(bool on) {
     dirty_ = true;
 }
 
-void HeldKeys::update() {
-    if (!dirty_) return;
+bool HeldKeys::update() {
+    if (!dirty_) return false;
     dirty_ = false;
+    const std::array<short, 256> before = words_;
     words_.fill(0);
     anyDown_ = false;
-    if (down_.none()) return;
-    const std::size_t n = std::min(table_.size(), kCodes);
+    const std::size_t n = down_.none() ? 0 : std::min(table_.size(), kCodes);
     for (std::size_t code = 0; code < n; ++code) {
         if (!down_[code]) continue;
-        const std::uint8_t v = numLock_ ? table_[code].numLock : table_[code].plain;
+        const int v = vkWithNumLock(table_[code], numLock_);
         if (v == 0) continue;
         words_[v] = static_cast<short>(0x8000);
         anyDown_ = true;
     }
+    return words_ != before;
 }

@@ -23,8 +23,9 @@ public:
     void setAll(const std::bitset<kCodes>& down);
     void setNumLock(bool on);
 
-    // Rebuilds the words after changes; cheap when nothing changed.
-    void update();
+    // Rebuilds the words after changes; cheap when nothing changed. True
+    // when a word changed (a virtual key went down or up).
+    bool update();
     // Whether any code with a virtual key is down (as of the last update).
     bool anyDown() const { return anyDown_; }
 

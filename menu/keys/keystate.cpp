@@ -1,8 +1,10 @@
 #include "keystate.h"
 
 #include "evdevkeystate.h"
+#include "portalkeystate.h"
 #include "x11keystate.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -23,22 +25,43 @@ std::string userName() {
 }  // namespace
 
 std::unique_ptr<KeyStateSource> openKeyStateSource(const KeySourcePlaces& places, std::string* whyNot) {
-    std::string x11Why, evdevWhy;
+    std::string firstWhy, evdevWhy;
     auto evdev = [&]() { return EvdevKeyState::open(places.inputDir, places.sysInputDir, &evdevWhy); };
-    if (places.wayland)
+    const std::string inputGroup = "add yourself to the input group: sudo adduser " + userName() +
+                                   " input, then log in again.";
+    if (places.wayland) {
+        if (places.portal) {
+            if (auto source = places.portal(&firstWhy)) return source;
+        } else {
+            firstWhy = "the desktop offers no GlobalShortcuts portal";
+        }
         if (auto source = evdev()) return source;
-    if (auto source = X11KeyState::open(places.display, &x11Why)) return source;
-    if (!places.wayland)
-        if (auto source = evdev()) return source;
+        if (whyNot)
+            *whyNot = "Hotkeys cannot work: " + firstWhy + ", and " + evdevWhy +
+                      ". Use a desktop with the global shortcuts portal (KDE Plasma 5.27 or later, GNOME 48 or "
+                      "later, Hyprland), or " + inputGroup;
+        return nullptr;
+    }
+    if (auto source = X11KeyState::open(places.display, &firstWhy)) return source;
+    if (auto source = evdev()) return source;
     if (whyNot)
-        *whyNot = "Hotkeys cannot work: " + x11Why + ", and " + evdevWhy +
-                  ".\n\nRun Vantrel in an X11 session, or add yourself to the input group: "
-                  "sudo adduser " + userName() + " input, then log in again.";
+        *whyNot = "Hotkeys cannot work: " + firstWhy + ", and " + evdevWhy + ". Run Vantrel in an X11 session, or " +
+                  inputGroup;
     return nullptr;
 }
 
 std::unique_ptr<KeyStateSource> openKeyStateSource(std::string* whyNot) {
     KeySourcePlaces places;
     places.wayland = !env("WAYLAND_DISPLAY").empty() || env("XDG_SESSION_TYPE") == "wayland";
-    return openKeyStateSource(places, whyNot);
+    places.portal = [](std::string* why) -> std::unique_ptr<KeyStateSource> {
+        return PortalKeyState::open(QDBusConnection::sessionBus(), why);
+    };
+    std::string why;
+    std::unique_ptr<KeyStateSource> source = openKeyStateSource(places, &why);
+    if (source)
+        std::fprintf(stderr, "menu: hotkeys from %s\n", source->describe().c_str());
+    else
+        std::fprintf(stderr, "menu: %s\n", why.c_str());
+    if (whyNot) *whyNot = why;
+    return source;
 }

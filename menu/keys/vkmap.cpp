@@ -108,6 +108,18 @@ KeyVk vkFromKeysyms(std::uint32_t level0, std::uint32_t level1) {
     return same(v);
 }
 
+KeyVk keypadKeyOfKeysym(std::uint32_t keysym) {
+    // Navigation keysym and digit of each keypad key, 0 to 9, then the point.
+    static constexpr std::uint32_t keys[][2] = {
+        {XK_KP_Insert, XK_KP_0}, {XK_KP_End, XK_KP_0 + 1}, {XK_KP_Down, XK_KP_0 + 2},
+        {XK_KP_Next, XK_KP_0 + 3}, {XK_KP_Left, XK_KP_0 + 4}, {XK_KP_Begin, XK_KP_0 + 5},
+        {XK_KP_Right, XK_KP_0 + 6}, {XK_KP_Home, XK_KP_0 + 7}, {XK_KP_Up, XK_KP_0 + 8},
+        {XK_KP_Prior, XK_KP_9}, {XK_KP_Delete, XK_KP_Decimal}};
+    for (const auto& key : keys)
+        if (keysym == key[0] || keysym == key[1]) return vkFromKeysyms(key[0], key[1]);
+    return {};
+}
+
 KeyVk vkFromEvdev(int code) {
     if (int letter = usLetter(code)) return same(letter);
     switch (code) {
@@ -166,10 +178,9 @@ KeyVk vkFromEvdev(int code) {
     }
 }
 
-int vkOfKeyEvent(KeyVk key, std::uint32_t reportedKeysym) {
-    const int reported = vkFromKeysym(reportedKeysym);
-    if (key.plain == 0 && key.numLock == 0) return reported;
-    if (key.plain == key.numLock) return key.plain;
-    return reported == key.numLock || (key.numLock == vk::Decimal && reported == vk::Separator) ? key.numLock
-                                                                                                 : key.plain;
+int vkOfKeyEvent(KeyVk key, std::uint32_t reportedKeysym, bool numLock) {
+    if (key.plain == 0 && key.numLock == 0) return vkFromKeysym(reportedKeysym);
+    return vkWithNumLock(key, numLock);
 }
+
+bool isKeypadDigitKeysym(std::uint32_t keysym) { return isKeypadDigitOrPoint(keysym); }

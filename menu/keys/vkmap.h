@@ -40,12 +40,26 @@ int vkFromKeysym(std::uint32_t keysym);
 // (shifted, or Num Lock on the keypad) keysyms; 0 for an empty level.
 KeyVk vkFromKeysyms(std::uint32_t level0, std::uint32_t level1);
 
+// The keypad key that can report `keysym` (KP_7 or KP_Home: keypad 7);
+// no virtual key for a keysym of no keypad digit or point.
+KeyVk keypadKeyOfKeysym(std::uint32_t keysym);
+
 // A Linux input event code (KEY_*).
 KeyVk vkFromEvdev(int code);
 
+// The keypad rule, one for the key-state sources and capture alike: a
+// keypad key is its digit (or VK_DECIMAL) while Num Lock is on and its
+// navigation key while it is off. Shift does not turn that round (X and
+// Windows make Shift report the other level; the combination vocabulary
+// instead never pairs Shift with a keypad digit or point), so a key held
+// reads the same in a capture box as it does to the poll.
+inline int vkWithNumLock(KeyVk key, bool numLock) { return numLock ? key.numLock : key.plain; }
+
 // The virtual key of one key event of a window: `key` is what its physical
-// key means (the table above), `reportedKeysym` the keysym the event
-// carries. On the keypad the reported keysym tells whether the key gave its
-// digit or its navigation key (Num Lock, or Shift inverting it); a key the
-// table does not know maps by the reported keysym alone.
-int vkOfKeyEvent(KeyVk key, std::uint32_t reportedKeysym);
+// key means (the table above), `numLock` whether Num Lock was on as the
+// event tells; a key the table does not know maps by the reported keysym.
+int vkOfKeyEvent(KeyVk key, std::uint32_t reportedKeysym, bool numLock);
+
+// Whether `keysym` is a keypad digit or point (what a keypad key reports
+// while Num Lock is on, Shift aside).
+bool isKeypadDigitKeysym(std::uint32_t keysym);

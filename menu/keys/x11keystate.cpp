@@ -31,6 +31,8 @@ X11KeyState::X11KeyState(_XDisplay* display) : display_(display) {}
 
 X11KeyState::~X11KeyState() { XCloseDisplay(display_); }
 
+std::string X11KeyState::describe() const { return std::string("XInput2 on ") + DisplayString(display_); }
+
 bool X11KeyState::selectEvents() {
     int event = 0, error = 0;
     if (!XQueryExtension(display_, "XInputExtension", &xiOpcode_, &event, &error)) return false;
@@ -80,6 +82,8 @@ KeyVk x11KeycodeVk(_XDisplay* display, unsigned keycode) {
     return key;
 }
 
+unsigned x11NumLockMask(_XDisplay* display) { return XkbKeysymToModifiers(display, XK_Num_Lock); }
+
 void X11KeyState::loadKeymap() {
     int minCode = 0, maxCode = 0, perCode = 0;
     XDisplayKeycodes(display_, &minCode, &maxCode);
@@ -94,7 +98,7 @@ void X11KeyState::loadKeymap() {
         XFree(syms);
     }
     held_.setTable(std::move(table));
-    numLockMask_ = xkbEventBase_ >= 0 ? XkbKeysymToModifiers(display_, XK_Num_Lock) : 0;
+    numLockMask_ = xkbEventBase_ >= 0 ? x11NumLockMask(display_) : 0;
 }
 
 void X11KeyState::readNumLock() {
@@ -152,11 +156,9 @@ bool X11KeyState::handleEvent() {
     return false;
 }
 
-int X11KeyState::wakeDescriptor() const {
-    return XQLength(display_) > 0 ? -1 : ConnectionNumber(display_);
-}
+int X11KeyState::wakeDescriptor() const { return ConnectionNumber(display_); }
 
-void X11KeyState::refresh() {
+bool X11KeyState::refresh() {
     bool due = ++sinceResync_ >= kResyncEvery ||
                std::chrono::steady_clock::now() - lastResync_ >= kResyncPeriod;
     while (XPending(display_) > 0) due = handleEvent() || due;
@@ -166,9 +168,14 @@ void X11KeyState::refresh() {
         loadKeymap();
         readNumLock();
     }
-    held_.update();
+    bool changed = held_.update();
     if (due || held_.anyDown()) {
         resync();
-        held_.update();
+        // Events read in while waiting for the keymap are older than it and
+        // already in it; taking them in now leaves nothing queued behind a
+        // socket that will not turn readable for them again.
+        while (XQLength(display_) > 0) handleEvent();
+        changed = held_.update() || changed;
     }
+    return changed;
 }

@@ -20,7 +20,7 @@
 //    for the same reasons is found within about two seconds even while the
 //    poll sleeps.
 // wakeDescriptor() is the connection's socket, readable when events arrive;
-// while Xlib holds events it has read but not handed out, it is -1.
+// refresh() leaves no event in Xlib's queue, so none waits behind it.
 // Num Lock (for the keypad) follows Xkb state events.
 #pragma once
 
@@ -37,6 +37,10 @@ struct _XDisplay;
 // `display` by the rule the key-state source builds its table with.
 KeyVk x11KeycodeVk(_XDisplay* display, unsigned keycode);
 
+// The modifier bit Num Lock sets in the state of X events on `display`
+// (0 when it has no Num Lock).
+unsigned x11NumLockMask(_XDisplay* display);
+
 class X11KeyState : public KeyStateSource {
 public:
     static constexpr int kResyncEvery = 20;
@@ -49,10 +53,11 @@ public:
     X11KeyState(const X11KeyState&) = delete;
     X11KeyState& operator=(const X11KeyState&) = delete;
 
-    void refresh() override;
+    bool refresh() override;
     short keyState(int vk) const override { return held_.word(vk); }
     bool anyDown() const override { return held_.anyDown(); }
     int wakeDescriptor() const override;
+    std::string describe() const override;
 
     // Round trips made to read the keyboard state again (for tests).
     long resyncs() const { return resyncs_; }

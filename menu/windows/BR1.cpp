@@ -157,8 +157,12 @@ void BR1::Detect_CDs() {
             button->show();
         }
     }
-    if (CD[0]->text().isEmpty())
-        owner_.dialogs().message(this, QString(), QString::fromLatin1(kNoCdsText), Dialogs::Icon::Information);
+    if (CD[0]->text().isEmpty()) {
+        // The CD view is shown only after the detection: the box centres on
+        // the window on screen (the main window, unless it is in the tray).
+        QWidget* shown = isVisible() ? static_cast<QWidget*>(this) : owner_.isVisible() ? &owner_ : nullptr;
+        owner_.dialogs().message(shown, QString(), QString::fromLatin1(kNoCdsText), Dialogs::Icon::Information);
+    }
     else
         UpDate_Cds();
     if (CD.size() < 2 || CD[1]->text().isEmpty()) {

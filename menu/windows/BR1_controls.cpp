@@ -47,6 +47,8 @@ void BR1::buildControls() {
     Combo1 = named(new QComboBox, "Combo1");
     Combo1->addItems(windowsFunctionItems());
     Combo1->setPlaceholderText(QString::fromLatin1(kNoFunction));
+    // The placeholder is only painted: screen readers hear it as the name.
+    Combo1->setAccessibleName(QString::fromLatin1(kNoFunction));
     Combo1->setMaxVisibleItems(23);
     Text3 = named(new PathBox, "Text3");
     Text1 = named(new CaptureBox, "Text1");

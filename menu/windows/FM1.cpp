@@ -29,10 +29,12 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 
 FM1::FM1(LauncherServices services, QWidget* parent)
@@ -56,6 +58,7 @@ FM1::FM1(LauncherServices services, QWidget* parent)
     Timer1 = new PollTimer(kPollInterval, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &PollTimer::timeout, this, &FM1::Timer1_Timer);
+    Timer1->watch(services_.keys.get());
     connect(Text2, &CaptureBox::captureStarted, this, &FM1::Text2_GotFocus);
     connect(Text2, &CaptureBox::captureEnded, this, &FM1::Text2_LostFocus);
 
@@ -64,6 +67,7 @@ FM1::FM1(LauncherServices services, QWidget* parent)
     // Queued: the handler may remove the icon, which on X11 destroys the
     // very window whose mouse event is being delivered.
     connect(picNotifier, &QSystemTrayIcon::activated, this, &FM1::picNotifier_MouseMove, Qt::QueuedConnection);
+    if (services_.keys) listenToKeys();
 }
 
 FM1::~FM1() {
@@ -74,6 +78,8 @@ FM1::~FM1() {
     // focus while the window's QWidget part is being destroyed, when there
     // is no FM1 left to tell.
     disconnect(Text2, nullptr, this, nullptr);
+    // The key source (in services_) goes before Timer1, a child.
+    Timer1->watch(nullptr);
 }
 
 bool FM1::Form_Load() {
@@ -94,14 +100,85 @@ bool FM1::Form_Load() {
     for (QLabel* l : {Label7, Label3, Label9, Label8}) l->setVisible(cdLabels);
 
     Timer1->start();
-    if (!services_.keys && !keysNoticeShown_) {
-        keysNoticeShown_ = true;
-        QTimer::singleShot(0, this, [this] {
-            services_.dialogs.message(this, kProductTitle, QString::fromStdString(services_.keysWhyNot),
-                                      Dialogs::Icon::Warning);
-        });
-    }
+    if (!services_.keys) setHotkeysLine(services_.keysWhyNot);
     return true;
+}
+
+void FM1::listenToKeys() {
+    services_.keys->setDesktopListener(
+        {[this](const std::vector<ShortcutAnswer>& answers) {
+             answers_ = answers;
+             showDesktopTriggers();
+             setHotkeysLine(refusalLine(shortcuts_, answers_));
+         },
+         [this](const std::string& why) {
+             // Told from inside the source, which must not go while it speaks.
+             QMetaObject::invokeMethod(this, [this, why] { keysLost(why); }, Qt::QueuedConnection);
+         }});
+}
+
+void FM1::catalogueChanged() {
+    if (!services_.keys) return;
+    std::vector<Shortcut> now = shortcutsOf(catalogue_);
+    if (!shortcutsSent_ || now != shortcuts_) {
+        shortcuts_ = std::move(now);
+        shortcutsSent_ = true;
+        answers_.clear();
+        services_.keys->bindShortcuts(shortcuts_);
+    }
+    showDesktopTriggers();
+}
+
+void FM1::showDesktopTriggers() {
+    if (answers_.empty() && !linesShowDesktop_) return;
+    linesShowDesktop_ = false;
+    const QSignalBlocker quiet(List1);
+    for (int i = 0; i < catalogue_.size(); ++i) {
+        QListWidgetItem* line = lines_.line(i);
+        if (!line) continue;
+        const CatalogueEntry& entry = catalogue_.entries()[static_cast<std::size_t>(i)];
+        const std::string id = shortcutIdOf(entry);
+        std::string shown;
+        auto s = std::find_if(shortcuts_.begin(), shortcuts_.end(), [&](const Shortcut& x) { return x.id == id; });
+        auto a = std::find_if(answers_.begin(), answers_.end(), [&](const ShortcutAnswer& x) { return x.id == id; });
+        if (!id.empty() && s != shortcuts_.end() && a != answers_.end()) shown = triggerShown(*s, *a);
+        CatalogueEntry asShown = entry;
+        if (!shown.empty()) {
+            asShown.hotkeyDisplay = shown;
+            linesShowDesktop_ = true;
+        }
+        line->setText(QString::fromStdString(listLine(asShown)));
+    }
+}
+
+void FM1::keysLost(const std::string& why) {
+    std::string fallbackWhy;
+    std::unique_ptr<KeyStateSource> next = services_.keysFallback ? services_.keysFallback(&fallbackWhy) : nullptr;
+    Timer1->watch(nullptr);
+    services_.keys = std::move(next);
+    Timer1->watch(services_.keys.get());
+    shortcutsSent_ = false;
+    answers_.clear();
+    showDesktopTriggers();
+    if (!services_.keys) {
+        setHotkeysLine(fallbackWhy.empty() ? why + ". Hotkeys are off until Vantrel starts again." : fallbackWhy);
+        return;
+    }
+    std::fprintf(stderr, "menu: hotkeys from %s\n", services_.keys->describe().c_str());
+    setHotkeysLine(why + "; hotkeys now come from " + services_.keys->describe() + ".");
+    listenToKeys();
+    catalogueChanged();
+}
+
+void FM1::setHotkeysLine(const std::string& line) {
+    lblHotkeys->setText(QString::fromStdString(line));
+    lblHotkeys->setVisible(!line.empty());
+    picNotifier->setToolTip(trayTip());
+}
+
+QString FM1::trayTip() const {
+    const QString line = lblHotkeys->text();
+    return line.isEmpty() ? QString::fromLatin1(kTrayTip) : QString::fromLatin1(kTrayTip) + u'\n' + line;
 }
 
 void FM1::loadCatalogue() {
@@ -114,6 +191,7 @@ void FM1::loadCatalogue() {
     if (!status.ok())
         services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
                                   QString::fromLatin1(kLoadErrorText), Dialogs::Icon::Critical);
+    catalogueChanged();
 }
 
 void FM1::refreshCdLabels() {
@@ -125,10 +203,17 @@ void FM1::refreshCdLabels() {
 void FM1::Timer1_Timer() {
     if (!services_.keys) return;
     KeyStateSource& keys = *services_.keys;
-    pollTick(catalogue_, keys, currentIndex_, [this] { actions_.exepath(catalogue_, currentIndex_); });
-    // With no key down no tick can fire anything until a key goes down:
-    // sleep until the key source has news, so an idle launcher costs nothing.
-    if (!keys.anyDown()) Timer1->sleepUntilReadable(keys.wakeDescriptor(), kIdleWakeMs);
+    bool fired = false;
+    pollTick(catalogue_, keys, currentIndex_, [this, &fired] {
+        fired = true;
+        actions_.exepath(catalogue_, currentIndex_);
+    });
+    // A tick depends on the keys held and the catalogue alone: when it fired
+    // nothing (no key down, or keys that match no entry, such as Shift on
+    // its way to a combination) every beat until a key goes down or up
+    // would fire nothing too. Sleep until the key source has news, so an
+    // idle launcher, or one with a modifier held, costs next to nothing.
+    if (!fired) Timer1->sleepUntilKeyEvent(kIdleWakeMs);
 }
 
 void FM1::Text2_GotFocus() { stopPolling(); }
@@ -192,6 +277,7 @@ bool FM1::appendEntry(CatalogueEntry entry) {
         BusyCursor busy;
         status = catalogue_.append(std::move(entry), lines_);
     }
+    catalogueChanged();
     if (status.ok()) return true;
     services_.dialogs.message(this, QString::fromStdString(errorTitle(status)), QString::fromLatin1(kSaveErrorText),
                               Dialogs::Icon::Critical);
@@ -237,7 +323,7 @@ void FM1::Form_Resize() {
 
 void FM1::timmer2() {
     if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-    picNotifier->setToolTip(QString::fromLatin1(kTrayTip));
+    picNotifier->setToolTip(trayTip());
     picNotifier->show();
     tray::hideWindow(this);
     Timer1->start();
@@ -352,6 +438,7 @@ void FM1::applyCatalogueOrder(std::vector<CatalogueEntry> entries) {
     if (!status.ok())
         services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
                                   QString::fromLatin1(kLoadErrorText), Dialogs::Icon::Critical);
+    catalogueChanged();
 }
 
 void FM1::mnuinternet_Click() {

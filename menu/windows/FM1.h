@@ -23,6 +23,7 @@
 #include "listbox.h"
 #include "polltimer.h"
 #include "services.h"
+#include "shortcuts.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -140,6 +141,9 @@ public:
     QLabel* Label9;
     QLabel* Label8;
     QLabel* Label5;
+    // One line on the hotkeys when they need the user: no key source, a
+    // binding the desktop refused, the desktop's portal gone. Hidden while empty.
+    QLabel* lblHotkeys;
     PollTimer* Timer1;
     QSystemTrayIcon* picNotifier;
     QToolBar* Toolbar1;
@@ -176,6 +180,14 @@ private:
     void Form_Unload();
     void loadCatalogue();
     int selectedEntry();
+    // A desktop that grabs the combinations itself learns the catalogue's
+    // anew after every change; the list shows the triggers it put in force.
+    void catalogueChanged();
+    void showDesktopTriggers();
+    void listenToKeys();
+    void keysLost(const std::string& why);
+    void setHotkeysLine(const std::string& line);
+    QString trayTip() const;
     int say(const QString& text, const QStringList& captions, int picture);
 
     LauncherServices services_;
@@ -188,6 +200,9 @@ private:
     bool busy_ = false;          // the tray handler is running
     bool resizePending_ = false;
     bool ending_ = false;
-    bool keysNoticeShown_ = false;
+    std::vector<Shortcut> shortcuts_;          // what the desktop was last asked to bind
+    std::vector<ShortcutAnswer> answers_;      // and what it said
+    bool shortcutsSent_ = false;
+    bool linesShowDesktop_ = false;            // a line shows the desktop's trigger
     QPointer<BR1> BR1_;
 };

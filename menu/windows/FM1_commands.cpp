@@ -116,6 +116,7 @@ void FM1::acthotkey() {
     const QSignalBlocker quiet(List1);
     lines_.removeLine(index);
     catalogue_.addListLine(index, lines_);
+    catalogueChanged();
     say(QString::fromLatin1(activate ? kActivatedText : kDeactivatedText) + text(entry.description), {kOkBang},
         kRefusalPicture);
     saveCatalogue(true);
@@ -164,9 +165,9 @@ void FM1::mnuauto_Click() {
         });
     const QString program =
         services_.programFolder + u'/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    shortcuts.MakeShortcut("startup", kProductTitle, program.toStdString(), {});
-    // The failure was shown; the option must not claim a start it cannot do.
-    if (!autostart::isEnabled(kProductTitle)) {
+    // A failure (no folder, or no entry written) was shown; either way the
+    // option must not claim a start it cannot do.
+    if (!shortcuts.MakeShortcut("startup", kProductTitle, program.toStdString(), {})) {
         mnuauto->setChecked(false);
         settings_.setOption(kAutostartKey, false);
     }

@@ -50,7 +50,7 @@ void FM1::buildControls() {
         return w;
     };
 
-    Label1 = new QLabel(QStringLiteral("DESCRIPTION") + QString(59, u' ') + QStringLiteral("HOTKEY"));
+    Label1 = new ColumnHeader(QStringLiteral("DESCRIPTION") + QString(59, u' ') + QStringLiteral("HOTKEY"), List1);
     named(Label1, "Label1");
     Label1->setTextFormat(Qt::PlainText);
 
@@ -112,6 +112,11 @@ void FM1::buildControls() {
     Label5 = new QLabel;
     named(Label5, "Label5");
 
+    lblHotkeys = new QLabel;
+    named(lblHotkeys, "lblHotkeys");
+    lblHotkeys->setTextFormat(Qt::PlainText);
+    lblHotkeys->hide();
+
     auto* boxes = new QGridLayout;
     boxes->addWidget(Label2, 0, 0);
     boxes->addWidget(Text1, 0, 1, 1, 3);
@@ -133,6 +138,7 @@ void FM1::buildControls() {
     layout->addWidget(List1, 1);
     layout->addLayout(boxes);
     layout->addLayout(drives);
+    layout->addWidget(lblHotkeys);
 }
 
 QAction* FM1::menuItem(QMenu* menu, const char* name, const QString& caption) {

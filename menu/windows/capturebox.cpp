@@ -11,11 +11,36 @@
 
 namespace {
 
+// The keypad keysym of a Qt key of the keypad (KP_7, KP_Home, ...), or 0.
+std::uint32_t keypadKeysym(int key) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return 0xffb0 + static_cast<std::uint32_t>(key - Qt::Key_0);
+    switch (key) {
+    case Qt::Key_Insert: return 0xff9e;
+    case Qt::Key_End: return 0xff9c;
+    case Qt::Key_Down: return 0xff99;
+    case Qt::Key_PageDown: return 0xff9b;
+    case Qt::Key_Left: return 0xff96;
+    case Qt::Key_Clear: return 0xff9d;
+    case Qt::Key_Right: return 0xff98;
+    case Qt::Key_Home: return 0xff95;
+    case Qt::Key_Up: return 0xff97;
+    case Qt::Key_PageUp: return 0xff9a;
+    case Qt::Key_Delete: return 0xff9f;
+    case Qt::Key_Period: case Qt::Key_Comma: return 0xffae;
+    default: return 0;
+    }
+}
+
+constexpr quint32 kWaylandNumLock = 0x10;   // Mod2 in xkb's modifier mask
+
 // Qt keys of the vocabulary, for events that carry no native key
-// (offscreen, synthesised).
+// (offscreen, synthesised); a keypad key as it reports itself.
 int vkFromQtKey(int key, bool keypad) {
+    if (keypad)
+        if (const std::uint32_t keysym = keypadKeysym(key))
+            return vkOfKeyEvent(keypadKeyOfKeysym(keysym), keysym, isKeypadDigitKeysym(keysym));
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return keypad ? vk::Numpad0 + (key - Qt::Key_0) : '0' + (key - Qt::Key_0);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return vk::F1 + (key - Qt::Key_F1);
     switch (key) {
     case Qt::Key_Return: case Qt::Key_Enter: return vk::Return;
@@ -40,7 +65,6 @@ int vkFromQtKey(int key, bool keypad) {
     case Qt::Key_Asterisk: return vk::Multiply;
     case Qt::Key_Plus: return vk::Add;
     case Qt::Key_Minus: return vk::Subtract;
-    case Qt::Key_Period: case Qt::Key_Comma: return vk::Decimal;
     case Qt::Key_Slash: return vk::Divide;
     default: return 0;
     }
@@ -65,14 +89,20 @@ CaptureBox::CaptureBox(QWidget* parent) : QLineEdit(parent) {
 int CaptureBox::virtualKey(const QKeyEvent* event) {
     const auto keysym = static_cast<std::uint32_t>(event->nativeVirtualKey());
     const auto code = event->nativeScanCode();
+    // The event's state holds Num Lock (X: the display's Num Lock bit;
+    // Wayland: xkb's Mod2). Without a native event the report tells.
+    const quint32 state = event->nativeModifiers();
     int vkCode = 0;
     if (code != 0) {
         if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-            vkCode = vkOfKeyEvent(x11KeycodeVk(x11->display(), code), keysym);
+            vkCode = vkOfKeyEvent(x11KeycodeVk(x11->display(), code), keysym,
+                                  (state & x11NumLockMask(x11->display())) != 0);
         else if (QGuiApplication::platformName() == QLatin1String("wayland") && code > 8)
-            vkCode = vkOfKeyEvent(vkFromEvdev(static_cast<int>(code) - 8), keysym);  // xkb = evdev + 8
+            vkCode = vkOfKeyEvent(vkFromEvdev(static_cast<int>(code) - 8), keysym,  // xkb = evdev + 8
+                                  (state & kWaylandNumLock) != 0);
     }
-    if (vkCode == 0 && keysym != 0) vkCode = vkFromKeysym(keysym);
+    if (vkCode == 0 && keysym != 0)
+        vkCode = vkOfKeyEvent(keypadKeyOfKeysym(keysym), keysym, isKeypadDigitKeysym(keysym));
     if (vkCode == 0) vkCode = vkFromQtKey(event->key(), event->modifiers() & Qt::KeypadModifier);
     return vkCode;
 }

@@ -15,7 +15,8 @@
 //
 // Keys map to virtual-key codes by the table the key-state sources use
 // (the X keyboard mapping on X11, evdev positions on Wayland), keypad keys
-// by what they report, with the Qt key as the last resort (offscreen).
+// by the same Num Lock rule as theirs (vkWithNumLock: Shift does not turn
+// Num Lock round), with the Qt key as the last resort (offscreen).
 #pragma once
 
 #include <QLineEdit>

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QMimeData>
 #include <QStorageInfo>
@@ -58,23 +59,42 @@ void DriveList::setDrive(const QString& root) {
 }
 
 FolderList::FolderList(QWidget* parent) : QTreeView(parent), model_(new QFileSystemModel(this)) {
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    // ".." stays: the row that leads up, also from a folder without subfolders.
+    model_->setFilter(QDir::AllDirs | QDir::NoDot);
     model_->setReadOnly(true);
     setModel(model_);
     for (int column = 1; column < model_->columnCount(); ++column) hideColumn(column);
     setHeaderHidden(true);
-    connect(this, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-        const QString folder = model_->filePath(index);
-        if (folder == path_) return;
-        path_ = folder;
-        emit pathChanged(folder);
-    });
+    connect(this, &QTreeView::clicked, this,
+            [this](const QModelIndex& index) { setPath(model_->filePath(index)); });
+    connect(model_, &QFileSystemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) { showUpOnlyAtTheTop(parent, first, last); });
+}
+
+void FolderList::showUpOnlyAtTheTop(const QModelIndex& parent, int first, int last) {
+    for (int row = first; row <= last; ++row)
+        if (model_->fileName(model_->index(row, 0, parent)) == QLatin1String(".."))
+            setRowHidden(row, parent, parent != rootIndex());
 }
 
 void FolderList::setPath(const QString& folder) {
+    // As a directory list shows it: the folder among its neighbours under
+    // ".." (its parent), open, with its subfolders below it.
     const QString clean = QDir::cleanPath(folder);
-    setRootIndex(model_->setRootPath(clean));
-    clearSelection();
+    const QString parent = QFileInfo(clean).dir().absolutePath();
+    const bool top = clean == parent;   // the file system's root
+    model_->setRootPath(top ? clean : parent);
+    setRootIndex(model_->index(top ? clean : parent));
+    const QModelIndex current = model_->index(clean);
+    for (const QModelIndex& level : {rootIndex(), current})
+        showUpOnlyAtTheTop(level, 0, model_->rowCount(level) - 1);
+    if (!top) {
+        expand(current);
+        setCurrentIndex(current);
+        scrollTo(current);
+    } else {
+        clearSelection();
+    }
     if (clean == path_) return;
     path_ = clean;
     emit pathChanged(clean);

@@ -37,18 +37,23 @@ signals:
     void driveChanged(const QString& root);
 };
 
-// Dir1: the folders below the current drive; the current folder is the
-// one last clicked (the drive's root at first).
+// Dir1: the current folder as a directory list shows it: among the
+// folders beside it under "..", open, with its subfolders below it, so
+// there is always a way up and down. A click makes a folder current.
 class FolderList : public QTreeView {
     Q_OBJECT
 public:
     explicit FolderList(QWidget* parent = nullptr);
     QString path() const { return path_; }
-    void setPath(const QString& folder);   // shows `folder` and what is below it
+    void setPath(const QString& folder);
 signals:
     void pathChanged(const QString& folder);
 
 private:
+    // Only the top level's ".." leads up; the open folder's own would lead
+    // back to the top.
+    void showUpOnlyAtTheTop(const QModelIndex& parent, int first, int last);
+
     QFileSystemModel* model_;
     QString path_;
 };

@@ -49,6 +49,49 @@ QSize TabStopDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     return size;
 }
 
+namespace {
+
+// The text area of a line of `list`, in its viewport's coordinates.
+QRect lineTextArea(const QListWidget* list) {
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = QRect(0, 0, list->viewport()->width(), list->fontMetrics().height() + 2);
+    option.font = list->font();
+    option.fontMetrics = list->fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("X");
+    return list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+}
+
+}  // namespace
+
+int ColumnHeader::descriptionColumn() const {
+    const QWidget* viewport = list_->viewport();
+    const int left = viewport->mapTo(window(), QPoint(lineTextArea(list_).left(), 0)).x();
+    return left - mapTo(window(), QPoint(0, 0)).x();
+}
+
+int ColumnHeader::hotkeyColumn() const {
+    // A list line's hotkey follows its tab after three blanks (listLine()).
+    const QFontMetrics& metrics = list_->fontMetrics();
+    return descriptionColumn() + TabStopDelegate().tabStopPixels(metrics) +
+           metrics.horizontalAdvance(QStringLiteral("   "));
+}
+
+void ColumnHeader::paintEvent(QPaintEvent*) {
+    const QString header = text();
+    const QStringList names = header.split(u' ', Qt::SkipEmptyParts);
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect area = contentsRect();
+    if (names.size() != 2) {
+        painter.drawText(area, int(alignment()), header);
+        return;
+    }
+    painter.drawText(area.adjusted(descriptionColumn(), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, names[0]);
+    painter.drawText(area.adjusted(hotkeyColumn(), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, names[1]);
+}
+
 void ListBoxLines::clear() { list_->clear(); }
 
 void ListBoxLines::addLine(const std::string& text, int index) {

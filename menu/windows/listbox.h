@@ -9,6 +9,7 @@
 
 #include "catalogue.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QStyledItemDelegate>
 
@@ -29,6 +30,23 @@ public:
     int tabStopPixels(const QFontMetrics& metrics) const;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The list's column header: its text is the header line ("DESCRIPTION",
+// blanks, "HOTKEY"), drawn with each name over its column of `list`, so
+// "HOTKEY" stands over the hotkeys whatever the font makes of the blanks.
+class ColumnHeader : public QLabel {
+public:
+    ColumnHeader(const QString& text, const QListWidget* list) : QLabel(text), list_(list) {}
+    // Where the hotkeys' text starts, in this label's coordinates.
+    int hotkeyColumn() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int descriptionColumn() const;
+    const QListWidget* list_;
 };
 
 class ListBoxLines : public EntryList {

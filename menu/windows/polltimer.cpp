@@ -1,15 +1,19 @@
 #include "polltimer.h"
 
+#include "keystate.h"
+
 #include <QSocketNotifier>
 
 PollTimer::PollTimer(int intervalMs, QObject* parent) : QObject(parent) {
     ticks_.setInterval(intervalMs);
     longest_.setSingleShot(true);
-    connect(&ticks_, &QTimer::timeout, this, &PollTimer::tick);
+    connect(&ticks_, &QTimer::timeout, this, &PollTimer::timeout);
     connect(&longest_, &QTimer::timeout, this, &PollTimer::wake);
 }
 
-PollTimer::~PollTimer() = default;
+PollTimer::~PollTimer() {
+    if (keys_) keys_->setKeyEventHandler({});
+}
 
 void PollTimer::start() {
     disarm();
@@ -23,31 +27,42 @@ void PollTimer::stop() {
     ticks_.stop();
 }
 
-void PollTimer::tick() { emit timeout(); }
-
-void PollTimer::sleepUntilReadable(int fd, int longestMs) {
-    if (!enabled_ || asleep_ || wakingTick_ || fd < 0) return;
-    if (!notifier_ || notifier_->socket() != fd) {
+void PollTimer::watch(KeyStateSource* keys) {
+    if (keys_) keys_->setKeyEventHandler({});
+    notifier_.reset();
+    keys_ = keys;
+    if (!keys_) return;
+    keys_->setKeyEventHandler([this] { keyEvent(); });
+    // Watched while stopped too: the news is taken in either way, and a
+    // stopped timer ignores the key event.
+    if (const int fd = keys_->wakeDescriptor(); fd >= 0) {
         notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        connect(notifier_.get(), &QSocketNotifier::activated, this, &PollTimer::wake);
+        connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { keys_->descriptorReadable(); });
     }
+}
+
+void PollTimer::sleepUntilKeyEvent(int longestMs) {
+    if (!enabled_ || asleep_ || !keys_ || !keys_->announcesKeyEvents()) return;
     ticks_.stop();
-    notifier_->setEnabled(true);
     longest_.start(longestMs);
     asleep_ = true;
+}
+
+void PollTimer::keyEvent() {
+    if (!enabled_) return;
+    disarm();
+    ticks_.start();   // the beat restarts from this tick
+    emit timeout();
 }
 
 void PollTimer::wake() {
     if (!asleep_) return;
     disarm();
     ticks_.start();
-    wakingTick_ = true;
     emit timeout();
-    wakingTick_ = false;
 }
 
 void PollTimer::disarm() {
     asleep_ = false;
     longest_.stop();
-    if (notifier_) notifier_->setEnabled(false);
 }

@@ -8,6 +8,7 @@
 #include "printers.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,4 +28,7 @@ struct LauncherServices {
     QString helpFile;                         // empty: the program has no help
     std::string cdromInfo = "/proc/sys/dev/cdrom/info";   // the kernel's CD drive list
     LinePrinterFactory printers = openQtLinePrinter;   // the printer a print dialog set up
+    // The key source to go on with when `keys` stops working (the desktop's
+    // portal gone); nullptr with a one-line reason when there is none.
+    std::function<std::unique_ptr<KeyStateSource>(std::string* whyNot)> keysFallback = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "fakedialogs.h"
 
+#include <QWidget>
+
 namespace {
 // GCC 12 warns falsely about moving out of an engaged std::optional<QString>.
 #pragma GCC diagnostic push
@@ -14,9 +16,10 @@ T next(std::deque<T>& queue, D fallback) {
 #pragma GCC diagnostic pop
 }  // namespace
 
-Dialogs::Answer FakeDialogs::message(QWidget*, const QString& title, const QString& text, Icon icon,
+Dialogs::Answer FakeDialogs::message(QWidget* parent, const QString& title, const QString& text, Icon icon,
                                      Buttons buttons) {
     shown.push_back({"message", title, text, icon, buttons, 0, {}});
+    shown.back().centredOnShownWindow = !parent || parent->window()->isVisible();
     return next(messageAnswers, buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel
                                     ? Answer::No
                                     : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel));

@@ -21,6 +21,9 @@ public:
         int picture = 0;
         QStringList captions;
         bool offeredSelection = false;   // print: the "selection" range was offered
+        // message: the box had a window on screen to centre on (its parent
+        // was shown), or none at all (centred on the screen).
+        bool centredOnShownWindow = true;
     };
 
     std::deque<Answer> messageAnswers;
@@ -35,7 +38,7 @@ public:
 
     const Shown* last() const { return shown.isEmpty() ? nullptr : &shown.back(); }
 
-    Answer message(QWidget*, const QString& title, const QString& text, Icon icon = Icon::None,
+    Answer message(QWidget* parent, const QString& title, const QString& text, Icon icon = Icon::None,
                    Buttons buttons = Buttons::Ok) override;
     int choose(QWidget*, const QString& title, const QString& text, int picture,
                const QStringList& captions) override;

@@ -13,7 +13,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSerialPort>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "uucplock.h"
 
 namespace {
 
@@ -142,6 +150,68 @@ TEST_F(Dialling, AFailureSaysTheCommPortIsInUseAndTheChooserStays) {
         holder.close();
         window.reset();
     }
+}
+
+// Another program's UUCP lock of the line, as minicom and cu write it (ten
+// ASCII characters) or older programs do (a binary PID): honoured while its
+// process lives and left alone; taken over once the process has gone.
+TEST_F(Dialling, HonoursAnotherProgramsLockOfTheLine) {
+    const std::string folder = "/var/lock";
+    if (::access(folder.c_str(), W_OK) != 0) GTEST_SKIP() << folder << " is not writable here";
+    const std::string lock = folder + "/" + uucplock::fileName(pty.device());
+    const pid_t live = ::fork();
+    if (live == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(live, 0);
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    auto ascii = [](pid_t pid) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+        return std::string(text);
+    };
+    std::string binary(sizeof(std::int32_t), '\0');
+    const std::int32_t livePid = live;
+    std::memcpy(binary.data(), &livePid, sizeof livePid);
+    auto onDisk = [&] {
+        std::ifstream file(lock, std::ios::binary);
+        return file ? std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>())
+                    : std::string("(none)");
+    };
+    struct {
+        const char* what;
+        std::string content;
+        bool held;
+    } cases[] = {{"ASCII, its process alive", ascii(live), true},
+                 {"binary, its process alive", binary, true},
+                 {"ASCII, its process gone", ascii(gone), false}};
+    writeBook({phones()});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        { std::ofstream(lock, std::ios::binary) << c.content; }
+        openWired(pty.device());
+        selection* s = chooser();
+        ASSERT_NE(s, nullptr);
+        watched.shown.clear();
+        s->cmdHome->click();
+        ASSERT_NE(lastMessage(), nullptr);
+        if (c.held) {
+            EXPECT_EQ(lastMessage()->text, "You are using your comm port");
+            EXPECT_EQ(pty.read(0), "");
+            EXPECT_EQ(onDisk(), c.content) << "another program's lock was touched";
+        } else {
+            EXPECT_EQ(pty.read(13 + 4), "ATDT555 0100\rATH\r");
+            EXPECT_EQ(onDisk(), "(none)") << "the line's own lock was left behind";
+        }
+        window.reset();
+    }
+    ::kill(live, SIGKILL);
+    ::waitpid(live, nullptr, 0);
+    ::unlink(lock.c_str());
 }
 
 TEST_F(Dialling, PortDialogLoadsAppliesAndCancels) {

@@ -5,6 +5,7 @@
 #include "launcherfixture.h"
 #include "vocabulary.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -139,6 +140,10 @@ TEST_F(AddDialog, AddViewControlsAndTexts) {
     for (int i = 0; i < d.Combo2->count(); ++i) patterns << d.Combo2->itemText(i);
     EXPECT_EQ(patterns, (QStringList{"*.*", "*.doc", "*.txt", "*.dot", "*.zip", "*.exe", "*.hlp", "*.hml"}));
     EXPECT_EQ(d.functionText(), "Add windows functon");
+    // What the box shows is what a screen reader says of it.
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(d.Combo1);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Add windows functon");
     QStringList functions;
     for (int i = 0; i < d.Combo1->count(); ++i) functions << d.Combo1->itemText(i);
     EXPECT_EQ(functions.size(), 23);
@@ -180,6 +185,28 @@ TEST_F(AddDialog, BrowsingFiltersAndPicksFilesWithTheirCase) {
     EXPECT_EQ(d.File1->path(), home + "/sub");
     clickFile(d, "inner.doc");
     EXPECT_EQ(d.Text3->text(), home + "/sub/inner.doc");
+
+    // A folder without subfolders shows itself among its neighbours, with
+    // ".." above them leading up.
+    QAbstractItemModel* folders = d.Dir1->model();
+    auto rowNamed = [&](const QString& name) {
+        for (int row = 0; row < folders->rowCount(d.Dir1->rootIndex()); ++row) {
+            const QModelIndex index = folders->index(row, 0, d.Dir1->rootIndex());
+            if (index.data().toString() == name) return index;
+        }
+        return QModelIndex();
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowNamed("sub").isValid() && rowNamed("..").isValid(); }));
+    EXPECT_EQ(d.Dir1->currentIndex(), rowNamed("sub"));
+    EXPECT_FALSE(d.Dir1->isRowHidden(rowNamed("sub").row(), d.Dir1->rootIndex()));
+    ASSERT_TRUE(waitUntil([&] { return !d.Dir1->visualRect(rowNamed("..")).isEmpty(); }));
+    const QRect up = d.Dir1->visualRect(rowNamed(".."));
+    QTest::mouseClick(d.Dir1->viewport(), Qt::LeftButton, {}, up.center());
+    EXPECT_EQ(d.Dir1->path(), QDir::cleanPath(home + "/.."));
+    EXPECT_EQ(d.File1->path(), QDir::cleanPath(home + "/.."));
+    d.Dir1->setPath(home);
+    ASSERT_TRUE(waitUntil([&] { return rowNamed(QFileInfo(home).fileName()).isValid(); }));
+    EXPECT_EQ(d.Dir1->currentIndex(), rowNamed(QFileInfo(home).fileName()));
 
     // Another drive sets the folder list to its root.
     d.Drive1->setDrive("/");
@@ -407,6 +434,7 @@ TEST_F(AddDialog, CdViewWithoutDrives) {
     EXPECT_EQ(dialogs.shown.front().text, "No CDs were detected");
     EXPECT_EQ(dialogs.shown.front().title, "");
     EXPECT_EQ(dialogs.shown.front().icon, Dialogs::Icon::Information);
+    EXPECT_TRUE(dialogs.shown.front().centredOnShownWindow) << "centred on a window not yet on screen";
     EXPECT_EQ(d.windowTitle(), "Setup CD Rom's");
     EXPECT_EQ(d.CD.size(), 1);
     EXPECT_FALSE(d.CD[0]->isVisible());

@@ -29,8 +29,8 @@ TEST_F(Capture, MainWindowBoxShowsTheNameAndItsCompanionsTheLowerTailForm) {
         {Qt::Key_F12, Qt::NoModifier, "F12", "F12"},
         {Qt::Key_S, Qt::ShiftModifier, "SHIFT+ S", "Shift+ s"},
         {Qt::Key_Escape, Qt::NoModifier, "", ""},          // not a vocabulary key
-        // The keypad by what it reports: digits with Num Lock on, the
-        // navigation keys with it off.
+        // The keypad by what it reports (no native event tells Num Lock):
+        // digits with Num Lock on, the navigation keys with it off.
         {Qt::Key_7, Qt::KeypadModifier, "ALT+NUM 7", "Alt+num 7"},
         {Qt::Key_7, Qt::KeypadModifier | Qt::ShiftModifier, "", ""},
         {Qt::Key_7, Qt::KeypadModifier | Qt::ControlModifier | Qt::AltModifier, "CTRL+ALT+NUM 7", "Ctrl+alt+num 7"},

@@ -20,10 +20,6 @@
 
 namespace {
 
-CatalogueEntry entry(const char* description, const char* target, const char* hotkey, std::int16_t kind = 1) {
-    return makeEntry(description, target, hotkey, kind);
-}
-
 class EntryCommands : public LauncherFixture {
 protected:
     void SetUp() override {
@@ -31,18 +27,6 @@ protected:
         ::setenv("XDG_CONFIG_HOME", path("config").toLocal8Bit().constData(), 1);
     }
     void TearDown() override { ::unsetenv("XDG_CONFIG_HOME"); }
-
-    QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
-
-    // Selects the line of catalogue index `index`, as a click does.
-    void select(int index) {
-        for (int row = 0; row < window->List1->count(); ++row)
-            if (window->List1->item(row)->data(kIndexRole).toInt() == index) {
-                window->List1->setCurrentRow(row);
-                return;
-            }
-        FAIL() << "no line for index " << index;
-    }
 
     // The catalogue as the file holds it.
     std::vector<CatalogueEntry> onDisk() const {
@@ -413,17 +397,28 @@ TEST_F(EntryCommands, AutostartOptionWritesAndRemovesTheSameEntry) {
     action("mnuauto")->trigger();
     EXPECT_TRUE(dialogs.shown.isEmpty());
 
-    // A file where the autostart folder belongs: the failure is shown and
-    // the option stays off.
-    ASSERT_TRUE(QDir(path("config")).removeRecursively());
-    ASSERT_TRUE(QDir().mkpath(path("config")));
-    writeFile("config/autostart", "not a folder");
-    action("mnuauto")->trigger();
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(lastShown().text, "Create Start Menu Group Failed!");
-    EXPECT_EQ(lastShown().title, "Ouch!");
-    EXPECT_FALSE(action("mnuauto")->isChecked());
-    EXPECT_TRUE(settings().contains("message3=False"));
+    // Either failure is shown and leaves the option off: a file where the
+    // autostart folder belongs, or a folder where its entry belongs.
+    struct Failure {
+        const char* make;
+        bool folder;
+        const char* text;
+    } failures[] = {{"config/autostart", false, "Create Start Menu Group Failed!"},
+                    {"config/autostart/Vantrel.desktop", true, "Create Shortcut Failed!"}};
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.text);
+        ASSERT_TRUE(QDir(path("config")).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(path("config")));
+        if (f.folder) ASSERT_TRUE(QDir().mkpath(path(f.make)));
+        else writeFile(f.make, "not a folder");
+        dialogs.shown.clear();
+        action("mnuauto")->trigger();
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(lastShown().text, f.text);
+        EXPECT_EQ(lastShown().title, "Ouch!");
+        EXPECT_FALSE(action("mnuauto")->isChecked());
+        EXPECT_TRUE(settings().contains("message3=False"));
+    }
     (void)w;
 }
 

@@ -1,10 +1,5 @@
-#include "FM1.h"
 #include "capturebox.h"
-#include "fakedesktop.h"
-#include "fakedialogs.h"
-#include "fakekeystate.h"
-#include "fakemci.h"
-#include "scratch.h"
+#include "launcherfixture.h"
 #include "spokennames.h"
 
 #include <QAction>
@@ -29,82 +24,9 @@
 
 namespace {
 
-CatalogueEntry entry(const char* description, const char* target, const char* hotkey, std::int16_t kind = 1) {
-    return makeEntry(description, target, hotkey, kind);
-}
-
-class FM1Test : public ::testing::Test {
-protected:
-
-    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-
-    void writeCatalogue(const std::vector<CatalogueEntry>& entries) {
-        std::string bytes;
-        for (const CatalogueEntry& e : entries) bytes += encodeRecord(e);
-        QFile file(path("key.bok"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), qint64(bytes.size()));
-    }
-
-    void writeSettings(const char* text) {
-        QFile file(path("hotkey.INI"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-
-    QByteArray fileBytes(const char* name) const {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    // Builds and loads the window; `withKeys` false simulates a desktop
-    // where no key-state source can be opened.
-    FM1& open(bool withKeys = true) {
-        std::unique_ptr<KeyStateSource> source;
-        if (withKeys) {
-            auto fake = std::make_unique<FakeKeyState>();
-            keys = fake.get();
-            source = std::move(fake);
-        }
-        window = std::make_unique<FM1>(LauncherServices{dialogs, desktop, mci, path("hotkey.INI").toStdString(),
-                                                        std::move(source), "no keyboard here", path("key.bok"),
-                                                        path("bin"), helpFile});
-        EXPECT_TRUE(window->Form_Load());
-        return *window;
-    }
-
-    QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
-
-    // Lines of List1 as (text before the tab, item data), in list order.
-    std::vector<std::pair<QString, int>> lines() {
-        std::vector<std::pair<QString, int>> out;
-        for (int row = 0; row < window->List1->count(); ++row) {
-            QListWidgetItem* item = window->List1->item(row);
-            out.emplace_back(item->text().section(u'\t', 0, 0).trimmed(), item->data(kIndexRole).toInt());
-        }
-        return out;
-    }
-
-    int messagesWithText(const QString& text) const {
-        int n = 0;
-        for (const auto& s : dialogs.shown) n += s.text == text;
-        return n;
-    }
-
-    ScratchFolder dir;
-    FakeDialogs dialogs;
-    FakeDesktop desktop;
-    FakeMci mci;
-    FakeKeyState* keys = nullptr;
-    QString helpFile;
-    std::unique_ptr<FM1> window;
-};
+using FM1Test = LauncherFixture;
 
 bool hiddenToTray(QWidget& w) { return !w.isVisible() || w.isMinimized(); }
-
-// Processes events until `condition` holds; false after `ms`.
-template <typename Condition>
-bool waitFor(Condition condition, int ms = 10000) { return QTest::qWaitFor(condition, ms); }
 
 }  // namespace
 
@@ -120,6 +42,53 @@ TEST_F(FM1Test, LoadFillsTheSortedListWithCatalogueIndices) {
     EXPECT_EQ(w.Timer1->interval(), 100);
     for (QLabel* cd : {w.Label7, w.Label3, w.Label9, w.Label8}) EXPECT_TRUE(cd->isHidden());
     EXPECT_TRUE(mci.commands.empty());  // no CD setup, no device
+}
+
+// Where ink starts after the widest blank stretch of row `y` of `image`
+// (the second column of a header or a list line), or -1.
+int secondColumnInk(const QImage& image, int top, int bottom, int left, int right) {
+    std::vector<bool> ink;
+    for (int x = left; x < right; ++x) {
+        bool any = false;
+        for (int y = top; y < bottom && !any; ++y) any = qGray(image.pixel(x, y)) < 128;
+        ink.push_back(any);
+    }
+    int bestGap = 0, after = -1, gapStart = -1;
+    bool seenInk = false;
+    for (int i = 0; i < static_cast<int>(ink.size()); ++i) {
+        if (!ink[i]) {
+            if (gapStart < 0) gapStart = i;
+            continue;
+        }
+        if (seenInk && gapStart >= 0 && i - gapStart > bestGap) {
+            bestGap = i - gapStart;
+            after = left + i;
+        }
+        seenInk = true;
+        gapStart = -1;
+    }
+    return after;
+}
+
+TEST_F(FM1Test, TheHotkeyHeaderStandsOverTheHotkeyColumn) {
+    writeCatalogue({entry("Alpha", "/bin/a", "F1")});
+    FM1& w = open();
+    w.resize(800, 600);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.List1->setCurrentItem(nullptr);   // a selected line is drawn inverted
+    w.List1->clearSelection();
+    QApplication::processEvents();
+    const QImage shot = w.grab().toImage();
+    const QPoint header = w.Label1->mapTo(&w, QPoint(0, 0));
+    const QRect row = w.List1->visualItemRect(w.List1->item(0))
+                          .translated(w.List1->viewport()->mapTo(&w, QPoint(0, 0)));
+    const int overHeader = secondColumnInk(shot, header.y(), header.y() + w.Label1->height(), header.x(),
+                                           header.x() + w.Label1->width());
+    const int overList = secondColumnInk(shot, row.top(), row.bottom(), row.left(), row.right());
+    ASSERT_GT(overHeader, 0);
+    ASSERT_GT(overList, 0);
+    EXPECT_NEAR(overHeader, overList, 3) << "HOTKEY at " << overHeader << ", the hotkeys at " << overList;
 }
 
 TEST_F(FM1Test, LoadTicksTheOptionsAndShowsTheCdSetup) {
@@ -209,7 +178,7 @@ TEST_F(FM1Test, PollTimerRunsTheHeldBindingFromTheLaunchersFolder) {
     open();
     keys->press({0x11, 0x12, 'N'});
 
-    ASSERT_TRUE(waitFor([&] { return !desktop.calls.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !desktop.calls.isEmpty(); }));
     const FakeDesktop::Call& call = desktop.calls.front();
     EXPECT_EQ(call.what, "open");
     EXPECT_EQ(call.target, "/tmp/notes.sh");
@@ -217,13 +186,16 @@ TEST_F(FM1Test, PollTimerRunsTheHeldBindingFromTheLaunchersFolder) {
     for (const auto& c : desktop.calls) EXPECT_EQ(c.target, "/tmp/notes.sh");
 }
 
-TEST_F(FM1Test, MissingKeySourceIsExplainedOnceAndTheWindowKeepsWorking) {
+TEST_F(FM1Test, MissingKeySourceIsOneLineInTheWindowAndTheTrayTip) {
     writeCatalogue({entry("Notes", "/tmp/notes.sh", "CTRL+ALT+N")});
     FM1& w = open(false);
-    EXPECT_TRUE(waitFor([&] { return messagesWithText("no keyboard here") == 1; }));
     w.Timer1_Timer();
     QTest::qWait(250);
-    EXPECT_EQ(messagesWithText("no keyboard here"), 1);
+    EXPECT_TRUE(dialogs.shown.empty());   // a line, not a box in the way at every start
+    EXPECT_EQ(w.lblHotkeys->text(), "no keyboard here");
+    EXPECT_FALSE(w.lblHotkeys->isHidden());
+    w.timmer2();
+    EXPECT_EQ(w.picNotifier->toolTip(), "Vantrel,Right click to select\nno keyboard here");
     EXPECT_EQ(w.List1->count(), 1);
 }
 
@@ -241,7 +213,7 @@ TEST_F(FM1Test, TrayHidesAndDoubleClickBringsTheWindowBack) {
     w.picNotifier_MouseMove(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(hiddenToTray(w));
     emit w.picNotifier->activated(QSystemTrayIcon::DoubleClick);
-    EXPECT_TRUE(waitFor([&] { return !w.picNotifier->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !w.picNotifier->isVisible(); }));
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.isMinimized());
     EXPECT_FALSE(w.picNotifier->isVisible());
@@ -260,7 +232,7 @@ TEST_F(FM1Test, TrayMenuRunsWhileTheBusyFlagDropsOtherTrayMessages) {
         if (opened) opened->close();
     });
     emit w.picNotifier->activated(QSystemTrayIcon::Context);
-    EXPECT_TRUE(waitFor([&] { return opened != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return opened != nullptr; }));
     EXPECT_EQ(opened, w.trayMenu);
     EXPECT_TRUE(hiddenToTray(w));
     EXPECT_TRUE(w.picNotifier->isVisible());
@@ -279,7 +251,7 @@ TEST_F(FM1Test, AutominimizeSendsTheWindowToTheTrayWhenShown) {
     FM1& w = open();
     EXPECT_TRUE(action("automin")->isChecked());
     w.show();
-    EXPECT_TRUE(waitFor([&] { return w.picNotifier->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return w.picNotifier->isVisible(); }));
     EXPECT_TRUE(hiddenToTray(w));
 }
 
@@ -301,9 +273,9 @@ TEST_F(FM1Test, AutominimizeWaitsUntilTheWindowIsMapped) {
     } watch(w, mappedWhenHidden);
     w.installEventFilter(&watch);
     w.show();
-    ASSERT_TRUE(waitFor([&] { return mappedWhenHidden.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return mappedWhenHidden.has_value(); }));
     EXPECT_TRUE(*mappedWhenHidden);
-    EXPECT_TRUE(waitFor([&] { return hiddenToTray(w); }));
+    EXPECT_TRUE(waitUntil([&] { return hiddenToTray(w); }));
     w.removeEventFilter(&watch);
 }
 

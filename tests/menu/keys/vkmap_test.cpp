@@ -91,20 +91,31 @@ TEST(VkMap, EveryPolledCodeIsReachable) {
 
 namespace {
 
-TEST(VkMap, KeyEventsTakeTheKeypadLevelTheyReport) {
+TEST(VkMap, KeyEventsReadTheKeypadByNumLockAlone) {
     const KeyVk kp7 = vkFromKeysyms(0xff95, 0xffb7);    // KP_Home / KP_7
     const KeyVk kpPoint = vkFromKeysyms(0xff9f, 0xffac);  // KP_Delete / KP_Separator (German)
-    struct Case { KeyVk key; std::uint32_t reported; int vk; } cases[] = {
-        {kp7, 0xff95, vk::Home},                // Num Lock off
-        {kp7, 0xffb7, vk::Numpad0 + 7},         // Num Lock on
-        {kpPoint, 0xffac, vk::Decimal},         // the point key is VK_DECIMAL whatever it prints
-        {kpPoint, 0xff9f, vk::Delete},
-        {vkFromKeysyms('1', '!'), '!', '1'},    // Shift+1 is the key 1
-        {vkFromKeysyms('k', 'K'), 'K', 'K'},
-        {KeyVk{}, 0xffc2, vk::F1 + 4},          // unknown to the table: the reported keysym
-        {KeyVk{}, '&', 0},
+    // Whatever level Shift made the keypad report, Num Lock decides.
+    struct Case { KeyVk key; std::uint32_t reported; bool numLock; int vk; } cases[] = {
+        {kp7, 0xff95, false, vk::Home},
+        {kp7, 0xffb7, false, vk::Home},
+        {kp7, 0xffb7, true, vk::Numpad0 + 7},
+        {kp7, 0xff95, true, vk::Numpad0 + 7},
+        {kpPoint, 0xffac, true, vk::Decimal},          // the point key is VK_DECIMAL whatever it prints
+        {kpPoint, 0xff9f, true, vk::Decimal},
+        {kpPoint, 0xff9f, false, vk::Delete},
+        {keypadKeyOfKeysym(0xffb1), 0xff9c, false, vk::End},   // keypad 1 by its keysym alone
+        {vkFromKeysyms('1', '!'), '!', true, '1'},     // Shift+1 is the key 1
+        {vkFromKeysyms('k', 'K'), 'K', false, 'K'},
+        {KeyVk{}, 0xffc2, false, vk::F1 + 4},          // unknown to the table: the reported keysym
+        {KeyVk{}, '&', false, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(vkOfKeyEvent(c.key, c.reported), c.vk) << std::hex << c.reported;
+    for (const Case& c : cases)
+        EXPECT_EQ(vkOfKeyEvent(c.key, c.reported, c.numLock), c.vk) << std::hex << c.reported << " " << c.numLock;
+    EXPECT_EQ(keypadKeyOfKeysym(0xffb7), kp7);
+    EXPECT_EQ(keypadKeyOfKeysym(0xff95), kp7);
+    EXPECT_EQ(keypadKeyOfKeysym('7'), KeyVk{});
+    EXPECT_TRUE(isKeypadDigitKeysym(0xffb7));
+    EXPECT_FALSE(isKeypadDigitKeysym(0xff95));
 }
 
 }  // namespace

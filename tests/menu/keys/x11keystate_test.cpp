@@ -4,6 +4,7 @@
 
 #include "keystate.h"
 #include "vkmap.h"
+#include "fakekeystate.h"
 #include "x11keystate.h"
 #include "xvfb.h"
 
@@ -214,12 +215,29 @@ TEST_F(X11KeyStateTest, FactoryPicksX11WhenTheDisplayWorks) {
     ASSERT_TRUE(source) << why;
     EXPECT_TRUE(dynamic_cast<X11KeyState*>(source.get()));
 
-    // In a Wayland session evdev is tried first; without a readable
-    // keyboard X11 (Xwayland) still serves.
+    // In a Wayland session X11 sees only the keys typed into X programs:
+    // the desktop's portal serves, else evdev, else nothing, said in a line.
     places.wayland = true;
+    KeyStateSource* portal = nullptr;
+    places.portal = [&](std::string*) -> std::unique_ptr<KeyStateSource> {
+        auto fake = std::make_unique<FakeKeyState>();
+        portal = fake.get();
+        return fake;
+    };
     source = openKeyStateSource(places, &why);
     ASSERT_TRUE(source) << why;
-    EXPECT_TRUE(dynamic_cast<X11KeyState*>(source.get()));
+    EXPECT_EQ(source.get(), portal);
+
+    places.portal = [](std::string* whyNot) -> std::unique_ptr<KeyStateSource> {
+        *whyNot = "the desktop offers no GlobalShortcuts portal (no frontend)";
+        return nullptr;
+    };
+    EXPECT_FALSE(openKeyStateSource(places, &why));
+    EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+    EXPECT_EQ(why.rfind("Hotkeys cannot work: the desktop offers no GlobalShortcuts portal (no frontend), and "
+                        "/nonexistent cannot be read (No such file or directory). Use a desktop with the global "
+                        "shortcuts portal (KDE Plasma 5.27 or later, GNOME 48 or later, Hyprland), or add yourself "
+                        "to the input group: sudo adduser ", 0), 0u) << why;
 }
 
 }  // namespace

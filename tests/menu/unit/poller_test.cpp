@@ -3,6 +3,8 @@
 #include "fakekeystate.h"
 #include "vocabulary.h"
 
+#include <initializer_list>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,24 +107,68 @@ TEST(MenuPoll, EveryKindIsDispatchedByItsNumber) {
         EXPECT_EQ(actionFor(c.kind), c.action) << c.kind;
 }
 
-TEST(MenuPoll, QueriesEveryCodeOfEveryRowUpToTheFirstHeld) {
-    Poll p;
-    for (int i = 0; i < 3; ++i) p.catalogue.entries().push_back(bound("F1"));
-    p.catalogue.entries()[1].deleted = 1;  // deleted entries still walk the table
-    p.tick();
-    EXPECT_EQ(p.keys.queries, 0) << "with no key down there is nothing to walk";
-    EXPECT_EQ(p.current, 3);
-    p.keys.press({0x5B});   // a key of no combination (the Windows key)
-    p.tick();
-    EXPECT_EQ(p.keys.queries, 3 * 1295);
-    EXPECT_TRUE(p.fired.empty());
+// The tick finds the held combination once and looks it up: its queries
+// depend on the keys held, not on how many entries there are.
+TEST(MenuPoll, TheTicksCostDependsOnTheKeysHeldNotOnTheEntries) {
+    auto queries = [](int entries, std::initializer_list<int> held) {
+        Poll p;
+        for (int i = 0; i < entries; ++i) p.catalogue.entries().push_back(bound(i % 2 ? "F1" : "CTRL+ALT+N"));
+        p.keys.press(held);
+        p.keys.queries = 0;
+        p.tick();
+        return p.keys.queries;
+    };
+    EXPECT_EQ(queries(3, {}), 0) << "with no key down there is nothing to walk";
+    for (auto held : {std::initializer_list<int>{kVkShift}, {0x5B}, {F1}, {kVkControl, kVkMenu, N}}) {
+        EXPECT_GT(queries(1, held), 0);
+        EXPECT_EQ(queries(1000, held), queries(1, held));
+    }
+}
 
-    Poll held;
-    held.catalogue.entries().push_back(bound("F2"));
-    held.keys.press({F1});  // row 8: four + three + three + three + two + two + two + one codes
-    held.tick();
-    EXPECT_EQ(held.keys.queries, 20);
-    EXPECT_TRUE(held.fired.empty());
+// The documented walk, entry by entry and row by row, against which the
+// tick's look-up is checked.
+std::vector<int> walkEveryEntry(const Catalogue& catalogue, const KeyStateSource& keys) {
+    std::vector<int> fired;
+    for (int i = 0; i < catalogue.size(); ++i) {
+        const CatalogueEntry& entry = catalogue.entries()[static_cast<std::size_t>(i)];
+        for (const PollRow& row : pollTable()) {
+            unsigned word = 0xFFFF;
+            for (std::uint8_t c = 0; c < row.codeCount; ++c)
+                word &= static_cast<unsigned short>(keys.keyState(row.codes[c]));
+            if (entry.deleted == 1) word = 0;
+            if (word == 0) continue;
+            if (entry.hotkeyMatch == row.padded) fired.push_back(i);
+            break;
+        }
+    }
+    return fired;
+}
+
+TEST(MenuPoll, TheLookUpFiresWhatTheWalkOfEveryEntryFires) {
+    const std::vector<std::string> names = {
+        "F1", "CTRL+F1", "SHIFT+F1", "SHIFT+CTRL+ALT+F1", "F9", "CTRL+ALT+F9", "CTRL+ALT+N", "ALT+N",
+        "SHIFT+CTRL+ALT+N", "CTRL+ALT+NUM 7", "CTRL+DECIMAL", "ALT+ S", "SHIFT+HOME", "CTRL+DELETE",
+        "SHIFT+CTRL+ALT+DELETE"};
+    const int keysToHold[] = {kVkShift, kVkControl, kVkMenu, F1, F9, N, Delete, 0x60 + 7, 0x6E, 0x53, 0x24};
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Poll p;
+        const std::uint32_t entries = 1 + next(40);
+        for (std::uint32_t i = 0; i < entries; ++i) {
+            CatalogueEntry entry = bound(names[next(static_cast<std::uint32_t>(names.size()))]);
+            if (next(5) == 0) entry.deleted = static_cast<std::int16_t>(next(3));
+            if (next(7) == 0) entry.hotkeyMatch = fitField(kInactiveMatch, kHotkeyWidth);
+            p.catalogue.entries().push_back(entry);
+        }
+        for (int vk : keysToHold)
+            if (next(3) == 0) p.keys.press({vk});
+        p.tick();
+        EXPECT_EQ(p.fired, walkEveryEntry(p.catalogue, p.keys)) << "round " << round;
+    }
 }
 
 TEST(MenuPoll, ExepathFailuresDoNotStopTheTick) {
@@ -140,7 +186,10 @@ TEST(MenuPoll, ExepathFailuresDoNotStopTheTick) {
 class CountingRefresh : public FakeKeyState {
 public:
     int refreshes = 0;
-    void refresh() override { ++refreshes; }
+    bool refresh() override {
+        ++refreshes;
+        return FakeKeyState::refresh();
+    }
 };
 
 TEST(MenuPoll, RefreshesTheKeySourceOncePerTick) {

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# A private session bus with the real xdg-desktop-portal frontend and the
+# tests' GlobalShortcuts backend (shortcuts_backend.py) in the desktop's
+# place, until SIGTERM ends all three.
+#
+# Usage: portal-bus.sh DIR
+# Writes DIR/address (the bus address) once both answer, DIR/frontend.pid
+# and DIR/backend.pid; their output goes to DIR/frontend.log and
+# DIR/backend.log.
+set -u
+dir=${1:?usage: portal-bus.sh DIR}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+backend=org.freedesktop.impl.portal.desktop.kelmartest
+pids=()
+stop() {
+  trap - TERM INT EXIT
+  kill "${pids[@]}" 2>/dev/null
+  wait
+  exit 0
+}
+trap stop TERM INT EXIT
+
+# Waits up to 10 s for `name` to have an owner on the bus.
+owned() {
+  for _ in $(seq 200); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true' && return 0
+    sleep 0.05
+  done
+  echo "portal-bus: $1 did not appear" >&2
+  return 1
+}
+
+dbus-daemon --config-file="$here/bus.conf" --nofork --print-address=3 3>"$dir/address.tmp" &
+pids+=($!)
+for _ in $(seq 200); do [ -s "$dir/address.tmp" ] && break; sleep 0.05; done
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$dir/address.tmp")
+export DBUS_SESSION_BUS_ADDRESS
+
+/usr/bin/python3 "$here/shortcuts_backend.py" "$backend" >"$dir/backend.log" 2>&1 &
+pids+=($!)
+echo $! >"$dir/backend.pid"
+owned "$backend" || exit 1
+
+# Debian 12's frontend (1.16) finds backends by XDG_DESKTOP_PORTAL_DIR and
+# UseIn= against XDG_CURRENT_DESKTOP; later ones also read portals.conf.
+XDG_DESKTOP_PORTAL_DIR="$here/portals" XDG_CURRENT_DESKTOP=kelmartest XDG_CONFIG_HOME="$here/config" \
+  XDG_DATA_DIRS="$here" /usr/libexec/xdg-desktop-portal --replace >"$dir/frontend.log" 2>&1 &
+pids+=($!)
+echo $! >"$dir/frontend.pid"
+owned org.freedesktop.portal.Desktop || exit 1
+
+mv "$dir/address.tmp" "$dir/address"
+wait

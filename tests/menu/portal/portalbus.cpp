@@ -1,0 +1,88 @@
+#include "portalbus.h"
+
+#include <QDeadlineTimer>
+#include <QDBusMessage>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+const QString kBackend = QStringLiteral("org.freedesktop.impl.portal.desktop.kelmartest");
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+PortalBus::PortalBus() {
+    static int connections = 0;
+    name_ = QStringLiteral("portal-bus-%1").arg(++connections);
+    // The bus goes with the test, however it ends.
+    script_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    script_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    script_.start(QStringLiteral(PORTAL_TEST_DIR "/portal-bus.sh"), {dir_.path()});
+    const QString addressFile = dir_.filePath(QStringLiteral("address"));
+    for (QDeadlineTimer deadline(20000); !QFile::exists(addressFile);) {
+        if (deadline.hasExpired() || script_.state() == QProcess::NotRunning) {
+            error_ = QStringLiteral("the portal did not start: ") +
+                     QString::fromLocal8Bit(readAll(dir_.filePath(QStringLiteral("frontend.log"))));
+            return;
+        }
+        QThread::msleep(20);
+    }
+    address_ = QString::fromLatin1(readAll(addressFile)).trimmed();
+    if (!QDBusConnection::connectToBus(address_, name_).isConnected())
+        error_ = QStringLiteral("cannot connect to ") + address_;
+}
+
+PortalBus::~PortalBus() {
+    QDBusConnection::disconnectFromBus(name_);
+    script_.terminate();
+    script_.waitForFinished(5000);
+}
+
+QDBusMessage PortalBus::control(const QString& method, const QList<QVariant>& args) const {
+    QDBusMessage call = QDBusMessage::createMethodCall(kBackend, QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                       QStringLiteral("org.kelmar.test.Shortcuts"), method);
+    call.setArguments(args);
+    return connection().call(call, QDBus::Block, 5000);
+}
+
+QJsonArray PortalBus::binds() const {
+    const QDBusMessage reply = control(QStringLiteral("Binds"));
+    if (reply.arguments().isEmpty()) return {};
+    return QJsonDocument::fromJson(reply.arguments().front().toString().toUtf8()).array();
+}
+
+QStringList PortalBus::lastTriggers() const {
+    const QJsonArray all = binds();
+    QStringList out;
+    if (all.isEmpty()) return out;
+    for (const QJsonValue& s : all.last().toObject().value(QStringLiteral("shortcuts")).toArray())
+        out << s.toObject().value(QStringLiteral("preferred_trigger")).toString();
+    out.sort();
+    return out;
+}
+
+void PortalBus::refuse(const QString& id) const { control(QStringLiteral("Refuse"), {id}); }
+void PortalBus::refuseAll(bool refuse) const { control(QStringLiteral("RefuseAll"), {refuse}); }
+void PortalBus::answer(const QString& id, const QString& trigger) const {
+    control(QStringLiteral("Answer"), {id, trigger});
+}
+void PortalBus::change(const QString& id, const QString& trigger) const {
+    control(QStringLiteral("Change"), {id, trigger});
+}
+void PortalBus::activate(const QString& id) const { control(QStringLiteral("Activate"), {id}); }
+void PortalBus::deactivate(const QString& id) const { control(QStringLiteral("Deactivate"), {id}); }
+
+void PortalBus::killFrontend() const {
+    const qint64 pid = readAll(dir_.filePath(QStringLiteral("frontend.pid"))).trimmed().toLongLong();
+    if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
+}

@@ -1,0 +1,45 @@
+// The real xdg-desktop-portal frontend on a private session bus, with the
+// tests' GlobalShortcuts backend in the desktop's place (portal-bus.sh),
+// and the backend's controls.
+#pragma once
+
+#include <QDBusConnection>
+#include <QJsonArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+class PortalBus {
+public:
+    PortalBus();   // waits until both answer; error() says what failed
+    ~PortalBus();
+    PortalBus(const PortalBus&) = delete;
+    PortalBus& operator=(const PortalBus&) = delete;
+
+    const QString& error() const { return error_; }
+    const QString& address() const { return address_; }
+    // A connection of this process to the bus.
+    QDBusConnection connection() const { return QDBusConnection(name_); }
+
+    // Every BindShortcuts the backend got: [{session, shortcuts: [{id,
+    // description, preferred_trigger}]}].
+    QJsonArray binds() const;
+    // The preferred triggers of the last BindShortcuts, sorted.
+    QStringList lastTriggers() const;
+    void refuse(const QString& id) const;
+    void refuseAll(bool refuse) const;   // as a user cancelling the desktop's dialog
+    void answer(const QString& id, const QString& trigger) const;
+    void change(const QString& id, const QString& trigger) const;   // the user, in the desktop's settings
+    void activate(const QString& id) const;
+    void deactivate(const QString& id) const;
+
+    // Ends the frontend as a crash would (SIGKILL).
+    void killFrontend() const;
+
+private:
+    QDBusMessage control(const QString& method, const QList<QVariant>& args = {}) const;
+
+    QTemporaryDir dir_;
+    QProcess script_;
+    QString address_, name_, error_;
+};
