@@ -214,3 +214,22 @@ TEST_F(Session, APipeAsTheBookIsRefusedWithoutWaiting) {
     EXPECT_TRUE(opened->cannotOpen());
     EXPECT_TRUE(session.QuickSave().noPath);
 }
+
+// ADDRESS.INI with a NUL after the book's path: the path ends there, and the
+// exit's save keeps the book (its backup the previous version).
+TEST_F(Session, ANulAfterTheRememberedPathCostsNothing) {
+    Book saved;
+    saved.AddEntry(person("Lee", "Ann"));
+    ASSERT_TRUE(SaveBook(path("home.bok"), saved).ok());
+    ASSERT_TRUE(SaveBook(path("home.bok"), saved).ok());
+    spit(path("ADDRESS.INI"), "[openfile info]\r\nMessage1=" + path("home.bok") + "\0/more bytes\r\n"s);
+    ASSERT_TRUE(session.Start().has_value());
+    EXPECT_EQ(session.currentPath(), path("home.bok"));
+    session.book().AddEntry(person("Ng", "Bo"));
+    ASSERT_TRUE(session.Exit().ok());
+    Book reread;
+    ASSERT_TRUE(LoadBook(path("home.bok"), reread).ok());
+    EXPECT_EQ(reread.size(), 2);
+    ASSERT_TRUE(LoadBook(path("home.BAK"), reread).ok());
+    EXPECT_EQ(reread.size(), 1);
+}
