@@ -114,7 +114,7 @@ bool store(const std::string& path, const Parsed& p, bool secret) {
 }
 
 bool validName(std::string_view name, char forbidden) {
-    return !trim(name).empty() && name.find_first_of("\r\n") == std::string_view::npos &&
+    return !trim(name).empty() && name.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos &&
            name.find(forbidden) == std::string_view::npos;
 }
 
@@ -165,7 +165,8 @@ bool ProfileFile::writeSecret(std::string_view section, std::string_view key, st
 }
 
 bool ProfileFile::write(std::string_view section, std::string_view key, std::string_view value, bool secret) const {
-    if (!validName(section, ']') || !validKey(key)) return false;
+    // A value ends at a NUL when read, so one holding a NUL could never read back.
+    if (!validName(section, ']') || !validKey(key) || value.find('\0') != std::string_view::npos) return false;
     std::string clean(value);
     std::replace_if(clean.begin(), clean.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     if (!cp1252::fromUtf8(clean)) return false;

@@ -9,9 +9,9 @@
 // - write() creates the file, the section or the key as needed and leaves
 //   every other line, comment and blank line byte for byte as it was. A line
 //   break in a value becomes a blank, so a value can never inject a key;
-//   a section or key name holding a line break, '=' (keys) or ']' (sections)
-//   is refused, and so is a key starting with '[' or ';' (it would read back
-//   as a section or a comment).
+//   a section or key name holding a line break, a NUL, '=' (keys) or ']'
+//   (sections) is refused, and so are a value holding a NUL and a key
+//   starting with '[' or ';' (it would read back as a section or a comment).
 // - Text in the file is Windows-1252; the API speaks UTF-8. A value that
 //   Windows-1252 cannot hold is refused (write returns false).
 // - Files are replaced safely (see safefile.h) and created readable and

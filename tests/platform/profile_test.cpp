@@ -170,6 +170,9 @@ TEST_F(Profile, AValueEndsAtANul) {
     ProfileFile ini(path);
     EXPECT_EQ(ini.read("openfile info", "Message1", "", 255), "/home/a/home.bok");
     EXPECT_EQ(ini.read("openfile info", "Message2", "", 255), "x");
+    // Such a value could never read back as written.
+    EXPECT_FALSE(ini.write("openfile info", "Message2", "a\0b"s));
+    EXPECT_FALSE(ini.write("openfile info", "Mess\0age2"s, "a"));
 }
 
 TEST_F(Profile, WritingASecretMakesTheFileTheUsersAlone) {
