@@ -34,6 +34,7 @@ struct LoadResult {
     bool damaged = false;          // read, but broken at damageAt
     int listed = 0;                // entries loaded and listed
     std::uint64_t damageAt = 0;    // damaged: offset of the broken field's length
+    bool notABook = false;         // not an address book at all: nothing of it was taken
     bool ok() const { return status.ok(); }
     bool cannotOpen() const { return !status.ok() && !damaged; }
 };

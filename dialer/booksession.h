@@ -14,6 +14,10 @@
 //                 a choice goes to AdoptPath(), cancelling skips Exit() and
 //                 the entries are not saved. Then Exit().
 //
+// A file that does not decode as a book from its first entry (the
+// launcher's key.bok, say) is not an address book: Open leaves the current
+// book as it was, and at Start it is current but never saved over.
+//
 // A current book that exists but could not be read is never saved over (it
 // would lose what it holds): the saves write nothing there, and entries the
 // user adds need a path of their own, as with no book at all.
@@ -38,6 +42,10 @@ struct BookDialog {
 BookDialog NewBookDialog();     // "Open", a new file may be named
 BookDialog OpenBookDialog();    // "Open", the file must exist
 BookDialog SaveAsDialog();      // "Save As", no overwrite question
+
+// The message for a book that could not be opened (LoadFailureMessage),
+// saying why when the file is not an address book, or not a file at all.
+std::string OpenFailureMessage(const std::string& path, const LoadResult& result);
 
 class BookSession {
 public:

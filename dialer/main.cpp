@@ -29,12 +29,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    auto* splash = new frmSplash;
-    splash->show();
-    QCoreApplication::processEvents();  // drawn before the book loads
     frmMain window(services);
     app.endWith(window);
-    window.Form_Load();  // loaded hidden: the splash's "&OK" shows it
-    QObject::connect(splash, &frmSplash::finished, &window, [&window] { window.show(); });
+    bool ended = false;
+    QObject::connect(&window, &frmMain::ended, &window, [&ended] { ended = true; });
+    frmSplash splash;
+    // Loaded hidden: the splash's "&OK" shows it.
+    showBehindSplash(splash, window, [&window] { window.Form_Load(); }, [&ended] { return ended; });
     return app.run();
 }

@@ -96,6 +96,10 @@ std::string SettingsFile::ReadPassword() const {
     return profile_.read(setting::Password.section, setting::Password.key, {}, 256);
 }
 
+bool SettingsFile::WritePassword(std::string_view stored) const {
+    return profile_.writeSecret(setting::Password.section, setting::Password.key, stored);
+}
+
 std::optional<int> ParseNumber(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return std::nullopt;

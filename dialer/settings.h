@@ -77,6 +77,8 @@ public:
     // The stored book password (password.h), whole: its hash is longer
     // than 74 characters.
     std::string ReadPassword() const;
+    // Stores it; the file becomes the user's alone (the hash is a secret).
+    bool WritePassword(std::string_view stored) const;
 
 private:
     ProfileFile profile_;

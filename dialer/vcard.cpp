@@ -228,6 +228,10 @@ bool Reader::physicalLine(std::string_view& line) {
         if (cr && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;  // CR LF is one line end
     }
     ++line_;
+    if (report_ && pos_ >= nextReport_) {
+        nextReport_ = pos_ + reportEvery_;
+        if (!report_(pos_)) stopped_ = true;
+    }
     return true;
 }
 
@@ -235,7 +239,7 @@ void Reader::logicalLine(std::string_view first, bool keepFoldBlank, std::string
     out.assign(first);
     int qp = -1;  // unknown until an "=" at the end asks
     std::string_view next;
-    for (;;) {
+    while (!stopped_) {
         // A quoted-printable soft break first: the next line continues this
         // one whether or not it begins with a blank.
         if (!out.empty() && out.back() == '=' && pos_ < text_.size()) {
@@ -360,11 +364,11 @@ bool Reader::next(Card& card) {
         card.properties.resize(used);
         return ok;
     };
-    if (damaged()) return done(false);
+    if (damaged() || stopped_) return done(false);
 
     std::string_view physical;
     for (;;) {
-        if (!physicalLine(physical)) return done(false);
+        if (!physicalLine(physical) || stopped_) return done(false);
         const std::string_view t = trim(physical);
         if (t.empty()) continue;
         if (equalNoCase(t, "BEGIN:VCARD")) break;
@@ -381,6 +385,7 @@ bool Reader::next(Card& card) {
         }
         const int lineNumber = line_;
         logicalLine(physical, card.version == "2.1", logical);
+        if (stopped_) return done(false);
         const std::string_view t = trim(logical);
         if (t.empty()) continue;
         if (equalNoCase(t, "END:VCARD")) {

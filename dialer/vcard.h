@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,16 @@ public:
     std::size_t offset() const { return pos_; }
     std::size_t size() const { return text_.size(); }
 
+    // `report` hears the offset each time reading has come another
+    // `every` bytes, also inside one huge card; when it returns false the
+    // reading stops there (next() is false, stopped() true, no damage).
+    void onProgress(std::function<bool(std::size_t offset)> report, std::size_t every = 64 * 1024) {
+        report_ = std::move(report);
+        reportEvery_ = every == 0 ? 1 : every;
+        nextReport_ = pos_ + reportEvery_;
+    }
+    bool stopped() const { return stopped_; }
+
 private:
     bool physicalLine(std::string_view& line);
     bool peekContinuation(std::string_view& rest);
@@ -87,6 +98,9 @@ private:
     int line_ = 0;            // number of the last physical line read
     int damageLine_ = 0;
     std::string damage_;
+    std::function<bool(std::size_t)> report_;
+    std::size_t reportEvery_ = 0, nextReport_ = 0;
+    bool stopped_ = false;
 };
 
 // Text escapes: "\\" "\," "\;" and "\n" (or "\N") are undone; any other

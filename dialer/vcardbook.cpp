@@ -347,6 +347,8 @@ ImportResult ImportContacts(std::string_view bytes, const CustomCaptions& captio
     for (std::size_t at = 0; (at = bytes.find("BEGIN:VCARD", at)) != std::string_view::npos; at += 11) ++expected;
     result.entries.reserve(expected);
     vcard::Reader reader(bytes);
+    // By bytes, not cards: one huge card shows its progress and can be stopped too.
+    if (progress) reader.onProgress([&](std::size_t at) { return progress(at, reader.size()); });
     Card card;
     while (reader.next(card)) {
         ++result.cards;
@@ -357,11 +359,12 @@ ImportResult ImportContacts(std::string_view bytes, const CustomCaptions& captio
         else
             result.refused.push_back(std::move(refusal));
         if (binary) ++result.binaryDropped;
-        if (progress && result.cards % 1024 == 0 && !progress(reader.offset(), reader.size())) {
-            result.cancelled = true;
-            result.entries.clear();
-            return result;
-        }
+    }
+    if (reader.stopped()) {
+        result.cancelled = true;
+        result.entries.clear();
+        result.refused.clear();
+        return result;
     }
     if (reader.damaged()) {
         result.damaged = true;

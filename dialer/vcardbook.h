@@ -74,7 +74,8 @@ struct ImportResult {
     bool cancelled = false;          // the progress callback asked to stop
 };
 
-// `progress` (may be empty) hears (bytes read, bytes in all) now and then;
+// `progress` (may be empty) hears (bytes read, bytes in all) every 64 KiB
+// read, inside a card too, and once at the end;
 // returning false stops the import (`cancelled`, no entries).
 using ImportProgress = std::function<bool(std::size_t done, std::size_t total)>;
 

@@ -47,18 +47,20 @@ Parsed parse(const std::string& path) {
     std::string raw;
     if (!readFile(path, raw).ok()) return p;
     p.existed = true;
-    if (raw.find("\r\n") != std::string::npos) p.eol = "\r\n";
     const std::string text = cp1252::toUtf8(raw);
+    // CR LF, LF and a lone CR (old editors' files) all end a line. New
+    // lines end in CR LF where the file has any, in CR where it has only
+    // those, else in LF.
+    if (raw.find("\r\n") != std::string::npos) p.eol = "\r\n";
+    else if (raw.find('\r') != std::string::npos && raw.find('\n') == std::string::npos) p.eol = "\r";
     std::size_t at = 0;
     while (at < text.size()) {
-        auto end = text.find('\n', at);
+        const auto end = text.find_first_of("\r\n", at);
         std::string_view row(text.data() + at, (end == std::string::npos ? text.size() : end) - at);
-        at = end == std::string::npos ? text.size() : end + 1;
-        std::string lineEnd = end == std::string::npos ? "" : "\n";
-        if (!lineEnd.empty() && !row.empty() && row.back() == '\r') {
-            row.remove_suffix(1);
-            lineEnd = "\r\n";
-        }
+        std::string lineEnd;
+        if (end != std::string::npos)
+            lineEnd = text.compare(end, 2, "\r\n") == 0 ? "\r\n" : std::string(1, text[end]);
+        at = end == std::string::npos ? text.size() : end + lineEnd.size();
         Line line{std::string(row)};
         line.end = std::move(lineEnd);
         std::string_view t = trim(row);
@@ -99,7 +101,7 @@ std::size_t findKey(const Parsed& p, std::pair<std::size_t, std::size_t> range, 
     return std::string::npos;
 }
 
-bool store(const std::string& path, const Parsed& p) {
+bool store(const std::string& path, const Parsed& p, bool secret) {
     std::string text;
     for (const Line& line : p.lines) {
         text += line.text;
@@ -107,11 +109,12 @@ bool store(const std::string& path, const Parsed& p) {
     }
     auto bytes = cp1252::fromUtf8(text);
     if (!bytes) return false;
-    return replaceFile(path, *bytes, {}, 0600).ok();
+    // A file that holds a secret is the user's alone, whatever it was before.
+    return replaceFile(path, *bytes, {}, 0600, secret ? 0600 : 07777).ok();
 }
 
 bool validName(std::string_view name, char forbidden) {
-    return !trim(name).empty() && name.find_first_of("\r\n") == std::string_view::npos &&
+    return !trim(name).empty() && name.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos &&
            name.find(forbidden) == std::string_view::npos;
 }
 
@@ -134,7 +137,9 @@ std::string ProfileFile::read(std::string_view section, std::string_view key,
     if (range.first != std::string::npos) {
         auto i = findKey(p, range, key);
         if (i != std::string::npos) {
-            std::string_view v = trim(std::string_view(p.lines[i].text).substr(p.lines[i].valueAt));
+            // A value ends at a NUL, as the Windows profile service reads it.
+            std::string_view v = std::string_view(p.lines[i].text).substr(p.lines[i].valueAt);
+            v = trim(v.substr(0, v.find('\0')));
             if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
                 v = v.substr(1, v.size() - 2);
             value = std::string(v);
@@ -152,7 +157,16 @@ std::string ProfileFile::read(std::string_view section, std::string_view key,
 }
 
 bool ProfileFile::write(std::string_view section, std::string_view key, std::string_view value) const {
-    if (!validName(section, ']') || !validKey(key)) return false;
+    return write(section, key, value, false);
+}
+
+bool ProfileFile::writeSecret(std::string_view section, std::string_view key, std::string_view value) const {
+    return write(section, key, value, true);
+}
+
+bool ProfileFile::write(std::string_view section, std::string_view key, std::string_view value, bool secret) const {
+    // A value ends at a NUL when read, so one holding a NUL could never read back.
+    if (!validName(section, ']') || !validKey(key) || value.find('\0') != std::string_view::npos) return false;
     std::string clean(value);
     std::replace_if(clean.begin(), clean.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     if (!cp1252::fromUtf8(clean)) return false;
@@ -173,7 +187,7 @@ bool ProfileFile::write(std::string_view section, std::string_view key, std::str
         while (at > range.first && trim(p.lines[at - 1].text).empty()) --at;
         p.lines.insert(p.lines.begin() + static_cast<std::ptrdiff_t>(at), Line(keyLine, Line::Key));
     }
-    return store(path_, p);
+    return store(path_, p, secret);
 }
 
 bool ProfileFile::removeKey(std::string_view section, std::string_view key) const {
@@ -183,7 +197,7 @@ bool ProfileFile::removeKey(std::string_view section, std::string_view key) cons
     auto i = findKey(p, range, key);
     if (i == std::string::npos) return true;
     p.lines.erase(p.lines.begin() + static_cast<std::ptrdiff_t>(i));
-    return store(path_, p);
+    return store(path_, p, false);
 }
 
 std::string kelmarConfigPath(std::string_view fileName) {

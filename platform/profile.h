@@ -4,13 +4,14 @@
 //   blanks are ignored. A value reads without surrounding blanks, and without
 //   one pair of matching enclosing quotes.
 // - read() cuts the value to `capacity` characters; a missing file, section
-//   or key reads as the default.
+//   or key reads as the default. A value ends at a NUL byte.
+// - CR LF, LF and a lone CR all end a line.
 // - write() creates the file, the section or the key as needed and leaves
 //   every other line, comment and blank line byte for byte as it was. A line
 //   break in a value becomes a blank, so a value can never inject a key;
-//   a section or key name holding a line break, '=' (keys) or ']' (sections)
-//   is refused, and so is a key starting with '[' or ';' (it would read back
-//   as a section or a comment).
+//   a section or key name holding a line break, a NUL, '=' (keys) or ']'
+//   (sections) is refused, and so are a value holding a NUL and a key
+//   starting with '[' or ';' (it would read back as a section or a comment).
 // - Text in the file is Windows-1252; the API speaks UTF-8. A value that
 //   Windows-1252 cannot hold is refused (write returns false).
 // - Files are replaced safely (see safefile.h) and created readable and
@@ -35,11 +36,16 @@ public:
 
     // True when the value is in the file afterwards.
     bool write(std::string_view section, std::string_view key, std::string_view value) const;
+    // The same for a secret (a password's hash): the file becomes readable
+    // and writable by the user only, also when it was more open before.
+    bool writeSecret(std::string_view section, std::string_view key, std::string_view value) const;
 
     // Removes one key; true when it is gone afterwards (also when it never was).
     bool removeKey(std::string_view section, std::string_view key) const;
 
 private:
+    bool write(std::string_view section, std::string_view key, std::string_view value, bool secret) const;
+
     std::string path_;
 };
 

@@ -47,7 +47,8 @@ public:
     // The program ends once `window` emits ended(), and a session that ends
     // (SIGTERM, SIGINT, SIGHUP, the session manager) runs window.endSession().
     // An end that comes while a message is open (at start-up, before the
-    // main event loop runs) closes that message's loop too.
+    // main event loop runs) closes that message's loop too. Before endWith()
+    // the session's end just ends every loop (hasEnded() then says so).
     template <class Window>
     void endWith(Window& window) {
         QObject::connect(&window, &Window::ended, &app_, [this] { finish(); }, Qt::QueuedConnection);

@@ -4,20 +4,21 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <ctime>
+#include <optional>
 #include <string>
-#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// A temporary is "<file>.new-" and six random characters, beside its file.
+// A temporary is a hidden name of its own beside its file: ".new-" and ten
+// random characters. It never derives from the file's name, so it fits the
+// name limit however long that is.
 constexpr std::string_view kTempMark = ".new-";
-constexpr std::size_t kTempRandom = 6;
+constexpr std::size_t kTempRandom = 10;
 
 Status fail(const std::string& step, int code) { return Status::failure(code, step + ": " + std::strerror(code)); }
 
@@ -32,15 +33,25 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A path the save can own: one file's name, and the whole of it reaches the
+// system (a NUL would cut it there, so two paths that differ could name one
+// file, or a file could be its own temporary).
+bool isFileName(const std::string& path) {
+    const std::string name = nameOf(path);
+    return path.find('\0') == std::string::npos && !name.empty() && name != "." && name != "..";
+}
+
 std::string tempName(const std::string& path) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char random[kTempRandom] = {};
     if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-        const unsigned long seed = static_cast<unsigned long>(::getpid()) * 2654435761u ^
-                                   static_cast<unsigned long>(::time(nullptr));
+        static unsigned long counter = 0;
+        const unsigned long seed = (static_cast<unsigned long>(::getpid()) * 2654435761u) ^
+                                   static_cast<unsigned long>(::time(nullptr)) ^ (++counter * 40503u);
         for (std::size_t i = 0; i < kTempRandom; ++i) random[i] = static_cast<unsigned char>(seed >> (i * 5));
     }
-    std::string name = path + std::string(kTempMark);
+    const std::string folder = folderOf(path);
+    std::string name = (folder == "/" ? std::string() : folder) + "/" + std::string(kTempMark);
     for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
     return name;
 }
@@ -51,28 +62,6 @@ void ignoreFileSizeSignal() {
     struct sigaction current {};
     if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
         ::signal(SIGXFSZ, SIG_IGN);
-}
-
-// Removes the temporaries a killed save of `path` left behind. A save holds
-// a shared lock on its temporary for as long as the name exists, so one that
-// can be locked exclusively belongs to no running save.
-void sweepStale(const std::string& path) {
-    const std::string folder = folderOf(path);
-    const std::string prefix = nameOf(path) + std::string(kTempMark);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    const int dirFd = ::dirfd(dir);
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string_view name(e->d_name);
-        if (name.size() != prefix.size() + kTempRandom || name.substr(0, prefix.size()) != prefix) continue;
-        const int fd = ::openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(dirFd, e->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
 }
 
 bool writeAll(int fd, std::string_view content) {
@@ -98,23 +87,24 @@ void syncFolder(const std::string& folder) {
     }
 }
 
-// Gives the file open as `fd` a fresh temporary name beside `path`, by
-// `link` (from, to) -> 0 or -1 with errno; retries a name already taken.
-template <class Link>
-bool nameTemporary(const std::string& path, std::string* name, Link link) {
+// Makes a fresh temporary name beside `path` by `make` (name) -> 0, or -1
+// with errno; a name already taken is never touched, another is tried. The
+// name is the save's own only once `make` has succeeded.
+template <class Make>
+std::optional<std::string> makeTemporary(const std::string& path, Make make) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = tempName(path);
-        if (link(*name) == 0) return true;
-        if (errno != EEXIST) return false;
+        std::string name = tempName(path);
+        if (make(name) == 0) return name;
+        if (errno != EEXIST) return std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 // The new content in a file that has no name until it is complete (or, where
-// the file system has no O_TMPFILE, a locked temporary name). Shared-locked.
+// the file system has no O_TMPFILE, a temporary name of its own).
 struct NewFile {
     int fd = -1;
-    std::string name;  // set once the file has a name
+    std::string name;  // set once this save has made a name for it
     ~NewFile() {
         if (!name.empty()) ::unlink(name.c_str());
         if (fd >= 0) ::close(fd);
@@ -125,38 +115,48 @@ bool createUnnamed(const std::string& path, NewFile* file) {
     // An unnamed file is named later through /proc/self/fd.
     if (::access("/proc/self/fd", X_OK) == 0) {
         file->fd = ::open(folderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (file->fd >= 0) {
-            ::flock(file->fd, LOCK_SH);
-            return true;
-        }
+        if (file->fd >= 0) return true;
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != ENOENT && errno != EINVAL) return false;
     }
-    // No unnamed files here: a named one, locked at once.
-    return nameTemporary(path, &file->name, [&](const std::string& name) {
-        file->fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (file->fd < 0) return -1;
-        ::flock(file->fd, LOCK_SH);
-        return 0;
+    // No unnamed files here: a named one, made new (O_EXCL).
+    auto name = makeTemporary(path, [&](const std::string& candidate) {
+        file->fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        return file->fd < 0 ? -1 : 0;
     });
+    if (!name) return false;
+    file->name = std::move(*name);
+    return true;
 }
 
 bool giveName(const std::string& path, NewFile* file) {
     if (!file->name.empty()) return true;
     const std::string self = "/proc/self/fd/" + std::to_string(file->fd);
-    return nameTemporary(path, &file->name, [&](const std::string& name) {
-        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    auto name = makeTemporary(path, [&](const std::string& candidate) {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW);
     });
+    if (!name) return false;
+    file->name = std::move(*name);
+    return true;
+}
+
+const char* notAFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "a special file";
 }
 
 }  // namespace
 
 Status replaceFile(const std::string& path, std::string_view content, const std::string& backupPath,
-                   unsigned newFileMode) {
+                   unsigned newFileMode, unsigned maxMode) {
     ignoreFileSizeSignal();
+    if (!isFileName(path)) return fail("Cannot save " + std::string(path.c_str()), EINVAL);
+    if (!backupPath.empty() && !isFileName(backupPath))
+        return fail("Cannot make the backup " + std::string(backupPath.c_str()), EINVAL);
     const std::string folder = folderOf(path);
     const bool withBackup = !backupPath.empty() && backupPath != path;
-    sweepStale(path);
-    if (withBackup) sweepStale(backupPath);
 
     NewFile file;
     if (!createUnnamed(path, &file)) {
@@ -168,9 +168,9 @@ Status replaceFile(const std::string& path, std::string_view content, const std:
     // than that, even while it is being written.
     struct stat old {};
     const bool hadOld = ::stat(path.c_str(), &old) == 0;
-    ::fchmod(file.fd, hadOld ? (old.st_mode & 07777) : newFileMode);
+    ::fchmod(file.fd, (hadOld ? (old.st_mode & 07777) : newFileMode) & maxMode);
 
-    if (!writeAll(file.fd, content) || ::fsync(file.fd) != 0 || !giveName(path, &file)) {
+    if (!writeAll(file.fd, content) || ::fsync(file.fd) != 0) {
         const int code = errno;
         return fail("Cannot write " + path, code);
     }
@@ -182,38 +182,35 @@ Status replaceFile(const std::string& path, std::string_view content, const std:
     const bool backupIsOld = withBackup && ::stat(backupPath.c_str(), &oldBackup) == 0 &&
                              hadOld && oldBackup.st_dev == old.st_dev && oldBackup.st_ino == old.st_ino;
     if (hadOld && withBackup && !backupIsOld) {
-        // A hard link keeps `path` in place until the final rename. The old
-        // file stays locked while the link has its temporary name.
-        const int oldFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (oldFd >= 0) ::flock(oldFd, LOCK_SH);
-        std::string link;
-        const bool linked = nameTemporary(backupPath, &link, [&](const std::string& name) {
+        // A hard link keeps `path` in place until the final rename.
+        const std::optional<std::string> link = makeTemporary(backupPath, [&](const std::string& name) {
             return ::link(path.c_str(), name.c_str());
         });
         bool done = false;
-        int code = 0;
-        if (linked) {
-            done = ::rename(link.c_str(), backupPath.c_str()) == 0;
+        int code = errno;
+        if (link) {
+            done = ::rename(link->c_str(), backupPath.c_str()) == 0;
             code = errno;
-            if (!done) ::unlink(link.c_str());
-        } else if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == EOPNOTSUPP) {
+            if (!done) ::unlink(link->c_str());
+        } else if (code == EPERM || code == EXDEV || code == EMLINK || code == EOPNOTSUPP) {
             // No hard links on this file system: the backup is a copy,
             // itself replaced safely.
             std::string oldContent;
             Status copied = readFile(path, oldContent);
             if (copied.ok()) copied = replaceFile(backupPath, oldContent, {}, old.st_mode & 07777);
-            if (!copied.ok()) {
-                if (oldFd >= 0) ::close(oldFd);
-                return copied;
-            }
+            if (!copied.ok()) return copied;
             done = true;
-        } else {
-            code = errno;
         }
-        if (oldFd >= 0) ::close(oldFd);
         if (!done) return fail("Cannot make the backup " + backupPath, code);
     }
 
+    // Named only now, so that a save killed on the way leaves a name behind
+    // for no longer than the rename below takes (replacing the backup can
+    // take a while: the old backup's blocks are freed).
+    if (!giveName(path, &file)) {
+        const int code = errno;
+        return fail("Cannot write " + path, code);
+    }
     if (::rename(file.name.c_str(), path.c_str()) != 0) {
         const int code = errno;
         return fail("Cannot replace " + path, code);
@@ -236,14 +233,26 @@ unsigned umaskFileMode() {
 }
 
 Status readFile(const std::string& path, std::string& content) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a named pipe would hold the program in open()
+    // until some writer came; only a regular file is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int code = errno;  // before building the message, which may allocate
         return fail("Cannot open " + path, code);
     }
     content.clear();
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return fail("Cannot open " + path, code);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Status::failure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL,
+                               "Cannot open " + path + ": it is " + notAFile(st.st_mode) + ", not a file");
+    }
+    if (st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);

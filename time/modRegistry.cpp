@@ -79,19 +79,21 @@ void LoadSettings(const ProfileFile& store, modGeneral::State& state) {
     readPorts(store, state);
     const auto version = ReadSetting(store, kSettingsKey, kVersion);
     if (!version) {
+        // The first run writes the defaults, but never over (or below) a
+        // setting the user already has.
         CreateSettingsKey(store, kSettingsKey);
         WriteSetting(store, kSettingsKey, kVersion, runningVersion());
-        WriteSetting(store, kSettingsKey, kHost, kDefaultHost);
-        WriteSetting(store, kSettingsKey, kInterval, std::to_string(modGeneral::kDefaultInterval));
-        WriteSetting(store, kSettingsKey, kMinimize, "0");
-        WriteSetting(store, kSettingsKey, kServerMode, "0");
-        state.currentHost = kDefaultHost;
-        state.interval = modGeneral::kDefaultInterval;
-        state.minimize = 0;
-        state.serverMode = 0;
-        return;
+        const std::pair<const char*, std::string> defaults[] = {
+            {kHost, kDefaultHost},
+            {kInterval, std::to_string(modGeneral::kDefaultInterval)},
+            {kMinimize, "0"},
+            {kServerMode, "0"},
+        };
+        for (const auto& [name, value] : defaults)
+            if (!ReadSetting(store, kSettingsKey, name)) WriteSetting(store, kSettingsKey, name, value);
+    } else if (*version != runningVersion()) {
+        WriteSetting(store, kSettingsKey, kVersion, runningVersion());
     }
-    if (*version != runningVersion()) WriteSetting(store, kSettingsKey, kVersion, runningVersion());
 
     const auto host = ReadSetting(store, kSettingsKey, kHost);
     state.currentHost = host && !host->empty() ? *host : kDefaultHost;

@@ -90,7 +90,7 @@ void Password::cmdOk_Click() {
     }
     const SettingsFile& settings = main_.settings();
     const bool written = settings.WriteSetting({"Password info", "Message1"}, Check1->isChecked() ? "1" : "0") &&
-                         settings.WriteSetting({"Password info", "Message2"}, *hash);
+                         settings.WritePassword(*hash);
     if (!written) {
         main_.dialogs().message(
             this, main_.windowTitle(),

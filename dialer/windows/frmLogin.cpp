@@ -62,7 +62,7 @@ void frmLogin::cmdOK_Click() {
         // The Windows program kept the password in the clear: keep its hash.
         BusyCursor busy;
         if (const std::optional<std::string> hash = password::Hash(txtPassword->text().toStdString()))
-            settings_.WriteSetting({"Password info", "Message2"}, *hash);
+            settings_.WritePassword(*hash);
     }
     accept();
 }

@@ -190,7 +190,8 @@ private:
     void openHelp(const QString& page);
     void showFromTray();
     void removeTrayIcon();
-    void finishExit();
+    // Closes (deletes) the open windows, or only hides them, and ends.
+    void finishExit(bool deleteWindows = true);
     void storeWindowPosition();
 
     DialerServices services_;

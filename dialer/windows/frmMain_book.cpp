@@ -6,6 +6,7 @@
 #include "dialogs.h"
 
 #include <QFileInfo>
+#include <cerrno>
 #include <QLabel>
 
 namespace {
@@ -25,9 +26,11 @@ void frmMain::reportLoad(const std::string& path, const LoadResult& result, bool
     if (result.ok()) return;
     // At start a book that cannot be opened is passed over quietly; damage
     // is always told, so the user knows which file lost entries.
-    if (atStart && result.cannotOpen()) return;
-    dialogs().message(this, windowTitle(), QString::fromStdString(LoadFailureMessage(path, result)),
-                      result.damaged ? Dialogs::Icon::Warning : Dialogs::Icon::None);
+    // A file that is no book, or a pipe or device, is told then too.
+    const bool notAFile = result.status.code() == EINVAL;
+    if (atStart && result.cannotOpen() && !result.notABook && !notAFile) return;
+    dialogs().message(this, windowTitle(), QString::fromStdString(OpenFailureMessage(path, result)),
+                      result.damaged || result.notABook ? Dialogs::Icon::Warning : Dialogs::Icon::None);
 }
 
 bool frmMain::reportSave(const std::string& path, const SaveResult& result, bool mayStay) {

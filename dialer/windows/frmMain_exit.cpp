@@ -76,20 +76,31 @@ bool frmMain::Exitprogram() {
 
 void frmMain::endSession() {
     if (exiting_) return;
+    // A number being dialled is hung up first: the line must not stay off-hook.
+    if (modem_.isOpen()) {
+        if (const Status hungUp = modem_.HangUp(); !hungUp.ok())
+            qWarning("The modem could not be hung up: %s", hungUp.text().c_str());
+    }
     removeTrayIcon();
     const SaveResult result = session_.Exit();
     if (result.failed())
         qWarning("%s", SaveFailureMessage(currentBookPath(), result).c_str());
     else if (session_.NeedsPath())
         qWarning("The session ended with entries that belong to no address book; they were not saved.");
-    finishExit();
-    close();
+    // The session may end from inside any window's message or dialog, whose
+    // loop is still on the stack: the windows are hidden, not deleted (they
+    // go with this window once every loop has returned).
+    finishExit(/*deleteWindows=*/false);
+    hide();
 }
 
-void frmMain::finishExit() {
+void frmMain::finishExit(bool deleteWindows) {
     exiting_ = true;
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it)
-        if (*it) (*it)->close();
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        if (!*it) continue;
+        if (deleteWindows) (*it)->close();
+        else (*it)->hide();
+    }
     children_.clear();
     if (!isMinimized()) storeWindowPosition();
     emit ended();

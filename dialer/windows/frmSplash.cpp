@@ -3,6 +3,8 @@
 #include "centre.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <memory>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,11 +45,12 @@ void ShadowTitle::paintEvent(QPaintEvent*) {
     painter.drawText(1, baseline, text_);
 }
 
-frmSplash::frmSplash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
+// A plain frameless window, not a splash-type one: window managers give a
+// splash no focus, and this one has a button that answers Return and Alt+O.
+frmSplash::frmSplash() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmSplash"));
     // No caption is shown; the name is for task lists and tests.
     setWindowTitle(QStringLiteral("Starting Ombrel"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
     centreWhenShown(this);
 
@@ -73,10 +76,36 @@ frmSplash::frmSplash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindow
     setMinimumSize(420, 200);
 }
 
+void frmSplash::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    activateWindow();
+    raise();
+}
+
 void frmSplash::closeEvent(QCloseEvent* event) {
     // However the splash goes (Alt+F4 too), the main window must come.
     event->accept();
     emit finished();
+}
+
+void showBehindSplash(frmSplash& splash, QWidget& window, const std::function<void()>& load,
+                      const std::function<bool()>& ended) {
+    struct Progress {
+        bool loaded = false, splashClosed = false;
+    };
+    auto progress = std::make_shared<Progress>();
+    // Connected before the splash can be pressed: a press as it appears, or
+    // while a message of the load runs its own loop, is never lost.
+    QObject::connect(&splash, &frmSplash::finished, &window, [progress, &window, ended] {
+        progress->splashClosed = true;
+        if (progress->loaded && !ended()) window.show();
+    });
+    splash.show();
+    QCoreApplication::processEvents();  // drawn before the book loads
+    load();
+    progress->loaded = true;
+    // Nothing here touches the splash again: it may have closed during the load.
+    if (progress->splashClosed && !ended()) window.show();
 }
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {

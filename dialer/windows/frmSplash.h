@@ -1,9 +1,10 @@
 // The splash window, shown while the main window loads hidden; its "&OK"
-// closes it and shows the main window. The about window, opened modally
+// closes it and shows the main window (showBehindSplash). The about window, opened modally
 // from the Help menu. Both carry the program's own logo.
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <QWidget>
 
 class QLabel;
@@ -40,8 +41,16 @@ signals:
     void finished();
 
 protected:
+    void showEvent(QShowEvent* event) override;  // takes the focus
     void closeEvent(QCloseEvent* event) override;
 };
+
+// The start behind the splash: shows `splash`, runs `load` (which may show
+// messages) and shows `window` once the load is done and the splash has
+// closed, whichever comes last; never when `ended()` says the program has
+// ended meanwhile. The caller owns the splash (it is not deleted on close).
+void showBehindSplash(frmSplash& splash, QWidget& window, const std::function<void()>& load,
+                      const std::function<bool()>& ended);
 
 class frmAbout : public QDialog {
     Q_OBJECT

@@ -59,6 +59,8 @@ void selection::dial(Field field, const char* titleWord) {
         main_.dialogs().message(
             this, QString::fromStdString(modem::DialTitle(titleWord, number)),
             QStringLiteral("Please pick up the phone,when phone rings click ok here,or press spacebar."));
+        // The session's end hangs up by itself, from inside the box.
+        if (!modem.isOpen()) return;
         status = modem.HangUp();
     }
     if (status.code() == EINVAL) {

@@ -57,6 +57,9 @@ Program::Program(int& argc, char** argv, const ProgramIdentity& identity) : sess
     QApplication::setDesktopFileName(identity.desktopFile);
     if (!identity.icon.isEmpty()) QApplication::setWindowIcon(QIcon(identity.icon));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Until a main window takes the end over (endWith), a session that ends
+    // (at a login, say) ends every loop and the program with it.
+    onSessionEnd([this] { finish(); });
 }
 
 bool Program::anotherCopyRuns(const QString& lockName) {

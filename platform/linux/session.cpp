@@ -5,7 +5,6 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <memory>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,16 +21,23 @@ void onSignal(int) {
 }  // namespace
 
 void onSessionEnd(std::function<void()> onEnd) {
-    auto once = std::make_shared<std::function<void()>>(std::move(onEnd));
-    auto run = [once] {
-        if (*once) {
-            auto f = std::move(*once);
-            *once = nullptr;
+    // One handler at a time: a later call replaces the earlier one (the
+    // program's own end until its main window takes over).
+    static std::function<void()> current;
+    current = std::move(onEnd);
+    static bool wired = false;
+    if (wired) return;
+    wired = true;
+    const auto run = [] {
+        if (current) {
+            auto f = std::move(current);
+            current = nullptr;
             f();
         }
     };
 
     if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+        ::fcntl(signalPipe[0], F_SETFL, O_NONBLOCK);
         ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
         struct sigaction action {};
         action.sa_handler = onSignal;
@@ -43,7 +49,7 @@ void onSessionEnd(std::function<void()> onEnd) {
         auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
         QObject::connect(notifier, &QSocketNotifier::activated, qApp, [run] {
             char buffer[16];
-            [[maybe_unused]] ssize_t n = ::read(signalPipe[0], buffer, sizeof buffer);
+            while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {}
             run();
         });
     }

@@ -85,7 +85,8 @@ TEST_F(Profile, EveryLineKeepsItsOwnLineEndAndASecondWriteChangesNothing) {
     ProfileFile ini(path);
     struct Case { std::string before, after; } cases[] = {
         {"; note\r\n[s]\nk=old\n", "; note\r\n[s]\nk=new\n"},
-        {"[s]\r\nk=old\r\n; cr\r\r", "[s]\r\nk=new\r\n; cr\r\r\r\n"},
+        {"[s]\r\nk=old\r\n; cr\r\r", "[s]\r\nk=new\r\n; cr\r\r"},
+        {"[s]\rk=old\r; cr", "[s]\rk=new\r; cr\r"},
         {"x=1\r\r\n[s]\r\nk=old", "x=1\r\r\n[s]\r\nk=new\r\n"},
     };
     for (const auto& c : cases) {
@@ -135,4 +136,55 @@ TEST_F(Profile, ConfigPathFollowsXdgConfigHome) {
     EXPECT_EQ(kelmarConfigPath("ADDRESS.INI"), (dir / "Kelmar" / "ADDRESS.INI").string());
     EXPECT_TRUE(fs::is_directory(dir / "Kelmar"));
     ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(Profile, CrLfAndALoneCrAllEndALine) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"CR", "[openfile info]\rMessage1=/home/a/home.bok\r[other]\rMessage1=no\r"},
+        {"LF", "[openfile info]\nMessage1=/home/a/home.bok\n[other]\nMessage1=no\n"},
+        {"CR LF", "[openfile info]\r\nMessage1=/home/a/home.bok\r\n[other]\r\nMessage1=no\r\n"},
+        {"mixed", "[openfile info]\rMessage1=/home/a/home.bok\n[other]\r\nMessage1=no"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(c.bytes);
+        ProfileFile ini(path);
+        EXPECT_EQ(ini.read("openfile info", "Message1", "", 255), "/home/a/home.bok");
+        // A write of a key that is there changes it in place, never adds a second one.
+        ASSERT_TRUE(ini.write("openfile info", "Message1", "/home/a/new.bok"));
+        EXPECT_EQ(ini.read("openfile info", "Message1", "", 255), "/home/a/new.bok");
+        const std::string after = contents();
+        EXPECT_EQ(after.find("Message1=/home/a/new.bok"), after.rfind("Message1=/home/a/new.bok"));
+        EXPECT_NE(after.find("Message1=no"), std::string::npos);
+        EXPECT_EQ(after.find("home.bok"), std::string::npos) << after;
+    }
+}
+
+TEST_F(Profile, AValueEndsAtANul) {
+    using namespace std::string_literals;
+    put("[openfile info]\nMessage1=/home/a/home.bok\0/junk\nMessage2=x\n"s);
+    ProfileFile ini(path);
+    EXPECT_EQ(ini.read("openfile info", "Message1", "", 255), "/home/a/home.bok");
+    EXPECT_EQ(ini.read("openfile info", "Message2", "", 255), "x");
+    // Such a value could never read back as written.
+    EXPECT_FALSE(ini.write("openfile info", "Message2", "a\0b"s));
+    EXPECT_FALSE(ini.write("openfile info", "Mess\0age2"s, "a"));
+}
+
+TEST_F(Profile, WritingASecretMakesTheFileTheUsersAlone) {
+    put("[password info]\nMessage1=1\n");
+    ::chmod(path.c_str(), 0644);
+    ProfileFile ini(path);
+    ASSERT_TRUE(ini.write("password info", "Message3", "shown"));
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);  // nothing secret yet: the user's own mode stays
+    ASSERT_TRUE(ini.writeSecret("password info", "Message2", "$argon2id$..."));
+    ::stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(ini.read("password info", "Message2", "", 255), "$argon2id$...");
 }

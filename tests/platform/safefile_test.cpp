@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <vector>
 #include <csignal>
@@ -96,7 +97,7 @@ TEST_F(SafeFile, KeepsTheModeOfTheFileItReplaces) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST_F(SafeFile, SavesKilledAtRandomMomentsLeaveCompleteFilesAndNoTemporaries) {
+TEST_F(SafeFile, SavesKilledAtRandomMomentsLeaveOnlyCompleteFiles) {
     const auto book = dir / "big.bok", backup = dir / "big.BAK";
     // Generations big enough that most kills land in the middle of a write.
     std::vector<std::string> generations;
@@ -114,6 +115,7 @@ TEST_F(SafeFile, SavesKilledAtRandomMomentsLeaveCompleteFilesAndNoTemporaries) {
     };
 
     std::mt19937 rng(std::random_device{}());
+    std::size_t left = 0;
     for (int round = 0; round < 40; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -126,11 +128,105 @@ TEST_F(SafeFile, SavesKilledAtRandomMomentsLeaveCompleteFilesAndNoTemporaries) {
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(complete(book)) << "round " << round;
         ASSERT_TRUE(complete(backup)) << "round " << round;
-        // At most the names of one save caught between naming and renaming.
-        EXPECT_LE(temporaries().size(), 2u) << "round " << round;
+        // At most the names of one save caught between naming and renaming,
+        // each a complete generation; later saves leave them alone.
+        EXPECT_LE(temporaries().size(), left + 2) << "round " << round;
+        left = temporaries().size();
+        for (const std::string& name : temporaries()) EXPECT_TRUE(complete(dir / name)) << name;
     }
     ASSERT_TRUE(replaceFile(book, generations[0], backup.string()).ok());
-    EXPECT_EQ(temporaries(), std::vector<std::string>{});
     EXPECT_EQ(slurp(book), generations[0]);
     EXPECT_TRUE(complete(backup));
+}
+
+// Paths that make two names meet: the save must either refuse or write the
+// file asked for, and every other file in the folder keeps its bytes.
+TEST_F(SafeFile, PathsThatCollideNeverCostAnotherFile) {
+    const std::string folder = dir.string();
+    const std::string book = folder + "/home.bok";
+    const std::string longName = folder + "/" + std::string(251, 'n') + ".bok";
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string path, backup;
+        bool saves;  // false: refused with EINVAL
+    };
+    const Case cases[] = {
+        {"a NUL after the name", book + "\0junk"s, folder + "/home.BAK", false},
+        {"a NUL in the backup", book, folder + "/home.BAK\0x"s, false},
+        {"a NUL in both", book + "\0x"s, book + "\0x.BAK"s, false},
+        {"a trailing slash", book + "/", folder + "/home.BAK", false},
+        {"a folder with a slash", folder + "/sub/", folder + "/sub.BAK", false},
+        {"the folder itself", folder + "/.", folder + "/home.BAK", false},
+        {"its parent", folder + "/..", folder + "/home.BAK", false},
+        {"an empty path", "", folder + "/home.BAK", false},
+        {"a name of the temporary's pattern", folder + "/.new-aaaaaaaaaa", folder + "/.new-aaaaaaaaaa.BAK", true},
+        {"a name of the old temporary's pattern", book + ".new-abcdef", folder + "/home.BAK", true},
+        {"the book by another spelling", folder + "/./home.bok", book, true},
+        {"a name at the length limit", longName, folder + "/" + std::string(251, 'n') + ".BAK", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        // The files already there, two of them named as temporaries are.
+        const std::map<std::string, std::string> before = {
+            {book, "the book"}, {folder + "/home.BAK", "its backup"},
+            {folder + "/.new-bbbbbbbbbb", "someone's file"}, {book + ".new-abcdef", "another file"},
+            {folder + "/.new-aaaaaaaaaa", "old"}, {longName, "old"}};
+        fs::create_directory(dir / "sub");
+        for (const auto& [name, bytes] : before) spit(name, bytes);
+
+        const Status saved = replaceFile(c.path, "new", c.backup);
+        EXPECT_EQ(saved.ok(), c.saves) << saved.text();
+        if (!c.saves) {
+            EXPECT_EQ(saved.code(), EINVAL);
+        }
+        const std::string written = c.saves ? fs::path(c.path).lexically_normal().string() : "";
+        const std::string backedUp = c.saves ? fs::path(c.backup).lexically_normal().string() : "";
+        if (c.saves) {
+            EXPECT_EQ(slurp(written), "new");
+        }
+        for (const auto& [name, bytes] : before) {
+            if (name != written && name != backedUp) {
+                EXPECT_EQ(slurp(name), bytes) << name;
+            }
+        }
+        EXPECT_TRUE(fs::is_directory(dir / "sub"));
+    }
+}
+
+TEST_F(SafeFile, AFileNamedToTheLimitIsSavedWithItsBackup) {
+    const auto book = dir / (std::string(251, 'x') + ".bok"), backup = dir / (std::string(251, 'x') + ".BAK");
+    ASSERT_EQ(book.filename().string().size(), 255u);
+    ASSERT_TRUE(replaceFile(book, "first", backup.string()).ok());
+    const Status second = replaceFile(book, "second", backup.string());
+    ASSERT_TRUE(second.ok()) << second.text();
+    EXPECT_EQ(slurp(book), "second");
+    EXPECT_EQ(slurp(backup), "first");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 2);
+}
+
+TEST_F(SafeFile, ReadsOnlyRegularFilesAndNeverWaitsForAWriter) {
+    const std::string fifo = (dir / "key.bok").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string content;
+    // Without O_NONBLOCK this open would wait for a writer for ever.
+    Status read = readFile(fifo, content);
+    EXPECT_EQ(read.code(), EINVAL);
+    EXPECT_NE(read.text().find("named pipe"), std::string::npos) << read.text();
+    read = readFile(dir.string(), content);
+    EXPECT_EQ(read.code(), EISDIR);
+    EXPECT_NE(read.text().find("folder"), std::string::npos) << read.text();
+    read = readFile("/dev/null", content);
+    EXPECT_NE(read.text().find("device"), std::string::npos) << read.text();
+}
+
+TEST_F(SafeFile, ASecretsFileBecomesTheUsersAlone) {
+    const auto file = dir / "ADDRESS.INI";
+    spit(file, "old");
+    ::chmod(file.c_str(), 0644);
+    ASSERT_TRUE(replaceFile(file, "hash", {}, 0600, 0600).ok());
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -112,6 +112,32 @@ TEST_F(Dialling, EachButtonDialsItsNumberAndHangsUpOnceTheUserHasThePhone) {
     }
 }
 
+// The session ends while the pick-up box is up: the modem hangs up at once,
+// the chooser is not deleted under the box, and nothing more is shown.
+TEST_F(Dialling, TheSessionsEndDuringADialHangsUpFirst) {
+    writeBook({phones()});
+    frmMain& w = openWired(pty.device());
+    clickRow(0);
+    selection* s = chooser();
+    ASSERT_NE(s, nullptr);
+    QPointer<selection> alive(s);
+    std::string atEnd;
+    bool ended = false;
+    watched.onMessage = [&](const QString&) {
+        if (std::exchange(ended, true)) return;
+        (void)pty.read(13);  // "ATDT555 0100\r"
+        w.endSession();
+        atEnd = pty.read(4);
+        // Deletions the end asked for run now, as they would in the box's loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive) << "the chooser was deleted under its own box";
+    };
+    s->cmdHome->click();
+    EXPECT_EQ(atEnd, "ATH\r");
+    EXPECT_FALSE(w.modem().isOpen());
+    EXPECT_EQ(watched.shown.size(), 1);  // no "You are using your comm port" after it
+}
+
 TEST_F(Dialling, AFailureSaysTheCommPortIsInUseAndTheChooserStays) {
     QSerialPort holder;
     holder.setPortName(QString::fromStdString(pty.device()));

@@ -232,3 +232,76 @@ TEST_F(SettingsWindows, AboutAndSplashCarryTheirTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Presses the splash's "&OK" while the load's first message is open, as an
+// accessibility tool can (it ignores modal blocking).
+class PressingDialogs : public FakeDialogs {
+public:
+    std::function<void()> whileShown;
+    Answer message(QWidget* parent, const QString& title, const QString& text, Icon icon, Buttons buttons) override {
+        if (whileShown) std::exchange(whileShown, nullptr)();
+        return FakeDialogs::message(parent, title, text, icon, buttons);
+    }
+};
+
+class StartBehindSplash : public DialerWindow {
+protected:
+    PressingDialogs pressing;
+    std::unique_ptr<frmMain> main;
+    void SetUp() override {
+        // A book damaged in its second entry: the load warns.
+        writeBook({person("Lee", "Ann"), person("Ng", "Bo")});
+        std::string bytes = slurp(bookPath());
+        bytes.resize(bytes.size() - 3);
+        spit(bookPath(), bytes);
+        DialerServices services{.dialogs = pressing, .desktop = desktop};
+        services.addressIni = ini();
+        services.windowSettings = path("Ombrel.ini");
+        main = std::make_unique<frmMain>(std::move(services));
+    }
+    void start(frmSplash& splash, bool ended = false) {
+        showBehindSplash(splash, *main, [this] { main->Form_Load(); }, [ended] { return ended; });
+    }
+};
+
+TEST_F(StartBehindSplash, OkPressedWhileTheLoadWarnsShowsTheWindowAfterIt) {
+    frmSplash splash;
+    bool shownDuringLoad = true;
+    pressing.whileShown = [&] {
+        splash.cmdOK->click();
+        shownDuringLoad = main->isVisible();
+    };
+    start(splash);
+    ASSERT_EQ(pressing.shown.size(), 1);
+    EXPECT_NE(pressing.shown[0].text.indexOf("is damaged"), -1);
+    EXPECT_FALSE(shownDuringLoad);  // not before the book is loaded
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_TRUE(main->isVisible());
+}
+
+TEST_F(StartBehindSplash, OkPressedAsTheSplashAppearsIsNotLost) {
+    frmSplash splash;
+    // Queued: it arrives in the first events the splash's showing handles.
+    QMetaObject::invokeMethod(splash.cmdOK, &QPushButton::click, Qt::QueuedConnection);
+    start(splash);
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_TRUE(main->isVisible());
+}
+
+TEST_F(StartBehindSplash, OkPressedLaterShowsTheWindowThenAndNeverAfterTheEnd) {
+    frmSplash splash;
+    start(splash);
+    EXPECT_FALSE(main->isVisible());
+    splash.cmdOK->click();
+    EXPECT_TRUE(main->isVisible());
+
+    main->hide();
+    frmSplash second;
+    start(second, /*ended=*/true);
+    second.cmdOK->click();
+    EXPECT_FALSE(main->isVisible());
+}
+
+}  // namespace

@@ -140,3 +140,96 @@ TEST_F(Session, DialogRules) {
     EXPECT_EQ(SaveAsDialog().filter, "BOK files (*.bok)");
     EXPECT_EQ(SaveAsDialog().defaultSuffix, "bok");
 }
+
+// The launcher's key.bok (371-byte records, three flags at the end of each)
+// sits beside the books and matches "*.bok".
+TEST_F(Session, AFileThatIsNoBookIsNeverTakenForOne) {
+    std::string record = "Calculator" + std::string(30, ' ') + "/usr/bin/gnome-calculator" + std::string(225, ' ') +
+                         "CTRL+ALT+C" + std::string(15, ' ') + "ctrl+alt+c" + std::string(15, ' ') +
+                         "CTRL+ALT+C" + std::string(15, ' ') + "\x01\x00\x01\x00\x00\x00"s;
+    ASSERT_EQ(record.size(), 371u);
+    const std::string keys = path("key.bok"), other = path("notes.bok");
+    spit(keys, record + record);
+    spit(other, "Dear Ann,\nthis is a letter.\n");
+    Book saved;
+    saved.AddEntry(person("Lee", "Ann"));
+    ASSERT_TRUE(SaveBook(path("home.bok"), saved).ok());
+    ASSERT_TRUE(session.OpenChosen(path("home.bok"))->ok());
+
+    for (const auto& [file, catalogue] : {std::pair{keys, true}, std::pair{other, false}}) {
+        SCOPED_TRACE(file);
+        const auto result = session.OpenChosen(file);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->notABook);
+        const std::string message = OpenFailureMessage(file, *result);
+        EXPECT_NE(message.find(file + " is not an address book"), std::string::npos) << message;
+        EXPECT_EQ(message.find("Vantrel") != std::string::npos, catalogue) << message;
+        // The open book stays open, current and remembered.
+        EXPECT_EQ(session.currentPath(), path("home.bok"));
+        EXPECT_EQ(settings.ReadBookPath(), path("home.bok"));
+        EXPECT_EQ(session.book().names().text(0), "Lee Ann");
+    }
+    EXPECT_TRUE(session.Exit().ok());
+
+    // Remembered from elsewhere: current, told, and never saved over.
+    settings.WriteBookPath(keys);
+    BookSession later(settings);
+    const auto started = later.Start();
+    ASSERT_TRUE(started.has_value());
+    EXPECT_TRUE(started->notABook);
+    later.book().AddEntry(person("Ng", "Bo"));
+    EXPECT_TRUE(later.NeedsPath());
+    EXPECT_TRUE(later.Exit().noPath);
+    EXPECT_EQ(slurp(keys), record + record);
+    EXPECT_EQ(slurp(other), "Dear Ann,\nthis is a letter.\n");
+    EXPECT_FALSE(std::filesystem::exists(path("key.BAK")));
+}
+
+TEST_F(Session, ABookWithADamagedTailIsStillABook) {
+    Book saved;
+    saved.AddEntry(person("Lee", "Ann"));
+    saved.AddEntry(person("Ng", "Bo"));
+    ASSERT_TRUE(SaveBook(path("home.bok"), saved).ok());
+    std::string bytes = slurp(path("home.bok"));
+    bytes.resize(bytes.size() - 5);
+    spit(path("home.bok"), bytes);
+    const auto result = session.OpenChosen(path("home.bok"));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->notABook);
+    EXPECT_TRUE(result->damaged);
+    EXPECT_EQ(result->listed, 1);
+    EXPECT_EQ(session.currentPath(), path("home.bok"));
+}
+
+TEST_F(Session, APipeAsTheBookIsRefusedWithoutWaiting) {
+    const std::string pipe = path("pipe.bok");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    settings.WriteBookPath(pipe);
+    const auto started = session.Start();  // would wait for a writer in open()
+    ASSERT_TRUE(started.has_value());
+    EXPECT_TRUE(started->cannotOpen());
+    EXPECT_NE(OpenFailureMessage(pipe, *started).find("It is a named pipe"), std::string::npos)
+        << OpenFailureMessage(pipe, *started);
+    const auto opened = session.OpenChosen(pipe);
+    EXPECT_TRUE(opened->cannotOpen());
+    EXPECT_TRUE(session.QuickSave().noPath);
+}
+
+// ADDRESS.INI with a NUL after the book's path: the path ends there, and the
+// exit's save keeps the book (its backup the previous version).
+TEST_F(Session, ANulAfterTheRememberedPathCostsNothing) {
+    Book saved;
+    saved.AddEntry(person("Lee", "Ann"));
+    ASSERT_TRUE(SaveBook(path("home.bok"), saved).ok());
+    ASSERT_TRUE(SaveBook(path("home.bok"), saved).ok());
+    spit(path("ADDRESS.INI"), "[openfile info]\r\nMessage1=" + path("home.bok") + "\0/more bytes\r\n"s);
+    ASSERT_TRUE(session.Start().has_value());
+    EXPECT_EQ(session.currentPath(), path("home.bok"));
+    session.book().AddEntry(person("Ng", "Bo"));
+    ASSERT_TRUE(session.Exit().ok());
+    Book reread;
+    ASSERT_TRUE(LoadBook(path("home.bok"), reread).ok());
+    EXPECT_EQ(reread.size(), 2);
+    ASSERT_TRUE(LoadBook(path("home.BAK"), reread).ok());
+    EXPECT_EQ(reread.size(), 1);
+}

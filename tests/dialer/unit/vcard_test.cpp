@@ -334,6 +334,31 @@ TEST(VCardImport, ProgressIsHeardAndCanStopTheImport) {
     EXPECT_TRUE(r.entries.empty());
 }
 
+TEST(VCardImport, OneHugeCardShowsItsProgressAndCanBeStopped) {
+    // A card with an 8 MB photo, folded as writers fold it.
+    std::string text = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nPHOTO;ENCODING=b;TYPE=JPEG:";
+    for (int i = 0; i < 8 * 1024 * 1024 / 74; ++i) text += std::string(74, 'Q') + "\r\n ";
+    text += "QQ\r\nEND:VCARD\r\n";
+    std::vector<std::size_t> heard;
+    ImportResult r = ImportContacts(text, kCaptions, [&](std::size_t done, std::size_t) {
+        heard.push_back(done);
+        return true;
+    });
+    EXPECT_EQ(r.entries.size(), 1u);
+    EXPECT_GE(heard.size(), 100u);  // by bytes: once every 64 KiB at least
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+
+    std::size_t stoppedAt = 0;
+    r = ImportContacts(text, kCaptions, [&](std::size_t done, std::size_t) {
+        stoppedAt = done;
+        return done < text.size() / 4;
+    });
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.damaged);
+    EXPECT_TRUE(r.entries.empty());
+    EXPECT_LT(stoppedAt, text.size() / 2);  // stopped inside the card, not at its end
+}
+
 TEST(VCardRoundTrip, ExportedEntriesImportAsTheSameEntries) {
     std::vector<Entry> entries = {everyField()};
     Entry streetless;

@@ -49,6 +49,20 @@ TEST_F(SettingsStore, FirstRunWritesEveryDefault) {
     EXPECT_EQ(ReadSetting(store, kSettingsKey, kServerPort), std::nullopt);
 }
 
+TEST_F(SettingsStore, FirstRunKeepsTheUsersOwnSettingsInAnOldEditorsFile) {
+    // CR line ends and no Version: the user's own Host stays, and stays alone.
+    spit(store.path(), "[Software\\Kelmar\\Orvane]\rHost=time.example.org\rInterval=7\r");
+    modGeneral::State state;
+    LoadSettings(store, state);
+    EXPECT_EQ(state.currentHost, "time.example.org");
+    EXPECT_EQ(state.interval, 7);
+    const std::string text = fileText();
+    EXPECT_EQ(text.find("Host="), text.rfind("Host=")) << text;
+    EXPECT_EQ(text.find(kDefaultHost), std::string::npos) << text;
+    EXPECT_EQ(ReadSetting(store, kSettingsKey, kVersion), "1.0");
+    EXPECT_EQ(ReadSetting(store, kSettingsKey, kMinimize), "0");
+}
+
 TEST_F(SettingsStore, OtherVersionIsReplacedAndTheValuesKept) {
     put(kVersion, "0.9");
     put(kHost, "ntp.example.net");
