@@ -11,7 +11,7 @@ build=$(realpath -m "${BUILD_DIR:-$top/build}")
 #   run_packages   building the three programs and running them on a desktop
 #   test_packages  the tests, benchmarks, fuzz targets and packaging checks
 run_packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-serialport-dev libgl-dev
   libx11-dev libxi-dev
   libsodium-dev libcups2-dev
@@ -24,7 +24,7 @@ test_packages=(
   python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon openbox
   python3-vobject
   desktop-file-utils appstream lintian dpkg-dev man-db
-  clang-14 libclang-rt-14-dev libfuzzer-14-dev ninja-build
+  clang-14 libclang-rt-14-dev libfuzzer-14-dev
   socat
   cups-daemon cups-client poppler-utils
   xdg-desktop-portal python3-dbus python3-gi dbus-bin libglib2.0-bin
@@ -114,7 +114,11 @@ build_suite() {
   local testing=OFF
   [ "$purpose" = test ] && testing=ON
   if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing >/dev/null
+    # Ninja checks a built tree in a tenth of a second where make takes two,
+    # so a second ./run starts at once. A tree made before keeps its generator.
+    local generator=()
+    command -v ninja >/dev/null && generator=(-G Ninja)
+    cmake -S "$top" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing >/dev/null
   elif [ $testing = ON ] && ! grep -qx 'BUILD_TESTING:BOOL=ON' "$build/CMakeCache.txt"; then
     cmake -B "$build" -DBUILD_TESTING=ON >/dev/null
   fi

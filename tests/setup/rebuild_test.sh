@@ -10,7 +10,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 export BUILD_DIR=$work/build
 source "$SRC/scripts/setup.sh"
 program=$BUILD_DIR/bin/time
-rebuilt() { grep -E '^\[ *[0-9]+%\] (Building|Linking)' "$1"; }
+# make says "[ 40%] Building ...", Ninja "[3/9] Building ...".
+rebuilt() { grep -E '^\[ *[0-9]+(%|/[0-9]+)\] (Building|Linking)' "$1"; }
 
 build_suite run --target time >"$work/first.log" 2>&1 || fail "the first build: $(tail -20 "$work/first.log")"
 rebuilt "$work/first.log" >/dev/null || fail "the first build built nothing"
