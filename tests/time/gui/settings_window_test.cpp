@@ -158,6 +158,21 @@ TEST_F(SettingsWindow, ApplyWhileStoppedStoresAndUpdatesTheMainWindowWithoutAnEx
     EXPECT_EQ(peer.connections, 0);
 }
 
+TEST_F(SettingsWindow, TheProtocolIsChosenBesideTheHostAndStoredOnApply) {
+    frmSettings& s = open();
+    ASSERT_EQ(s.cboProtocol->count(), 2);
+    EXPECT_EQ(s.cboProtocol->currentText(), "Time Protocol");  // a store without the value
+    s.cboProtocol->setCurrentIndex(s.cboProtocol->findText("NTP"));
+    EXPECT_TRUE(s.cmdApply->isEnabled());
+    s.cmdApply->click();
+    EXPECT_EQ(stored(modRegistry::kProtocol), "ntp");
+    EXPECT_EQ(window->Winsock1.protocol(), modGeneral::Protocol::Ntp);
+    settings.reset();
+    settings = std::make_unique<frmSettings>(*window);
+    EXPECT_EQ(settings->cboProtocol->currentText(), "NTP");
+    EXPECT_FALSE(settings->cmdApply->isEnabled());
+}
+
 TEST_F(SettingsWindow, ApplyWhileStoppedRedoesAnExchangeStillInFlight) {
     peer.silent = true;
     frmSettings& s = open();
