@@ -50,8 +50,10 @@ time_home() { mktemp -d "$time_work/home.XXXXXX"; }
 time_run() {
   local folder=$1
   # Never give the program under test the right to set this machine's clock:
-  # setpriv refuses to start it when the right cannot be dropped.
-  XDG_CONFIG_HOME=$folder setpriv --bounding-set=-sys_time --inh-caps=-sys_time -- \
+  # setpriv refuses to start it when the right cannot be dropped. Nor a way
+  # round it: the machine's timedated is out of reach (no system bus here).
+  XDG_CONFIG_HOME=$folder DBUS_SYSTEM_BUS_ADDRESS=unix:path=$time_work/no-system-bus \
+    setpriv --bounding-set=-sys_time --inh-caps=-sys_time -- \
     "$BIN/time" >>"$folder/time.log" 2>&1 &
   TIME_PID=$!
   e2e_track $TIME_PID
