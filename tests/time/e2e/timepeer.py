@@ -7,6 +7,8 @@
                                checks it is exactly 4 bytes within 5 s of
                                this machine's clock and that the server keeps
                                the connection open; prints the seconds
+  timepeer.py ntp PORT         one NTP client request to 127.0.0.1:PORT; exit
+                               status 0 when a server reply comes back
 """
 import random
 import socket
@@ -44,6 +46,18 @@ def free_port():
         return s.getsockname()[1]
 
 
+def ntp_answers(port):
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.settimeout(1.0)
+        s.connect(("127.0.0.1", port))
+        s.send(b"\x23" + b"\0" * 46 + b"\x01")
+        try:
+            reply = s.recv(512)
+        except OSError:
+            return False
+        return len(reply) >= 48 and reply[0] & 7 == 4
+
+
 def read(port):
     with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
         reply = b""
@@ -69,6 +83,8 @@ def read(port):
 
 
 if __name__ == "__main__":
+    if sys.argv[1] == "ntp":
+        sys.exit(0 if ntp_answers(int(sys.argv[2])) else 1)
     if sys.argv[1] == "freeport":
         print(free_port())
     else:
