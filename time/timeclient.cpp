@@ -23,14 +23,6 @@ std::int64_t monotonicNanos() {
         .count();
 }
 
-// The server's time as a local date-time, whole seconds.
-LocalDateTime localTimeOf(std::int64_t unixNanos, const TimeZone& zone) {
-    std::int64_t seconds = unixNanos / ntp::kNanosPerSecond;
-    if (unixNanos < 0 && seconds * ntp::kNanosPerSecond != unixNanos) --seconds;
-    return timeproto::dateTimeFromSeconds(
-        timeproto::localSeconds(seconds + ntp::kUnixEpochIn1900, zone.query()));
-}
-
 const QString kSystemKeeps = QStringLiteral("The system keeps this clock by NTP; Orvane shows the difference only");
 
 }  // namespace
@@ -160,8 +152,9 @@ void TimeClient::ntpFinished(const ntp::ExchangeResult& result) {
         emit synced(outcome);
         return;
     }
-    const LocalDateTime received = localTimeOf(result.best.serverNanos, zone_);
     const std::int64_t offset = result.best.offsetNanos;
+    // The server's time now, not when its best sample came: a burst takes seconds.
+    const LocalDateTime received = clocksync::localTimeOf(clock_.nowUnixNanos() + offset, zone_);
     outcome.measurement = ntptext::measurement(result, ntp_.seal());
     outcome.status = QStringLiteral("Synchronized with ") + attemptHost_ + QLatin1Char(' ') + outcome.measurement;
     outcome.lastSync = formatTimeOfDay(received);
