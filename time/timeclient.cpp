@@ -68,6 +68,7 @@ void TimeClient::BeginSync() {
         return;
     }
     policy.asked(now);
+    attemptStarted_ = now;
     ntp_.start(host_, port_);
 }
 
@@ -144,9 +145,10 @@ void TimeClient::Winsock1_DataArrival(const timeproto::TimeReply& reply) {
 
 void TimeClient::ntpFinished(const ntp::ExchangeResult& result) {
     Outcome outcome;
+    ntp::HostPolicy& policy = policies_[attemptHost_];
     if (result.kind != ntp::ExchangeResult::Kind::Synchronised) {
-        if (result.kind == ntp::ExchangeResult::Kind::Kissed)
-            policies_[attemptHost_].kissed(result.kiss, monotonicNanos());
+        if (result.kind == ntp::ExchangeResult::Kind::Kissed) policy.kissed(result.kiss, monotonicNanos());
+        if (result.kind == ntp::ExchangeResult::Kind::NoReply) policy.unanswered(attemptStarted_);
         outcome.status = ntptext::problem(result, attemptHost_, port_);
         outcome.errorIcon = true;
         emit synced(outcome);
@@ -154,6 +156,7 @@ void TimeClient::ntpFinished(const ntp::ExchangeResult& result) {
     }
     const std::int64_t offset = result.best.offsetNanos;
     // The server's time now, not when its best sample came: a burst takes seconds.
+    policy.answered();
     const LocalDateTime received = clocksync::localTimeOf(clock_.nowUnixNanos() + offset, zone_);
     outcome.measurement = ntptext::measurement(result, ntp_.seal());
     outcome.status = QStringLiteral("Synchronized with ") + attemptHost_ + QLatin1Char(' ') + outcome.measurement;
