@@ -132,13 +132,24 @@ void TimeClient::Winsock1_DataArrival(const timeproto::TimeReply& reply) {
             outcome.clockSet = true;
             finishSetting(clocksync::setClock(plan, clock_), outcome, plan.received);
             return;
-        case Route::TimeDated:
+        case Route::TimeDated: {
+            // The whole-second rule differs whenever a second ticks between
+            // the two readings; a password prompt is only worth it when the
+            // clock really lies a second or more from the middle of the
+            // server's second.
+            const std::int64_t middle = (plan.serverUtc - ntp::kUnixEpochIn1900) * ntp::kNanosPerSecond +
+                                        ntp::kNanosPerSecond / 2;
+            if (std::llabs(clock_.nowUnixNanos() - middle) < ntp::kNanosPerSecond) {
+                emit synced(outcome);
+                return;
+            }
             outcome.clockSet = true;
             timeDate_->setTime([plan] { return (plan.serverUtc - ntp::kUnixEpochIn1900) * 1000000; },
                                [this, attempt, plan, outcome](const Status& status) {
                                    if (attempt == attempt_) finishSetting(status, outcome, plan.received);
                                });
             return;
+        }
         }
     });
 }

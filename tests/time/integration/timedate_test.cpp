@@ -162,6 +162,16 @@ TEST_F(TimeDateBus, TheTimeProtocolGoesTheSameWayInWholeSeconds) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].usecUtc, 946684800LL * 1000000);
     EXPECT_TRUE(clock.calls.empty());
+
+    // The seconds differ only because one ticked between the readings: no prompt.
+    mock(kTimedatePath, kTimedate, "ClearCalls", {});
+    const std::int64_t now = OffsetServer::realNanos() / kSecond;
+    const auto since1900 = static_cast<std::uint32_t>(now + 2208988800LL);
+    server.reply = QByteArray(4, 0);
+    for (int i = 0; i < 4; ++i) server.reply[i] = static_cast<char>(since1900 >> (24 - 8 * i));
+    sync(server.port());
+    EXPECT_EQ(status(), "Synchronized with 127.0.0.1");
+    EXPECT_TRUE(setTimeCalls().empty());
 }
 
 TEST_F(TimeDateBus, BelowASecondNobodyIsAskedForAPassword) {
