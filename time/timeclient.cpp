@@ -145,8 +145,9 @@ void TimeClient::Winsock1_DataArrival(const timeproto::TimeReply& reply) {
             }
             outcome.clockSet = true;
             timeDate_->setTime([plan] { return (plan.serverUtc - ntp::kUnixEpochIn1900) * 1000000; },
-                               [this, attempt, plan, outcome](const Status& status) {
-                                   if (attempt == attempt_) finishSetting(status, outcome, plan.received);
+                               [self = QPointer<TimeClient>(this), attempt, plan, outcome](const Status& status) {
+                                   if (self && attempt == self->attempt_)
+                                       self->finishSetting(status, outcome, plan.received);
                                });
             return;
         }
@@ -203,8 +204,8 @@ void TimeClient::ntpFinished(const ntp::ExchangeResult& result) {
             }
             outcome.clockSet = true;
             timeDate_->setTime([this, offset] { return (clock_.nowUnixNanos() + offset) / 1000; },
-                               [this, attempt, outcome, received](const Status& status) {
-                                   if (attempt == attempt_) finishSetting(status, outcome, received);
+                               [self = QPointer<TimeClient>(this), attempt, outcome, received](const Status& status) {
+                                   if (self && attempt == self->attempt_) self->finishSetting(status, outcome, received);
                                });
             return;
         }
