@@ -67,3 +67,15 @@ put("reply", "zeros", b"\x00\x00\x00\x00" + b"\x01" * 24)
 put("reply", "year-2000", b"\xbc\x17\xc2\x00" + b"\x02\x2c\x01\x3c" + b"\x00" * 20)
 put("reply", "top-bit-clear", b"\x7f\xff\xff\xff" + b"\xff" * 24)
 put("reply", "year-2026", struct.pack(">I", 3976000000) + b"\x10" * 24)
+
+
+# NTP replies to the target's fixed cookie: a header, then extension fields.
+def ntp_reply(leap, stratum, refid, xmit_offset=1000, cookie=0x0102030405060708, t=0xEC000000 << 32):
+    return struct.pack(">BBbbIII", (leap << 6) | (4 << 3) | 4, stratum, 0, -20, 0, 0, refid) + struct.pack(
+        ">QQQQ", 0, cookie, t, t + xmit_offset)
+
+
+put("ntp", "reply", ntp_reply(0, 2, 0x7F000001))
+put("ntp", "kiss-rate", ntp_reply(3, 0, 0x52415445))
+put("ntp", "with-fields", ntp_reply(0, 2, 0) + struct.pack(">HH", 0x104, 16) + b"x" * 12
+    + struct.pack(">HH", 0x404, 8) + b"abcd")
