@@ -1,0 +1,65 @@
+#include "fields.h"
+
+namespace nts {
+
+namespace {
+
+std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+
+void put16(Bytes& out, std::size_t v) {
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+    out.push_back(static_cast<std::uint8_t>(v));
+}
+
+std::size_t padded(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
+
+constexpr std::size_t kMinimumField = 16;
+
+}  // namespace
+
+void appendExtensionField(Bytes& out, std::uint16_t type, std::span<const std::uint8_t> body) {
+    std::size_t length = 4 + padded(body.size());
+    if (length < kMinimumField) length = kMinimumField;
+    put16(out, type);
+    put16(out, length);
+    out.insert(out.end(), body.begin(), body.end());
+    out.resize(out.size() + (length - 4 - body.size()), 0);
+}
+
+std::optional<std::vector<ExtensionField>> splitExtensionFields(std::span<const std::uint8_t> bytes,
+                                                                std::size_t start) {
+    std::vector<ExtensionField> fields;
+    if (start > bytes.size()) return std::nullopt;
+    std::size_t at = start;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 4) return std::nullopt;
+        const std::size_t length = be16(&bytes[at + 2]);
+        if (length < kMinimumField || length % 4 != 0 || length > bytes.size() - at) return std::nullopt;
+        fields.push_back({be16(&bytes[at]), bytes.subspan(at + 4, length - 4), at});
+        at += length;
+    }
+    return fields;
+}
+
+std::optional<AuthenticatorBody> readAuthenticator(std::span<const std::uint8_t> body) {
+    if (body.size() < 4) return std::nullopt;
+    const std::size_t nonceLength = be16(&body[0]);
+    const std::size_t cipherLength = be16(&body[2]);
+    const std::size_t noncePadded = padded(nonceLength);
+    if (body.size() - 4 < noncePadded || body.size() - 4 - noncePadded < padded(cipherLength))
+        return std::nullopt;
+    return AuthenticatorBody{body.subspan(4, nonceLength), body.subspan(4 + noncePadded, cipherLength)};
+}
+
+Bytes authenticatorBody(std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> ciphertext) {
+    Bytes out;
+    put16(out, nonce.size());
+    put16(out, ciphertext.size());
+    out.insert(out.end(), nonce.begin(), nonce.end());
+    out.resize(4 + padded(nonce.size()), 0);
+    out.insert(out.end(), ciphertext.begin(), ciphertext.end());
+    out.resize(4 + padded(nonce.size()) + padded(ciphertext.size()), 0);
+    return out;
+}
+
+}  // namespace nts
