@@ -1,0 +1,40 @@
+// Any datagram as an NTS reply: its extension fields tile the packet
+// exactly, an authenticator's parts stay inside its field, and checking it
+// as a reply never accepts a forgery nor overfills the cookie jar.
+#include "check.h"
+#include "fields.h"
+#include "session.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> bytes(data, size);
+    const std::size_t start = size < nts::kNtpHeaderSize ? 0 : nts::kNtpHeaderSize;
+    if (const auto fields = nts::splitExtensionFields(bytes, start)) {
+        std::size_t at = start;
+        for (const nts::ExtensionField& f : *fields) {
+            FUZZ_CHECK(f.offset == at && f.body.data() == data + at + 4);
+            at += 4 + f.body.size();
+            FUZZ_CHECK(at <= size && (f.body.size() + 4) % 4 == 0 && f.body.size() >= 12);
+            if (const auto auth = nts::readAuthenticator(f.body)) {
+                FUZZ_CHECK(auth->nonce.data() >= f.body.data() &&
+                           auth->ciphertext.data() + auth->ciphertext.size() <= f.body.data() + f.body.size());
+            }
+        }
+        FUZZ_CHECK(at == size);
+    }
+
+    // The identifier the fuzzer most likely matches: all zeros.
+    nts::CookieJar jar;
+    nts::AeadKey c2s{}, s2c{};
+    c2s.fill(0x11);
+    s2c.fill(0x22);
+    const std::vector<nts::Bytes> cookies(3, nts::Bytes(64, 0xc0));
+    jar.fill(c2s, s2c, cookies);
+    const nts::UniqueId id{};
+    const nts::ReplyCheck check = nts::openReply(jar, bytes, id);
+    FUZZ_CHECK(check != nts::ReplyCheck::Authentic);
+    FUZZ_CHECK(jar.size() <= nts::kJarCapacity);
+    return 0;
+}
