@@ -1,0 +1,93 @@
+// NTS on loopback against chronyd, in one run so the figures compare:
+//   KeyEstablishment   TLS 1.3 handshake, request, answer, key export
+//   PlainExchange      one unauthenticated NTP request and reply
+//   NtsExchange        the same with cookies held: seal, send, receive, check
+//   SealAndOpen        only the NTS work of one exchange: sealing a request
+//                      and checking a reply chronyd sealed (the same one
+//                      each time, which also puts its cookies back)
+// Goal: NtsExchange < 1.5 x PlainExchange.
+#include "association.h"
+#include "ntspeers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct Peers {
+    ScratchFolder folder;
+    TestPki pki;
+    ChronyNtsPeer chrony;
+    Peers() {
+        std::string error;
+        if (!pki.make(folder.path().string(), error) || !chrony.start(folder.path().string(), pki, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(1);
+        }
+    }
+    nts::KeSettings settings() const {
+        nts::KeSettings s;
+        s.host = "127.0.0.1";
+        s.port = chrony.kePort();
+        s.caFile = pki.caFile;
+        return s;
+    }
+};
+
+Peers& peers() {
+    static Peers p;
+    return p;
+}
+
+void KeyEstablishment(benchmark::State& state) {
+    const nts::KeSettings s = peers().settings();
+    for (auto _ : state) {
+        const nts::KeOutcome outcome = nts::establishKeys(s);
+        if (!outcome.ok()) state.SkipWithError(outcome.reason.c_str());
+    }
+}
+
+void PlainExchange(benchmark::State& state) {
+    const std::uint16_t port = peers().chrony.ntpPort();
+    for (auto _ : state) {
+        const auto reply = udpExchange(port, ntpClientHeader());
+        if (!reply) state.SkipWithError("no reply");
+    }
+}
+
+void NtsExchange(benchmark::State& state) {
+    nts::Association a(peers().settings());
+    if (!a.ensureReady().ok()) state.SkipWithError(a.state().reason.c_str());
+    for (auto _ : state) {
+        const nts::SealedRequest request = a.seal(ntpClientHeader());
+        const auto reply = udpExchange(a.state().ntpPort, request.packet);
+        if (!reply || a.open(*reply, request.id) != nts::ReplyCheck::Authentic) {
+            state.SkipWithError("exchange refused");
+            break;
+        }
+    }
+}
+
+void SealAndOpen(benchmark::State& state) {
+    nts::Association a(peers().settings());
+    if (!a.ensureReady().ok()) state.SkipWithError(a.state().reason.c_str());
+    const nts::SealedRequest first = a.seal(ntpClientHeader());
+    const auto reply = udpExchange(a.state().ntpPort, first.packet);
+    if (!reply || a.open(*reply, first.id) != nts::ReplyCheck::Authentic) state.SkipWithError("no reply");
+    for (auto _ : state) {
+        const nts::SealedRequest request = a.seal(ntpClientHeader());
+        benchmark::DoNotOptimize(request.packet.data());
+        benchmark::DoNotOptimize(a.open(*reply, first.id));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(KeyEstablishment)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(PlainExchange)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(NtsExchange)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(SealAndOpen)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
