@@ -24,6 +24,9 @@ public:
     const KeOutcome& establish();
     // establish() only when no cookie is left.
     const KeOutcome& ensureReady();
+    // Takes the outcome of a key establishment run elsewhere (a worker
+    // thread) with these settings.
+    void adopt(KeOutcome outcome) { state_ = std::move(outcome); }
 
     const KeOutcome& state() const { return state_; }
     std::size_t cookies() const { return state_.jar.size(); }

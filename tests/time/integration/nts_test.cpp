@@ -4,9 +4,12 @@
 // scripted server for the answers chronyd never gives.
 #include "association.h"
 #include "kerecords.h"
+#include "ntskeys.h"
 #include "ntspeers.h"
 
 #include <gtest/gtest.h>
+
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -191,4 +194,37 @@ TEST(NtsKeyEstablishment, ServerAnswersChronyNeverGives) {
     EXPECT_EQ(refused.failure, KeFailure::Connect);
     EXPECT_EQ(keFailureText("127.0.0.1", refused),
               "NTS key establishment with 127.0.0.1 failed: cannot connect to 127.0.0.1:1: Connection refused");
+}
+
+TEST_F(NtsWithChrony, ProgramsAssociationEstablishesOffTheWindowThreadAndRefusesASecondCopy) {
+    NtsKeys keys;
+    QSignalSpy ready(&keys, &NtsKeys::ready), failed(&keys, &NtsKeys::failed);
+    keys.prepare(settings());
+    EXPECT_TRUE(keys.isEstablishing());
+    ASSERT_TRUE(ready.wait(10000)) << failed.value(0).value(0).toString().toStdString();
+    EXPECT_EQ(ntsHostReport(keys.state()).toStdString(),
+              "NTS: offered\r\nAlgorithm: AEAD_AES_SIV_CMAC_256\r\nCertificate: CN=127.0.0.1,O=Kelmar Test\r\n"
+              "Expires: " + keys.state().certExpiry);
+
+    const Bytes header = ntpClientHeader();
+    const QByteArray packet = keys.seal(QByteArray(reinterpret_cast<const char*>(header.data()), 48));
+    const auto reply = udpExchange(keys.ntpPort(), Bytes(packet.begin(), packet.end()));
+    ASSERT_TRUE(reply);
+    const QByteArray answer(reinterpret_cast<const char*>(reply->data()), static_cast<qsizetype>(reply->size()));
+    EXPECT_EQ(keys.open(answer), ReplyCheck::Authentic);
+    EXPECT_EQ(keys.open(answer), ReplyCheck::IdMismatch);
+
+    // Cookies held: no second key establishment.
+    keys.prepare(settings());
+    EXPECT_FALSE(keys.isEstablishing());
+    EXPECT_TRUE(ready.wait(1000));
+
+    KeSettings systemStore = settings();
+    systemStore.caFile.clear();
+    keys.prepare(systemStore);
+    ASSERT_TRUE(failed.wait(10000));
+    EXPECT_EQ(failed.value(0).value(0).toString().toStdString(),
+              "NTS key establishment with 127.0.0.1 failed: certificate not trusted: "
+              "unable to get local issuer certificate");
+    EXPECT_EQ(keys.cookies(), 0u);
 }

@@ -1,0 +1,65 @@
+// The program's NTS association, for the window's exchanges and the host
+// test: key establishment runs on a worker thread (TLS may take a while on a
+// slow network) and reports back on the user-interface thread; sealing
+// requests and checking replies are quick and run in place.
+//
+//   prepare()   ready() at once while cookies are held for the same
+//               settings; otherwise a key establishment, then ready() or
+//               failed(one line: "NTS key establishment with <host>
+//               failed: <reason>")
+//   seal()      an NTP header wrapped in NTS fields (uses one cookie)
+//   open()      the reply checked against the last sealed request; its new
+//               cookies kept
+//
+// Keys and cookies stay in this object's memory only.
+#pragma once
+
+#include "association.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class NtsKeys : public QObject {
+    Q_OBJECT
+public:
+    explicit NtsKeys(QObject* parent = nullptr);
+    ~NtsKeys() override;
+
+    void prepare(const nts::KeSettings& settings);
+    bool isEstablishing() const { return pending_ != 0; }
+
+    // After ready(): what the host test reports, and where NTP goes.
+    const nts::KeOutcome& state() const { return association_->state(); }
+    QString ntpServer() const { return QString::fromStdString(state().ntpServer); }
+    quint16 ntpPort() const { return state().ntpPort; }
+    std::size_t cookies() const { return association_->cookies(); }
+
+    QByteArray seal(const QByteArray& header);
+    nts::ReplyCheck open(const QByteArray& reply);
+
+    // Forgets keys and cookies (the host or its settings changed).
+    void forget();
+
+signals:
+    void ready();
+    void failed(const QString& reason);
+
+private:
+    struct Relay;
+    void adopt(quint64 serial, std::shared_ptr<nts::KeOutcome> outcome);
+
+    std::unique_ptr<nts::Association> association_;
+    std::shared_ptr<Relay> relay_;
+    quint64 serial_ = 0;
+    quint64 pending_ = 0;
+    std::optional<nts::UniqueId> expected_;
+};
+
+// The host test's lines for an association that worked:
+//   "NTS: offered", "Algorithm: AEAD_AES_SIV_CMAC_256",
+//   "Certificate: CN=...", "Expires: 2027-12-24 16:00:00 UTC"
+QString ntsHostReport(const nts::KeOutcome& outcome);
