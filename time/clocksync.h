@@ -17,12 +17,17 @@ struct Result {
 };
 
 // Steps of the receiving algorithm: decode, offset, compare, set date, set
-// time. A failed date setting stops before the time is set. A reply before
-// the clock's earliestTrusted() (a server answering zeros, say) is refused
-// with an error and the clock is left alone.
+// time. A failed date setting stops before the time is set. The reply is
+// decoded in the era nearest this clock (so it keeps working after the 2036
+// wrap); one before the clock's earliestTrusted(), or a count of zero (what
+// broken servers send), is refused with an error and the clock is left alone.
 Result applyReply(const timeproto::TimeReply& reply, const TimeZone& zone, Clock& clock);
 
-// The reply as a local date-time without touching any clock (the host test).
-LocalDateTime readReply(const timeproto::TimeReply& reply, const TimeZone& zone);
+// The reply as a local date-time without touching any clock (the host
+// test); `clock` only chooses the era.
+LocalDateTime readReply(const timeproto::TimeReply& reply, const TimeZone& zone, const Clock& clock);
+
+// The UTC seconds since 1900 that this clock reads now: the pivot of the era.
+std::int64_t clockUtcSeconds(const Clock& clock, const TimeZoneInfo& zone);
 
 }  // namespace clocksync

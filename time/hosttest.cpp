@@ -3,7 +3,8 @@
 #include "clocksync.h"
 #include "pictures.h"
 
-HostTest::HostTest(const TimeZone& zone, QObject* parent) : QObject(parent), zone_(zone) {
+HostTest::HostTest(const TimeZone& zone, const Clock& clock, QObject* parent)
+    : QObject(parent), zone_(zone), clock_(clock) {
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &HostTest::Timer1_Timer);
     connect(&Winsock1, &TimeRequest::replied, this, &HostTest::Winsock1_DataArrival);
@@ -39,7 +40,7 @@ void HostTest::Timer1_Timer() {
 }
 
 void HostTest::Winsock1_DataArrival(const timeproto::TimeReply& reply) {
-    const LocalDateTime received = clocksync::readReply(reply, zone_);
+    const LocalDateTime received = clocksync::readReply(reply, zone_, clock_);
     Timer1.stop();
     setProgress(kProgressMaximum);
     const QString text = QStringLiteral("Response from ") + testHost_ + QStringLiteral("\r\n\r\nDate:  ") +

@@ -15,6 +15,7 @@
 // may stop Timer1 first; the test stays running until it ends).
 #pragma once
 
+#include "clock.h"
 #include "dialogs.h"
 #include "timerequest.h"
 #include "timezone.h"
@@ -36,7 +37,7 @@ public:
         bool validated = false;
     };
 
-    explicit HostTest(const TimeZone& zone, QObject* parent = nullptr);
+    HostTest(const TimeZone& zone, const Clock& clock, QObject* parent = nullptr);
 
     void setRemotePort(quint16 port) { port_ = port; }
 
@@ -68,6 +69,7 @@ private:
     void end();
 
     const TimeZone& zone_;
+    const Clock& clock_;
     TimeRequest Winsock1;
     QString testHost_;
     bool running_ = false;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace modGeneral {
 
@@ -13,6 +15,21 @@ inline constexpr std::int16_t kDefaultInterval = 3;
 inline constexpr std::int16_t kMinInterval = 1;
 inline constexpr std::int16_t kMaxInterval = 1440;
 inline constexpr std::uint16_t kTimePort = 37;
+inline constexpr std::uint16_t kNtpPort = 123;
+
+// How the client asks its host. The store keeps the lower-case name; a store
+// without it means the Time Protocol.
+enum class Protocol {
+    Time,  // "time": RFC 868 over TCP, whole seconds
+    Ntp,   // "ntp": NTP client mode over UDP, offset and delay
+};
+inline constexpr Protocol kProtocols[] = {Protocol::Time, Protocol::Ntp};
+
+std::string_view protocolName(Protocol protocol);
+// The protocol of a stored name (case and blanks around it ignored).
+std::optional<Protocol> protocolFromName(std::string_view name);
+// The protocol's well-known port: 37 or 123.
+std::uint16_t defaultPort(Protocol protocol);
 
 struct State {
     std::string currentHost;           // host of every exchange; lblHost
@@ -22,10 +39,15 @@ struct State {
     std::int16_t ScheduleCounter = 0;  // minutes since the last scheduled exchange
     std::string computerName;          // empty when it cannot be read
 
+    Protocol protocol = Protocol::Time;
+
     // Not written by default; read when present in the store.
-    std::uint16_t port = kTimePort;        // remote port of every exchange
+    std::uint16_t port = 0;                // remote port of every exchange; 0: the protocol's own
     std::uint16_t serverPort = kTimePort;  // port the server listens on
 };
+
+// The port every exchange goes to: the stored Port, else the protocol's own.
+std::uint16_t remotePort(const State& state);
 
 // lblInterval: the interval followed by " minute" when it is 1, otherwise
 // " minutes" ("3 minutes", "1 minute").

@@ -33,7 +33,7 @@ T readNumber(const ProfileFile& store, const char* name, T fallback, long low, l
 }
 
 void readPorts(const ProfileFile& store, modGeneral::State& state) {
-    state.port = readNumber<std::uint16_t>(store, kPort, modGeneral::kTimePort, 1, 65535);
+    state.port = readNumber<std::uint16_t>(store, kPort, 0, 1, 65535);
     state.serverPort = readNumber<std::uint16_t>(store, kServerPort, modGeneral::kTimePort, 1, 65535);
 }
 
@@ -77,6 +77,9 @@ std::optional<std::int16_t> toInt16(std::string_view text) {
 
 void LoadSettings(const ProfileFile& store, modGeneral::State& state) {
     readPorts(store, state);
+    // An unknown name (a newer program's choice, a typing slip) means the default.
+    const auto protocol = ReadSetting(store, kSettingsKey, kProtocol);
+    state.protocol = (protocol ? modGeneral::protocolFromName(*protocol) : std::nullopt).value_or(modGeneral::Protocol::Time);
     const auto version = ReadSetting(store, kSettingsKey, kVersion);
     if (!version) {
         CreateSettingsKey(store, kSettingsKey);
@@ -107,6 +110,7 @@ bool SaveSettings(const ProfileFile& store, const modGeneral::State& state) {
     ok = WriteSetting(store, kSettingsKey, kInterval, std::to_string(state.interval)) && ok;
     ok = WriteSetting(store, kSettingsKey, kMinimize, std::to_string(state.minimize)) && ok;
     ok = WriteSetting(store, kSettingsKey, kServerMode, std::to_string(state.serverMode)) && ok;
+    ok = WriteSetting(store, kSettingsKey, kProtocol, std::string(modGeneral::protocolName(state.protocol))) && ok;
     return ok;
 }
 

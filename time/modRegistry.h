@@ -5,7 +5,8 @@
 // whose Exec= holds the program's real path (paths keep their case).
 //
 // Values: Version, Host, Interval, Minimize, ServerMode; Port and ServerPort
-// are read when present and never written by default.
+// are read when present and never written by default; Protocol ("time" or
+// "ntp") is written on Apply, and a store without it means "time".
 //
 // Failures are not reported (as the registry routines): a value that cannot
 // be written is simply missing at the next start, and a missing Version is a
@@ -32,6 +33,7 @@ inline constexpr char kMinimize[] = "Minimize";
 inline constexpr char kServerMode[] = "ServerMode";
 inline constexpr char kPort[] = "Port";
 inline constexpr char kServerPort[] = "ServerPort";
+inline constexpr char kProtocol[] = "Protocol";
 
 // A public stratum-1 server that still answers the Time Protocol on port 37.
 inline constexpr char kDefaultHost[] = "time.nist.gov";
@@ -59,7 +61,7 @@ bool DeleteSetting(const ProfileFile& store, std::string_view keyPath, std::stri
 // `ScheduleCounter` are left as they are.
 void LoadSettings(const ProfileFile& store, modGeneral::State& state);
 
-// What Apply writes: Host, Interval, Minimize, ServerMode. False when a
+// What Apply writes: Host, Interval, Minimize, ServerMode, Protocol. False when a
 // value could not be written (a full disk, a read-only folder), so the
 // window can say the choice will not survive a restart.
 bool SaveSettings(const ProfileFile& store, const modGeneral::State& state);

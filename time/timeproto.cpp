@@ -11,7 +11,7 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's
 // days_from_civil), valid far beyond any year a reply can name.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+constexpr std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -32,7 +32,7 @@ void civilFromDays(std::int64_t z, int& year, int& month, int& day) {
     year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2));
 }
 
-const std::int64_t kDay1900 = daysFromCivil(1900, 1, 1);
+constexpr std::int64_t kDay1900 = daysFromCivil(1900, 1, 1);
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
@@ -48,6 +48,17 @@ std::int64_t decodeReply(const TimeReply& reply) {
     std::int64_t seconds = static_cast<std::int32_t>(host);
     if (seconds < 0) seconds += kTwoTo32;
     return seconds;
+}
+
+std::int64_t nearestEra(std::uint32_t seconds, std::int64_t pivotUtcSeconds) {
+    const auto pivotLow = static_cast<std::uint32_t>(static_cast<std::uint64_t>(pivotUtcSeconds));
+    // The signed distance from the pivot modulo 2^32: -2^31 .. 2^31-1.
+    const auto distance = static_cast<std::int32_t>(seconds - pivotLow);
+    return pivotUtcSeconds + distance;
+}
+
+std::int64_t decodeReplyNear(const TimeReply& reply, std::int64_t pivotUtcSeconds) {
+    return nearestEra(static_cast<std::uint32_t>(decodeReply(reply)), pivotUtcSeconds);
 }
 
 TimeReply encodeReply(std::int64_t utcSeconds) {

@@ -32,8 +32,17 @@ inline constexpr char kEpochLiteral[] = "01 Jan 1900 00:00:00";
 // 32-bit integer in host order, plus 2^32 when negative.
 std::int64_t decodeReply(const TimeReply& reply);
 
+// The server seconds of a reply in the 136-year era that puts them nearest
+// `pivotUtcSeconds` (this clock's UTC seconds since 1900), within 2^31 s
+// (68 years), as NTP resolves its eras: after 7 February 2036 06:28:16 UTC
+// the count wraps, and a small count means the next era, not 1900.
+std::int64_t decodeReplyNear(const TimeReply& reply, std::int64_t pivotUtcSeconds);
+// Any 32-bit count of seconds since 1900 resolved the same way.
+std::int64_t nearestEra(std::uint32_t seconds, std::int64_t pivotUtcSeconds);
+
 // The reply that carries `utcSeconds`: their low 32 bits, most significant
-// byte first (what the server sends).
+// byte first (what the server sends). Modulo 2^32, so the count wraps in
+// 2036 as every RFC 868 server's does, and never clamps or overflows.
 TimeReply encodeReply(std::int64_t utcSeconds);
 
 // The offset rule above, in minutes.

@@ -96,3 +96,15 @@ put("ntsfields", "reply", header + field(0x0104, b"\0" * 32) + authenticator)
 put("ntsfields", "nak", bytes([0x24, 0, 0, 0]) + b"\0" * 8 + b"NTSN" + b"\0" * 32 + field(0x0104, b"\0" * 32))
 put("ntsfields", "no-authenticator", header + field(0x0104, b"\0" * 32) + field(0x0204, b"\xc0" * 64))
 put("ntsfields", "overlong", header + struct.pack(">HH", 0x0404, 400) + b"\0" * 12)
+
+
+# NTP replies to the target's fixed cookie: a header, then extension fields.
+def ntp_reply(leap, stratum, refid, xmit_offset=1000, cookie=0x0102030405060708, t=0xEC000000 << 32):
+    return struct.pack(">BBbbIII", (leap << 6) | (4 << 3) | 4, stratum, 0, -20, 0, 0, refid) + struct.pack(
+        ">QQQQ", 0, cookie, t, t + xmit_offset)
+
+
+put("ntp", "reply", ntp_reply(0, 2, 0x7F000001))
+put("ntp", "kiss-rate", ntp_reply(3, 0, 0x52415445))
+put("ntp", "with-fields", ntp_reply(0, 2, 0) + struct.pack(">HH", 0x104, 16) + b"x" * 12
+    + struct.pack(">HH", 0x404, 8) + b"abcd")

@@ -14,7 +14,7 @@
 namespace {
 
 bool plausible(const LocalDateTime& t) {
-    return t.year >= 1890 && t.year <= 2040 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+    return t.year >= 1900 && t.year <= 2104 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
            t.day <= 31 && t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 &&
            t.second >= 0 && t.second <= 59;
 }
@@ -39,13 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(server >= 0 && server < timeproto::kTwoTo32);
     FUZZ_CHECK(timeproto::decodeReply(timeproto::encodeReply(server)) == server);
 
-    const LocalDateTime shown = clocksync::readReply(reply, zone);
+    // Within 68 years of the clock, in whichever era that is.
+    const std::int64_t near = timeproto::decodeReplyNear(reply, clocksync::clockUtcSeconds(clock, zone.info));
+    const std::int64_t pivot = clocksync::clockUtcSeconds(clock, zone.info);
+    FUZZ_CHECK(near - pivot >= -(timeproto::kTwoTo32 / 2) && near - pivot < timeproto::kTwoTo32 / 2);
+    FUZZ_CHECK((near - server) % timeproto::kTwoTo32 == 0);
+
+    const LocalDateTime shown = clocksync::readReply(reply, zone, clock);
     FUZZ_CHECK(plausible(shown));
     FUZZ_CHECK(timeproto::dateTimeFromSeconds(timeproto::secondsSince1900(shown)) == shown);
 
     const clocksync::Result result = clocksync::applyReply(reply, zone, clock);
     FUZZ_CHECK(result.received == shown);
-    if (server < clock.earliest) {
+    if (near < clock.earliest) {
         FUZZ_CHECK(!result.clock.ok() && !result.clockTouched && clock.calls.empty());
     } else if (result.clockTouched) {
         FUZZ_CHECK(clock.current == shown);

@@ -143,7 +143,7 @@ void frmMain::Form_Load() {
 
     modRegistry::LoadSettings(services.store, general);
     Winsock1.setRemoteHost(QString::fromStdString(general.currentHost));
-    Winsock1.setRemotePort(general.port);
+    Winsock1.setRemotePort(modGeneral::remotePort(general));
 
     showHost();
     showInterval();

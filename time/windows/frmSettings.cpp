@@ -40,7 +40,7 @@ const char kExplanation[] =
 }  // namespace
 
 frmSettings::frmSettings(frmMain& main)
-    : QDialog(&main), hostTest(main.services.timeZone), main_(main) {
+    : QDialog(&main), hostTest(main.services.timeZone, main.services.clock), main_(main) {
     setObjectName("frmSettings");
     setWindowTitle("Time Settings");
     buildControls();
@@ -163,7 +163,7 @@ void frmSettings::buildControls() {
 
 void frmSettings::Form_Load() {
     const modGeneral::State& general = main_.general;
-    hostTest.setRemotePort(general.port);
+    hostTest.setRemotePort(modGeneral::remotePort(general));
     lblTimeZone->setText(QString::fromStdString(timeproto::timeZoneDescription(main_.services.timeZone.query().bias)));
 
     const QString interval = QString::number(general.interval);

@@ -34,6 +34,7 @@ struct Exchange : ::testing::Test {
     int outcomes = 0;
 
     void SetUp() override {
+        clock.current = {2010, 6, 15, 12, 30, 0};  // replies of 2000 are in its era
         QObject::connect(&client, &TimeClient::synced, [this](const TimeClient::Outcome& o) {
             outcome = o;
             ++outcomes;
@@ -188,12 +189,14 @@ namespace {
 
 struct HostTesting : ::testing::Test {
     FakeTimeZone zone;
-    HostTest test{zone};
+    FakeClock clock;
+    HostTest test{zone, clock};
     std::optional<HostTest::Outcome> outcome;
     int progressAtMessage = -1;
     int ended = 0;
 
     void SetUp() override {
+        clock.current = {2010, 6, 15, 12, 0, 0};  // the era of the replies
         QObject::connect(&test, &HostTest::finished, [this](const HostTest::Outcome& o) {
             outcome = o;
             progressAtMessage = test.progress();

@@ -42,6 +42,7 @@ TEST_F(ClockSync, EqualClockIsNotTouched) {
 }
 
 TEST_F(ClockSync, ZoneRuleAppliesToTheReceivedTime) {
+    clock.current = {2010, 6, 15, 12, 30, 0};  // only chooses the era
     struct Case { TimeZoneInfo zone; LocalDateTime local; };
     const Case cases[] = {
         {{2, 300, -60}, {1999, 12, 31, 20, 0, 0}},   // daylight: 240 minutes
@@ -51,7 +52,7 @@ TEST_F(ClockSync, ZoneRuleAppliesToTheReceivedTime) {
     };
     for (const Case& c : cases) {
         zone.info = c.zone;
-        EXPECT_EQ(clocksync::readReply(k2000Reply, zone), c.local) << c.zone.result << " " << c.zone.bias;
+        EXPECT_EQ(clocksync::readReply(k2000Reply, zone, clock), c.local) << c.zone.result << " " << c.zone.bias;
     }
 }
 
@@ -71,12 +72,13 @@ TEST_F(ClockSync, AReplyBeforeTheTrustedFloorLeavesTheClockAlone) {
     clock.earliest = 3155673600LL;  // 2000-01-01 00:00:00 UTC
     const timeproto::TimeReply before{0xBC, 0x17, 0xC1, 0xFF};
     const timeproto::TimeReply zeros{0, 0, 0, 0};
-    for (const auto& reply : {zeros, before}) {
+    // Zero is what a broken server sends; in the era nearest 2010 it would
+    // even read as 2036.
+    for (const auto& [reply, why] : {std::pair{zeros, "sent no time"}, {before, "earlier than this program"}}) {
         const auto result = clocksync::applyReply(reply, zone, clock);
         EXPECT_FALSE(result.clockTouched);
         EXPECT_FALSE(result.clock.ok());
-        EXPECT_NE(result.clock.text().find("earlier than this program"), std::string::npos)
-            << result.clock.text();
+        EXPECT_NE(result.clock.text().find(why), std::string::npos) << result.clock.text();
         EXPECT_TRUE(clock.calls.empty());
     }
     EXPECT_TRUE(clocksync::applyReply(k2000Reply, zone, clock).clock.ok());  // the floor itself is trusted

@@ -47,6 +47,7 @@ TEST_F(SettingsStore, FirstRunWritesEveryDefault) {
     // The two port values are never written by default.
     EXPECT_EQ(ReadSetting(store, kSettingsKey, kPort), std::nullopt);
     EXPECT_EQ(ReadSetting(store, kSettingsKey, kServerPort), std::nullopt);
+    EXPECT_EQ(ReadSetting(store, kSettingsKey, kProtocol), std::nullopt);
 }
 
 TEST_F(SettingsStore, OtherVersionIsReplacedAndTheValuesKept) {
@@ -114,7 +115,9 @@ TEST_F(SettingsStore, SaveWritesWhatApplyWrites) {
     state.interval = 60;
     state.minimize = 1;
     state.serverMode = 0;
+    state.protocol = modGeneral::Protocol::Ntp;
     EXPECT_TRUE(SaveSettings(store, state));
+    EXPECT_EQ(ReadSetting(store, kSettingsKey, kProtocol), "ntp");
     modGeneral::State loaded;
     put(kVersion, "1.0");
     LoadSettings(store, loaded);
@@ -122,6 +125,29 @@ TEST_F(SettingsStore, SaveWritesWhatApplyWrites) {
     EXPECT_EQ(loaded.interval, 60);
     EXPECT_EQ(loaded.minimize, 1);
     EXPECT_EQ(loaded.serverMode, 0);
+    EXPECT_EQ(loaded.protocol, modGeneral::Protocol::Ntp);
+}
+
+TEST_F(SettingsStore, ProtocolChoosesThePortUnlessPortIsStored) {
+    put(kVersion, "1.0");
+    struct Case { const char* stored; modGeneral::Protocol protocol; std::uint16_t port; };
+    const Case cases[] = {
+        {nullptr, modGeneral::Protocol::Time, 37},  // a store from before the choice
+        {"time", modGeneral::Protocol::Time, 37},
+        {" NTP ", modGeneral::Protocol::Ntp, 123},
+        {"sntp", modGeneral::Protocol::Time, 37},  // unknown: the default
+    };
+    for (const Case& c : cases) {
+        if (c.stored) put(kProtocol, c.stored);
+        modGeneral::State state;
+        LoadSettings(store, state);
+        EXPECT_EQ(state.protocol, c.protocol) << (c.stored ? c.stored : "missing");
+        EXPECT_EQ(modGeneral::remotePort(state), c.port);
+    }
+    put(kPort, "10123");
+    modGeneral::State state;
+    LoadSettings(store, state);
+    EXPECT_EQ(modGeneral::remotePort(state), 10123);
 }
 
 TEST_F(SettingsStore, SaveSaysWhenTheStoreCannotBeWritten) {
