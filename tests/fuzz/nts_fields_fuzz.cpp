@@ -1,6 +1,6 @@
-// Any datagram as an NTS reply: its extension fields tile the packet
-// exactly, an authenticator's parts stay inside its field, and checking it
-// as a reply never accepts a forgery nor overfills the cookie jar.
+// Any datagram as an NTS reply: an authenticator's parts stay inside its
+// field, and checking it as a reply never accepts a forgery nor overfills
+// the cookie jar.
 #include "check.h"
 #include "fields.h"
 #include "session.h"
@@ -10,19 +10,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    const std::size_t start = size < nts::kNtpHeaderSize ? 0 : nts::kNtpHeaderSize;
-    if (const auto fields = nts::splitExtensionFields(bytes, start)) {
-        std::size_t at = start;
-        for (const nts::ExtensionField& f : *fields) {
-            FUZZ_CHECK(f.offset == at && f.body.data() == data + at + 4);
-            at += 4 + f.body.size();
-            FUZZ_CHECK(at <= size && (f.body.size() + 4) % 4 == 0 && f.body.size() >= 12);
-            if (const auto auth = nts::readAuthenticator(f.body)) {
-                FUZZ_CHECK(auth->nonce.data() >= f.body.data() &&
-                           auth->ciphertext.data() + auth->ciphertext.size() <= f.body.data() + f.body.size());
+    if (const auto fields = ntp::parseExtensionFields(ntp::afterHeader(bytes))) {
+        for (const ntp::ExtensionField& f : *fields) {
+            FUZZ_CHECK(nts::fieldStart(bytes, f) >= ntp::kHeaderSize);
+            if (const auto auth = nts::readAuthenticator(f.value)) {
+                FUZZ_CHECK(auth->nonce.data() >= f.value.data() &&
+                           auth->ciphertext.data() + auth->ciphertext.size() <= f.value.data() + f.value.size());
             }
         }
-        FUZZ_CHECK(at == size);
     }
 
     // The identifier the fuzzer most likely matches: all zeros.

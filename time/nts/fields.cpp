@@ -13,33 +13,7 @@ void put16(Bytes& out, std::size_t v) {
 
 std::size_t padded(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
 
-constexpr std::size_t kMinimumField = 16;
-
 }  // namespace
-
-void appendExtensionField(Bytes& out, std::uint16_t type, std::span<const std::uint8_t> body) {
-    std::size_t length = 4 + padded(body.size());
-    if (length < kMinimumField) length = kMinimumField;
-    put16(out, type);
-    put16(out, length);
-    out.insert(out.end(), body.begin(), body.end());
-    out.resize(out.size() + (length - 4 - body.size()), 0);
-}
-
-std::optional<std::vector<ExtensionField>> splitExtensionFields(std::span<const std::uint8_t> bytes,
-                                                                std::size_t start) {
-    std::vector<ExtensionField> fields;
-    if (start > bytes.size()) return std::nullopt;
-    std::size_t at = start;
-    while (at < bytes.size()) {
-        if (bytes.size() - at < 4) return std::nullopt;
-        const std::size_t length = be16(&bytes[at + 2]);
-        if (length < kMinimumField || length % 4 != 0 || length > bytes.size() - at) return std::nullopt;
-        fields.push_back({be16(&bytes[at]), bytes.subspan(at + 4, length - 4), at});
-        at += length;
-    }
-    return fields;
-}
 
 std::optional<AuthenticatorBody> readAuthenticator(std::span<const std::uint8_t> body) {
     if (body.size() < 4) return std::nullopt;

@@ -62,13 +62,13 @@ SealedRequest sealRequest(CookieJar& jar, std::span<const std::uint8_t> header) 
     const Bytes cookie = jar.take();
     Bytes& packet = request.packet;
     packet.assign(header.begin(), header.end());
-    appendExtensionField(packet, kUniqueIdentifier, request.id);
-    appendExtensionField(packet, kNtsCookie, cookie);
+    ntp::appendExtensionField(packet, kUniqueIdentifier, request.id);
+    ntp::appendExtensionField(packet, kNtsCookie, cookie);
     // Ask for enough to fill the jar again: the reply brings one cookie plus
     // one per placeholder.
     const std::size_t wanted = kJarCapacity - 1 - std::min(jar.size(), kJarCapacity - 1);
     const Bytes placeholder(cookie.size(), 0);
-    for (std::size_t i = 0; i < wanted; ++i) appendExtensionField(packet, kCookiePlaceholder, placeholder);
+    for (std::size_t i = 0; i < wanted; ++i) ntp::appendExtensionField(packet, kCookiePlaceholder, placeholder);
     std::array<std::uint8_t, 16> nonce{};
     if (!randomBytes(nonce)) {
         packet.clear();
@@ -79,7 +79,7 @@ SealedRequest sealRequest(CookieJar& jar, std::span<const std::uint8_t> header) 
         packet.clear();
         return request;
     }
-    appendExtensionField(packet, kAuthenticator, authenticatorBody(nonce, *sealed));
+    ntp::appendExtensionField(packet, kAuthenticator, authenticatorBody(nonce, *sealed));
     return request;
 }
 
@@ -93,17 +93,17 @@ bool isNtsNak(std::span<const std::uint8_t> reply) {
 }  // namespace
 
 ReplyCheck openReply(CookieJar& jar, std::span<const std::uint8_t> reply, const UniqueId& id) {
-    if (reply.size() < kNtpHeaderSize) return ReplyCheck::Malformed;
-    const auto fields = splitExtensionFields(reply, kNtpHeaderSize);
+    if (reply.size() < ntp::kHeaderSize) return ReplyCheck::Malformed;
+    const auto fields = ntp::parseExtensionFields(ntp::afterHeader(reply));
     if (!fields) return ReplyCheck::Malformed;
-    const ExtensionField* idField = nullptr;
-    const ExtensionField* authField = nullptr;
-    for (const ExtensionField& f : *fields) {
+    const ntp::ExtensionField* idField = nullptr;
+    const ntp::ExtensionField* authField = nullptr;
+    for (const ntp::ExtensionField& f : *fields) {
         if (f.type == kUniqueIdentifier && !idField && !authField) idField = &f;
         // Whatever follows the authenticator is not covered by it.
         if (f.type == kAuthenticator && !authField) authField = &f;
     }
-    if (!idField || idField->body.size() != id.size() || !std::equal(id.begin(), id.end(), idField->body.begin()))
+    if (!idField || idField->value.size() != id.size() || !std::equal(id.begin(), id.end(), idField->value.begin()))
         return ReplyCheck::IdMismatch;
     if (!authField) {
         if (isNtsNak(reply)) {
@@ -112,14 +112,14 @@ ReplyCheck openReply(CookieJar& jar, std::span<const std::uint8_t> reply, const 
         }
         return ReplyCheck::NoAuthenticator;
     }
-    const auto auth = readAuthenticator(authField->body);
+    const auto auth = readAuthenticator(authField->value);
     if (!auth || auth->nonce.empty()) return ReplyCheck::BadAuthenticator;
-    const auto plain = sivOpen(jar.s2c(), reply.first(authField->offset), auth->nonce, auth->ciphertext);
+    const auto plain = sivOpen(jar.s2c(), reply.first(fieldStart(reply, *authField)), auth->nonce, auth->ciphertext);
     if (!plain) return ReplyCheck::BadAuthenticator;
-    const auto inner = splitExtensionFields(*plain, 0);
+    const auto inner = ntp::parseExtensionFields(*plain);
     if (!inner) return ReplyCheck::Malformed;
-    for (const ExtensionField& f : *inner)
-        if (f.type == kNtsCookie) jar.add(Bytes(f.body.begin(), f.body.end()));
+    for (const ntp::ExtensionField& f : *inner)
+        if (f.type == kNtsCookie) jar.add(Bytes(f.value.begin(), f.value.end()));
     return ReplyCheck::Authentic;
 }
 

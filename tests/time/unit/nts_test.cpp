@@ -126,30 +126,6 @@ TEST(NtsKeRecords, AnswerRules) {
     EXPECT_EQ(moved.cookies, std::vector<Bytes>{Bytes(64, 0xc0)});
 }
 
-TEST(NtsFields, PaddedToFourAndSixteenAndSplitExactly) {
-    Bytes packet(48, 0);
-    appendExtensionField(packet, kUniqueIdentifier, Bytes(32, 1));
-    appendExtensionField(packet, kNtsCookie, Bytes(5, 2));  // padded to 16
-    ASSERT_EQ(packet.size(), 48u + 36 + 16);
-    const auto fields = splitExtensionFields(packet, 48);
-    ASSERT_TRUE(fields);
-    ASSERT_EQ(fields->size(), 2u);
-    EXPECT_EQ((*fields)[1].type, kNtsCookie);
-    EXPECT_EQ((*fields)[1].offset, 48u + 36);
-    EXPECT_EQ((*fields)[1].body.size(), 12u);
-
-    for (const char* broken : {"0104000c 00000000 00000000",   // shorter than 16
-                               "01040012 00000000 00000000 00000000 0000",  // not a multiple of 4
-                               "01040020 00000000 00000000 00000000",       // longer than the packet
-                               "0104"}) {
-        Bytes p(48, 0);
-        const Bytes tail = hex(broken);
-        p.insert(p.end(), tail.begin(), tail.end());
-        EXPECT_FALSE(splitExtensionFields(p, 48)) << broken;
-    }
-    EXPECT_TRUE(splitExtensionFields(Bytes(48, 0), 48));
-}
-
 TEST(NtsFields, AuthenticatorBodyRoundTripsAndRefusesOverlongLengths) {
     const Bytes nonce(16, 9), sealed(18, 3);
     const Bytes body = authenticatorBody(nonce, sealed);
@@ -187,7 +163,7 @@ TEST(NtsSession, RequestAsksForCookiesToFillTheJarAndIsSealed) {
     const Bytes header(48, 0x23);
     const SealedRequest request = sealRequest(jar, header);
     EXPECT_EQ(jar.size(), 2u);
-    const auto fields = splitExtensionFields(request.packet, 48);
+    const auto fields = ntp::parseExtensionFields(ntp::afterHeader(request.packet));
     ASSERT_TRUE(fields);
     // Identifier, cookie, 5 placeholders (2 held + 1 + 5 = 8), authenticator.
     ASSERT_EQ(fields->size(), 8u);
@@ -195,7 +171,9 @@ TEST(NtsSession, RequestAsksForCookiesToFillTheJarAndIsSealed) {
     EXPECT_EQ((*fields)[1].type, kNtsCookie);
     for (int i = 2; i < 7; ++i) EXPECT_EQ((*fields)[i].type, kCookiePlaceholder);
     EXPECT_EQ((*fields)[7].type, kAuthenticator);
-    const auto auth = readAuthenticator((*fields)[7].body);
+    const auto auth = readAuthenticator((*fields)[7].value);
     ASSERT_TRUE(auth);
-    EXPECT_TRUE(sivOpen(c2s, std::span(request.packet).first((*fields)[7].offset), auth->nonce, auth->ciphertext));
+    const std::size_t at = fieldStart(request.packet, (*fields)[7]);
+    EXPECT_EQ(at, request.packet.size() - 4 - (*fields)[7].value.size());
+    EXPECT_TRUE(sivOpen(c2s, std::span(request.packet).first(at), auth->nonce, auth->ciphertext));
 }
