@@ -5,12 +5,14 @@
 #include "association.h"
 #include "kerecords.h"
 #include "ntskeys.h"
+#include "ntsseal.h"
 #include "ntspeers.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 
+#include <ctime>
 #include <memory>
 
 using namespace nts;
@@ -59,6 +61,22 @@ protected:
         return check;
     }
 
+    // NTP's exchange over a blocking socket, as the program's runs it.
+    static ntp::ExchangeResult runExchange(ntp::Seal& seal, std::uint16_t port) {
+        ntp::Exchange exchange(seal);
+        while (exchange.wantsRequest()) {
+            const auto packet = exchange.request(nowNanos());
+            if (packet.empty()) break;
+            if (const auto reply = udpExchange(port, packet)) exchange.receive(*reply, nowNanos());
+        }
+        return exchange.finish();
+    }
+    static std::int64_t nowNanos() {
+        timespec t{};
+        ::clock_gettime(CLOCK_REALTIME, &t);
+        return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+    }
+
     static Peers* peers_;
 };
 
@@ -92,29 +110,49 @@ TEST_F(NtsWithChrony, AuthenticatedExchangesKeepTheJarFullAndReKeyWhenItRunsOut)
     EXPECT_EQ(exchange(a, a.state().ntpPort), ReplyCheck::Authentic);
 }
 
+TEST_F(NtsWithChrony, NtpExchangeSealedWithNtsSynchronises) {
+    Association a(settings());
+    ASSERT_TRUE(a.ensureReady().ok()) << a.state().reason;
+    NtsSeal seal(a, "127.0.0.1");
+    const ntp::ExchangeResult result = runExchange(seal, a.state().ntpPort);
+    ASSERT_EQ(result.kind, ntp::ExchangeResult::Kind::Synchronised) << result.refusal;
+    EXPECT_EQ(result.samples, ntp::Exchange::kDefaultSamples);
+    EXPECT_LT(std::abs(result.best.offsetNanos), 5'000'000);
+    EXPECT_EQ(a.cookies(), kJarCapacity);
+    EXPECT_EQ(seal.label(), "NTS");
+}
+
 TEST_F(NtsWithChrony, TamperedRepliesAreRefused) {
     UdpRelay relay;
     std::string error;
     ASSERT_TRUE(relay.start(peers_->chrony.ntpPort(), error)) << error;
     Association a(settings());
     ASSERT_TRUE(a.ensureReady().ok()) << a.state().reason;
-    ASSERT_EQ(exchange(a, relay.port()), ReplyCheck::Authentic);  // the relay itself is sound
-
+    {
+        NtsSeal seal(a, "127.0.0.1");  // the relay itself is sound
+        ASSERT_EQ(runExchange(seal, relay.port()).kind, ntp::ExchangeResult::Kind::Synchronised);
+    }
     const struct {
         UdpRelay::Mode mode;
         ReplyCheck check;
+        const char* why;
     } cases[] = {
-        {UdpRelay::Mode::AlterTransmit, ReplyCheck::BadAuthenticator},
-        {UdpRelay::Mode::DropAuthenticator, ReplyCheck::NoAuthenticator},
-        {UdpRelay::Mode::ReplayOld, ReplyCheck::IdMismatch},
+        {UdpRelay::Mode::AlterTransmit, ReplyCheck::BadAuthenticator, "the reply's authenticator does not verify"},
+        {UdpRelay::Mode::DropAuthenticator, ReplyCheck::NoAuthenticator, "the reply carries no authenticator"},
+        {UdpRelay::Mode::ReplayOld, ReplyCheck::IdMismatch, "the reply's identifier is not the request's"},
     };
     for (const auto& c : cases) {
         relay.setMode(c.mode);
-        EXPECT_EQ(exchange(a, relay.port()), c.check) << describe(c.check);
+        if (!a.ready()) {
+            ASSERT_TRUE(a.ensureReady().ok());
+        }
+        NtsSeal seal(a, "127.0.0.1");
+        const ntp::ExchangeResult result = runExchange(seal, relay.port());
+        EXPECT_EQ(result.kind, ntp::ExchangeResult::Kind::Refused) << c.why;
+        EXPECT_EQ(result.samples, 0) << c.why;
+        EXPECT_EQ(seal.lastCheck(), c.check) << c.why;
+        EXPECT_EQ(result.refusal, std::string("unauthenticated reply refused from 127.0.0.1 (") + c.why + ")");
     }
-    EXPECT_EQ(relay.replies(), 4);
-    EXPECT_EQ(refusalText("127.0.0.1", ReplyCheck::BadAuthenticator),
-              "unauthenticated reply refused from 127.0.0.1 (the reply's authenticator does not verify)");
 }
 
 TEST_F(NtsWithChrony, CertificatesThatMustNotBeTrusted) {

@@ -269,7 +269,15 @@ void UdpRelay::run() {
             }
             break;
         }
-        case Mode::ReplayOld: *reply = firstReply_; break;
+        case Mode::ReplayOld: {
+            // The old reply, dressed as an answer to this request: its origin
+            // made the request's transmit time, as anyone on the path can.
+            const Bytes request(buffer, buffer + n);
+            *reply = firstReply_;
+            if (request.size() >= 48 && reply->size() >= 48)
+                std::copy(request.begin() + 40, request.begin() + 48, reply->begin() + 24);
+            break;
+        }
         }
         ::sendto(socket_, reply->data(), reply->size(), 0, reinterpret_cast<sockaddr*>(&client), size);
         ++replies_;

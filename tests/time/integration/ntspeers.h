@@ -6,7 +6,8 @@
 //   ScriptedKeServer a TLS server answering key establishment with bytes a
 //                   test chooses (error records, foreign algorithms);
 //   UdpRelay        a man in the middle for NTP that can alter, strip or
-//                   replay the server's replies.
+//                   replay the server's replies (the first it relayed, its
+//                   origin rewritten to pass NTP's own check).
 #pragma once
 
 #include "scratch.h"
