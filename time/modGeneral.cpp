@@ -7,6 +7,7 @@ namespace modGeneral {
 std::string_view protocolName(Protocol protocol) {
     switch (protocol) {
     case Protocol::Ntp: return "ntp";
+    case Protocol::Nts: return "nts";
     case Protocol::Time: break;
     }
     return "time";

@@ -1,5 +1,6 @@
 #include "ntspeers.h"
 
+#include "ntpproto.h"
 #include "xinetdpeer.h"
 
 #include <arpa/inet.h>
@@ -285,12 +286,9 @@ void UdpRelay::run() {
 }
 
 Bytes ntpClientHeader() {
-    Bytes header(48, 0);
-    header[0] = 0x23;  // leap 0, version 4, mode 3 (client)
     static std::mt19937_64 random{std::random_device{}()};
-    const std::uint64_t transmit = random();
-    for (int i = 0; i < 8; ++i) header[40 + i] = static_cast<std::uint8_t>(transmit >> (56 - 8 * i));
-    return header;
+    const ntp::HeaderBytes header = ntp::encodeHeader(ntp::clientRequest(ntp::Timestamp::fromRaw(random() | 1)));
+    return Bytes(header.begin(), header.end());
 }
 
 std::optional<Bytes> udpExchange(std::uint16_t port, const Bytes& packet, int timeoutMs) {
