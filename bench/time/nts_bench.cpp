@@ -2,17 +2,21 @@
 //   KeyEstablishment   TLS 1.3 handshake, request, answer, key export
 //   PlainExchange      one unauthenticated NTP request and reply
 //   NtsExchange        the same with cookies held: seal, send, receive, check
+//   PlainNtpExchange   the program's exchange (four samples, least delay)
+//   NtsNtpExchange     the same sealed with NTS, cookies held
 //   SealAndOpen        only the NTS work of one exchange: sealing a request
 //                      and checking a reply chronyd sealed (the same one
 //                      each time, which also puts its cookies back)
-// Goal: NtsExchange < 1.5 x PlainExchange.
+// Goal: NtsExchange < 1.5 x PlainExchange (and so for the exchanges).
 #include "association.h"
+#include "ntsseal.h"
 #include "ntspeers.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -70,6 +74,37 @@ void NtsExchange(benchmark::State& state) {
     }
 }
 
+std::int64_t nowNanos() {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+bool runExchange(ntp::Seal& seal, std::uint16_t port) {
+    ntp::Exchange exchange(seal);
+    while (exchange.wantsRequest())
+        if (const auto reply = udpExchange(port, exchange.request(nowNanos()))) exchange.receive(*reply, nowNanos());
+    return exchange.finish().kind == ntp::ExchangeResult::Kind::Synchronised;
+}
+
+void PlainNtpExchange(benchmark::State& state) {
+    ntp::Seal plain;
+    for (auto _ : state)
+        if (!runExchange(plain, peers().chrony.ntpPort())) state.SkipWithError("no sync");
+}
+
+void NtsNtpExchange(benchmark::State& state) {
+    nts::Association a(peers().settings());
+    if (!a.ensureReady().ok()) state.SkipWithError(a.state().reason.c_str());
+    for (auto _ : state) {
+        nts::NtsSeal seal(a, "127.0.0.1");
+        if (!runExchange(seal, a.state().ntpPort)) {
+            state.SkipWithError("no sync");
+            break;
+        }
+    }
+}
+
 void SealAndOpen(benchmark::State& state) {
     nts::Association a(peers().settings());
     if (!a.ensureReady().ok()) state.SkipWithError(a.state().reason.c_str());
@@ -88,6 +123,8 @@ void SealAndOpen(benchmark::State& state) {
 BENCHMARK(KeyEstablishment)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(PlainExchange)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(NtsExchange)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(PlainNtpExchange)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(NtsNtpExchange)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(SealAndOpen)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
