@@ -27,7 +27,7 @@ NtsKeys::~NtsKeys() {
 void NtsKeys::prepare(const nts::KeSettings& settings) {
     const nts::KeSettings& held = association_->settings();
     const bool same = held.host == settings.host && held.port == settings.port && held.caFile == settings.caFile;
-    if (same && association_->ready()) {
+    if (same && association_->state().ok() && association_->cookies() >= kCookiesPerExchange) {
         QMetaObject::invokeMethod(this, &NtsKeys::ready, Qt::QueuedConnection);
         return;
     }

@@ -3,8 +3,9 @@
 // slow network) and reports back on the user-interface thread; sealing
 // requests and checking replies are quick and run in place.
 //
-//   prepare()   ready() at once while cookies are held for the same
-//               settings; otherwise a key establishment, then ready() or
+//   prepare()   ready() at once while cookies for a whole exchange are
+//               held for the same settings; otherwise a key
+//               establishment, then ready() or
 //               failed(one line: "NTS key establishment with <host>
 //               failed: <reason>")
 //   seal()      an NTP header wrapped in NTS fields (uses one cookie)
@@ -15,6 +16,7 @@
 #pragma once
 
 #include "association.h"
+#include "ntpexchange.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -26,6 +28,9 @@
 class NtsKeys : public QObject {
     Q_OBJECT
 public:
+    // One cookie goes with each request of an exchange.
+    static constexpr std::size_t kCookiesPerExchange = ntp::Exchange::kDefaultSamples;
+
     explicit NtsKeys(QObject* parent = nullptr);
     ~NtsKeys() override;
 
@@ -37,6 +42,9 @@ public:
     QString ntpServer() const { return QString::fromStdString(state().ntpServer); }
     quint16 ntpPort() const { return state().ntpPort; }
     std::size_t cookies() const { return association_->cookies(); }
+
+    // The association itself, for NTP's exchange (nts::NtsSeal).
+    nts::Association& association() { return *association_; }
 
     QByteArray seal(const QByteArray& header);
     nts::ReplyCheck open(const QByteArray& reply);
