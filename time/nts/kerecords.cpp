@@ -94,6 +94,9 @@ KeAnswer readKeAnswer(const std::vector<KeRecord>& records) {
             break;
         case kNewCookie:
             if (r.body.empty()) return fail(KeAnswer::Malformed, "an empty cookie");
+            // Each request carries a cookie and placeholders of its size in
+            // one datagram; real cookies are about a hundred bytes.
+            if (r.body.size() > kMaxCookieSize) return fail(KeAnswer::Malformed, "a cookie too large to send");
             answer.cookies.push_back(r.body);
             break;
         case kServer:

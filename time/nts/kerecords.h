@@ -28,6 +28,7 @@ enum KeRecordType : std::uint16_t {
 constexpr std::uint16_t kCriticalBit = 0x8000;
 constexpr std::uint16_t kProtocolNtpV4 = 0;
 constexpr std::uint16_t kAeadAesSivCmac256 = 15;
+constexpr std::size_t kMaxCookieSize = 1024;
 
 struct KeRecord {
     bool critical = false;

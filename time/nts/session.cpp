@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "fields.h"
+#include "kerecords.h"
 
 #include <algorithm>
 
@@ -47,7 +48,7 @@ Bytes CookieJar::take() {
 }
 
 void CookieJar::add(Bytes cookie) {
-    if (cookie.empty()) return;
+    if (cookie.empty() || cookie.size() > kMaxCookieSize) return;
     // Oldest out first: the newest cookies are the ones the server made last.
     if (cookies_.size() == kJarCapacity) {
         OPENSSL_cleanse(cookies_.front().data(), cookies_.front().size());

@@ -103,6 +103,8 @@ TEST(NtsKeRecords, AnswerRules) {
         {"no cookies", concat({protocol, aead}), KeAnswer::NoCookies},
         {"unknown critical record", concat({protocol, aead, cookie, record(0x4000, {1}, true)}), KeAnswer::Malformed},
         {"unknown plain record is skipped", concat({protocol, aead, cookie, record(0x4000, {1})}), KeAnswer::Accepted},
+        {"cookie too large for a datagram", concat({protocol, aead, record(kNewCookie, Bytes(1025, 1))}),
+         KeAnswer::Malformed},
         {"port 0", concat({protocol, aead, cookie, record(kPort, {0, 0})}), KeAnswer::Malformed},
         {"server name with a space", concat({protocol, aead, cookie, record(kServer, {'a', ' ', 'b'})}),
          KeAnswer::Malformed},
