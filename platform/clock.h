@@ -24,9 +24,19 @@ public:
     // The earliest instant (UTC seconds since 1900) a time server may
     // report: anything before it is a broken server, not the time.
     virtual std::int64_t earliestTrusted() const = 0;
+
+    // The same clock to the nanosecond, since the Unix epoch (UTC).
+    virtual std::int64_t nowUnixNanos() const = 0;
+    // Whether this program may set the clock itself (CAP_SYS_TIME).
+    virtual bool maySetDirectly() const = 0;
+    // Moves the clock by `offsetNanos` at once, keeping the sub-second part.
+    virtual Status step(std::int64_t offsetNanos) = 0;
+    // Lets the clock run a little faster or slower until it has gained
+    // `offsetNanos` (adjtime), so it never jumps.
+    virtual Status slew(std::int64_t offsetNanos) = 0;
 };
 
-// clock_settime on CLOCK_REALTIME; needs root or CAP_SYS_TIME.
+// clock_settime and adjtime on CLOCK_REALTIME; need root or CAP_SYS_TIME.
 class SystemClock final : public Clock {
 public:
     LocalDateTime now() const override;
@@ -34,4 +44,13 @@ public:
     Status setTime(int hour, int minute, int second) override;
     // When this program was built: the clock cannot be earlier than that.
     std::int64_t earliestTrusted() const override;
+    std::int64_t nowUnixNanos() const override;
+    // CAP_SYS_TIME in the effective set.
+    bool maySetDirectly() const override;
+    Status step(std::int64_t offsetNanos) override;
+    Status slew(std::int64_t offsetNanos) override;
 };
+
+// The effective capabilities of this process, from /proc/self/status
+// ("CapEff:" in hexadecimal); 0 when they cannot be read.
+std::uint64_t effectiveCapabilities();

@@ -16,31 +16,41 @@ LocalDateTime readReply(const timeproto::TimeReply& reply, const TimeZone& zone,
     return timeproto::dateTimeFromSeconds(timeproto::localSeconds(server, info));
 }
 
-Result applyReply(const timeproto::TimeReply& reply, const TimeZone& zone, Clock& clock) {
-    Result result;
+Plan planReply(const timeproto::TimeReply& reply, const TimeZone& zone, const Clock& clock) {
+    Plan plan;
     const TimeZoneInfo info = zone.query();
-    const std::int64_t server = timeproto::decodeReplyNear(reply, clockUtcSeconds(clock, info));
-    const std::int64_t local = timeproto::localSeconds(server, info);
-    const std::int64_t now = timeproto::secondsSince1900(clock.now());
-    result.received = timeproto::dateTimeFromSeconds(local);
-    const LocalDateTime& t = result.received;
+    plan.serverUtc = timeproto::decodeReplyNear(reply, clockUtcSeconds(clock, info));
+    const std::int64_t local = timeproto::localSeconds(plan.serverUtc, info);
+    plan.received = timeproto::dateTimeFromSeconds(local);
+    plan.difference = local - timeproto::secondsSince1900(clock.now());
+    const LocalDateTime& t = plan.received;
     if (timeproto::decodeReply(reply) == 0) {
-        result.clock = Status::failure(ERANGE, "The server sent no time (a count of zero); the clock was not set.");
-        return result;
-    }
-    if (server < clock.earliestTrusted()) {
+        plan.refused = Status::failure(ERANGE, "The server sent no time (a count of zero); the clock was not set.");
+    } else if (plan.serverUtc < clock.earliestTrusted()) {
         char when[32];
         std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
                       t.minute, t.second);
-        result.clock = Status::failure(ERANGE, std::string("The server's time (") + when +
+        plan.refused = Status::failure(ERANGE, std::string("The server's time (") + when +
                                                    ") is earlier than this program; the clock was not set.");
-        return result;
     }
-    if (!timeproto::clockDiffers(local, now)) return result;
+    return plan;
+}
 
+Status setClock(const Plan& plan, Clock& clock) {
+    const LocalDateTime& t = plan.received;
+    Status status = clock.setDate(t.year, t.month, t.day);
+    if (status.ok()) status = clock.setTime(t.hour, t.minute, t.second);
+    return status;
+}
+
+Result applyReply(const timeproto::TimeReply& reply, const TimeZone& zone, Clock& clock) {
+    const Plan plan = planReply(reply, zone, clock);
+    Result result;
+    result.received = plan.received;
+    result.clock = plan.refused;
+    if (!plan.refused.ok() || !plan.differs()) return result;
     result.clockTouched = true;
-    result.clock = clock.setDate(t.year, t.month, t.day);
-    if (result.clock.ok()) result.clock = clock.setTime(t.hour, t.minute, t.second);
+    result.clock = setClock(plan, clock);
     return result;
 }
 

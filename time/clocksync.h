@@ -16,6 +16,18 @@ struct Result {
     Status clock;            // ok, or why the date or the time could not be set
 };
 
+// A reply read against the clock, before anything is set.
+struct Plan {
+    LocalDateTime received;      // the reply as a local date-time
+    std::int64_t serverUtc = 0;  // the reply in UTC seconds since 1900, in the clock's era
+    std::int64_t difference = 0; // received minus the clock, whole seconds
+    Status refused;              // not ok: the reply is no time (zero, before the floor)
+    bool differs() const { return difference != 0; }
+};
+Plan planReply(const timeproto::TimeReply& reply, const TimeZone& zone, const Clock& clock);
+// Sets the date, then (when that worked) the time of day of `plan.received`.
+Status setClock(const Plan& plan, Clock& clock);
+
 // Steps of the receiving algorithm: decode, offset, compare, set date, set
 // time. A failed date setting stops before the time is set. The reply is
 // decoded in the era nearest this clock (so it keeps working after the 2036

@@ -11,12 +11,21 @@
 //   error      progress 0, "Host not useable.", warning,
 //              "Error: " + number + ", " + description
 //
+// The test asks the host by both protocols at once and says which it
+// answers: the chosen protocol's reply validates the host (its time is the
+// one shown), and a line "Answers:  " names every protocol that replied,
+// NTP with its offset and delay. Once the chosen protocol has had its say,
+// the other gets kGraceMs more. When the chosen one fails and the other
+// answers, the message says so.
+//
 // Tests drive the timer by calling Timer1_Timer() instead of waiting (they
 // may stop Timer1 first; the test stays running until it ends).
 #pragma once
 
 #include "clock.h"
 #include "dialogs.h"
+#include "modGeneral.h"
+#include "ntprequest.h"
 #include "timerequest.h"
 #include "timezone.h"
 
@@ -29,6 +38,7 @@ class HostTest : public QObject {
 public:
     static constexpr int kProgressMaximum = 10;
     static constexpr int kTimeoutTicks = 11;
+    static constexpr int kGraceMs = 2000;
 
     struct Outcome {
         QString title;
@@ -39,7 +49,10 @@ public:
 
     HostTest(const TimeZone& zone, const Clock& clock, QObject* parent = nullptr);
 
+    // The stored Port, or 0: each protocol's own.
     void setRemotePort(quint16 port) { port_ = port; }
+    void setProtocol(modGeneral::Protocol protocol) { protocol_ = protocol; }
+    NtpRequest& ntpRequest() { return ntp_; }
 
     // Starts a test of `host` (counter 0, progress 0, timer on).
     void start(const QString& host);
@@ -63,17 +76,33 @@ signals:
     void ended();
 
 private:
+    // What one protocol's probe came back with.
+    struct Probe {
+        bool done = false;
+        bool answered = false;
+        LocalDateTime received;
+        QString detail;  // NTP: the measurement; a failure: why
+    };
+
     void Winsock1_DataArrival(const timeproto::TimeReply& reply);
     void Winsock1_Error(const SocketErrorReport& error);
+    void ntpFinished(const ntp::ExchangeResult& result);
+    void probeDone(modGeneral::Protocol protocol);
+    void report();
+    Probe& probe(modGeneral::Protocol protocol) { return protocol == modGeneral::Protocol::Time ? time_ : ntpProbe_; }
     void setProgress(int value);
     void end();
 
     const TimeZone& zone_;
     const Clock& clock_;
     TimeRequest Winsock1;
+    NtpRequest ntp_;
+    QTimer grace_;
+    Probe time_, ntpProbe_;
+    modGeneral::Protocol protocol_ = modGeneral::Protocol::Time;
     QString testHost_;
     bool running_ = false;
     int counter_ = 0;
     int progress_ = 0;
-    quint16 port_ = 37;
+    quint16 port_ = 0;
 };

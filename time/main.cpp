@@ -8,6 +8,7 @@
 #include "modRegistry.h"
 #include "program.h"
 #include "programmain.h"
+#include "timedate.h"
 #include "timezone.h"
 
 #include <QFileInfo>
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
     LinuxDesktop desktop;
     TimeServices services{dialogs, desktop, clock, zone, modRegistry::settingsStore(),
                           QFileInfo(QApplication::applicationFilePath()).canonicalFilePath().toStdString()};
+
+    TimeDate timeDate;
+    services.timeDate = &timeDate;
 
     frmMain window(services);
     app.endWith(window);

@@ -13,6 +13,14 @@ std::string_view protocolName(Protocol protocol) {
     return "time";
 }
 
+std::string_view protocolTitle(Protocol protocol) {
+    switch (protocol) {
+    case Protocol::Ntp: return "NTP";
+    case Protocol::Time: break;
+    }
+    return "Time Protocol";
+}
+
 std::optional<Protocol> protocolFromName(std::string_view name) {
     while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
     while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);

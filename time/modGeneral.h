@@ -28,6 +28,8 @@ enum class Protocol {
 inline constexpr Protocol kProtocols[] = {Protocol::Time, Protocol::Ntp, Protocol::Nts};
 
 std::string_view protocolName(Protocol protocol);
+// How the windows name it: "Time Protocol", "NTP".
+std::string_view protocolTitle(Protocol protocol);
 // The protocol of a stored name (case and blanks around it ignored).
 std::optional<Protocol> protocolFromName(std::string_view name);
 // The protocol's well-known port: 37 or 123 (NTS: its NTP port; the key

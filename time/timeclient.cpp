@@ -1,9 +1,13 @@
 #include "timeclient.h"
 
-#include "clocksync.h"
 #include "pictures.h"
+#include "timedate.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+
+#include <chrono>
+#include <cstdlib>
 
 namespace {
 
@@ -14,32 +18,190 @@ QString withProgramPath(const std::string& message) {
     return text;
 }
 
+std::int64_t monotonicNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The server's time as a local date-time, whole seconds.
+LocalDateTime localTimeOf(std::int64_t unixNanos, const TimeZone& zone) {
+    std::int64_t seconds = unixNanos / ntp::kNanosPerSecond;
+    if (unixNanos < 0 && seconds * ntp::kNanosPerSecond != unixNanos) --seconds;
+    return timeproto::dateTimeFromSeconds(
+        timeproto::localSeconds(seconds + ntp::kUnixEpochIn1900, zone.query()));
+}
+
+const QString kSystemKeeps = QStringLiteral("The system keeps this clock by NTP; Orvane shows the difference only");
+
 }  // namespace
 
 TimeClient::TimeClient(Clock& clock, const TimeZone& zone, QObject* parent)
-    : QObject(parent), clock_(clock), zone_(zone) {
+    : QObject(parent), clock_(clock), zone_(zone), ntp_(clock) {
     connect(&request_, &TimeRequest::replied, this, &TimeClient::Winsock1_DataArrival);
     connect(&request_, &TimeRequest::failed, this, &TimeClient::Winsock1_Error);
+    connect(&ntp_, &NtpRequest::finished, this, &TimeClient::ntpFinished);
+    connect(&ntp_, &NtpRequest::failed, this, &TimeClient::Winsock1_Error);
+    putOff_.setSingleShot(true);
+    connect(&putOff_, &QTimer::timeout, this, &TimeClient::BeginSync);
+}
+
+int TimeClient::state() const { return std::max({request_.state(), ntp_.state(), putOff_.isActive() ? 1 : 0}); }
+
+void TimeClient::close() {
+    ++attempt_;
+    putOff_.stop();
+    request_.close();
+    ntp_.close();
 }
 
 void TimeClient::BeginSync() {
+    close();
     attemptHost_ = host_;
-    request_.start(host_, port_);
+    if (protocol_ == modGeneral::Protocol::Time) {
+        request_.start(host_, port_);
+        return;
+    }
+    ntp::HostPolicy& policy = policies_[host_];
+    if (policy.refused()) {
+        Outcome outcome;
+        outcome.status = ntptext::refusedHost(host_, QStringLiteral("DENY or RSTR"));
+        outcome.errorIcon = true;
+        const unsigned attempt = attempt_;
+        QTimer::singleShot(0, this, [this, attempt, outcome] { emitIfCurrent(attempt, outcome); });
+        return;
+    }
+    const std::int64_t now = monotonicNanos();
+    if (!policy.mayAsk(now)) {
+        putOff_.start(static_cast<int>((policy.nextAllowed() - now) / 1000000 + 1));
+        return;
+    }
+    policy.asked(now);
+    ntp_.start(host_, port_);
+}
+
+void TimeClient::emitIfCurrent(unsigned attempt, const Outcome& outcome) {
+    if (attempt == attempt_) emit synced(outcome);
+}
+
+void TimeClient::route(std::function<void(Route)> then) {
+    if (!timeDate_) {
+        then(Route::Direct);
+        return;
+    }
+    QPointer<TimeClient> self(this);
+    timeDate_->keeping([self, then = std::move(then)](TimeDate::Keeping keeping) {
+        if (!self) return;
+        if (keeping == TimeDate::Keeping::ByNtp) then(Route::SystemKeeps);
+        else if (self->clock_.maySetDirectly() || keeping == TimeDate::Keeping::Unreachable) then(Route::Direct);
+        else then(Route::TimeDated);
+    });
+}
+
+void TimeClient::finishSetting(const Status& status, Outcome outcome, const LocalDateTime& received) {
+    if (status.ok()) {
+        emit synced(outcome);
+        return;
+    }
+    // The reply came, but the clock is as it was: that is no synchronisation.
+    // The server's time is still worth showing.
+    outcome.status = errorStatus(status.code(), withProgramPath(status.text())) +
+                     QStringLiteral("; the server's time is ") + formatTimeOfDay(received);
+    outcome.lastSync.clear();
+    outcome.errorIcon = true;
+    outcome.clockSet = false;
+    emit synced(outcome);
 }
 
 void TimeClient::Winsock1_DataArrival(const timeproto::TimeReply& reply) {
-    const clocksync::Result result = clocksync::applyReply(reply, zone_, clock_);
+    const clocksync::Plan plan = clocksync::planReply(reply, zone_, clock_);
     Outcome outcome;
-    if (result.clock.ok()) {
-        outcome.status = QStringLiteral("Synchronized with ") + attemptHost_;
-        outcome.lastSync = formatTimeOfDay(result.received);
-        outcome.clockSet = result.clockTouched;
-    } else {
-        // The reply came, but the clock is as it was: that is no synchronisation.
-        outcome.status = errorStatus(result.clock.code(), withProgramPath(result.clock.text()));
-        outcome.errorIcon = true;
+    outcome.status = QStringLiteral("Synchronized with ") + attemptHost_;
+    outcome.lastSync = formatTimeOfDay(plan.received);
+    if (!plan.refused.ok()) {
+        finishSetting(plan.refused, outcome, plan.received);
+        return;
     }
-    emit synced(outcome);
+    if (!plan.differs()) {
+        emit synced(outcome);
+        return;
+    }
+    const unsigned attempt = attempt_;
+    route([this, attempt, plan, outcome](Route route) mutable {
+        if (attempt != attempt_) return;
+        switch (route) {
+        case Route::SystemKeeps:
+            outcome.status = kSystemKeeps + QStringLiteral(" (difference %1%2 s)")
+                                                .arg(plan.difference > 0 ? "+" : "")
+                                                .arg(plan.difference);
+            emit synced(outcome);
+            return;
+        case Route::Direct:
+            outcome.clockSet = true;
+            finishSetting(clocksync::setClock(plan, clock_), outcome, plan.received);
+            return;
+        case Route::TimeDated:
+            outcome.clockSet = true;
+            timeDate_->setTime([plan] { return (plan.serverUtc - ntp::kUnixEpochIn1900) * 1000000; },
+                               [this, attempt, plan, outcome](const Status& status) {
+                                   if (attempt == attempt_) finishSetting(status, outcome, plan.received);
+                               });
+            return;
+        }
+    });
+}
+
+void TimeClient::ntpFinished(const ntp::ExchangeResult& result) {
+    Outcome outcome;
+    if (result.kind != ntp::ExchangeResult::Kind::Synchronised) {
+        if (result.kind == ntp::ExchangeResult::Kind::Kissed)
+            policies_[attemptHost_].kissed(result.kiss, monotonicNanos());
+        outcome.status = ntptext::problem(result, attemptHost_, port_);
+        outcome.errorIcon = true;
+        emit synced(outcome);
+        return;
+    }
+    const LocalDateTime received = localTimeOf(result.best.serverNanos, zone_);
+    const std::int64_t offset = result.best.offsetNanos;
+    outcome.measurement = ntptext::measurement(result, ntp_.seal());
+    outcome.status = QStringLiteral("Synchronized with ") + attemptHost_ + QLatin1Char(' ') + outcome.measurement;
+    outcome.lastSync = formatTimeOfDay(received);
+    if (offset == 0) {
+        emit synced(outcome);
+        return;
+    }
+    const bool step = std::llabs(offset) >= ntp::kNanosPerSecond;
+    const unsigned attempt = attempt_;
+    route([this, attempt, offset, step, outcome, received](Route route) mutable {
+        if (attempt != attempt_) return;
+        switch (route) {
+        case Route::SystemKeeps:
+            outcome.status = kSystemKeeps + QLatin1Char(' ') + outcome.measurement;
+            emit synced(outcome);
+            return;
+        case Route::Direct:
+            // Without the right, a small offset is left as the whole-second
+            // rule would leave it; a large one fails with the remedy.
+            if (!step && !clock_.maySetDirectly()) {
+                emit synced(outcome);
+                return;
+            }
+            outcome.clockSet = true;
+            finishSetting(step ? clock_.step(offset) : clock_.slew(offset), outcome, received);
+            return;
+        case Route::TimeDated:
+            // A password prompt for less than a second is not worth asking.
+            if (!step) {
+                emit synced(outcome);
+                return;
+            }
+            outcome.clockSet = true;
+            timeDate_->setTime([this, offset] { return (clock_.nowUnixNanos() + offset) / 1000; },
+                               [this, attempt, outcome, received](const Status& status) {
+                                   if (attempt == attempt_) finishSetting(status, outcome, received);
+                               });
+            return;
+        }
+    });
 }
 
 void TimeClient::Winsock1_Error(const SocketErrorReport& error) {

@@ -1,26 +1,45 @@
-// The main window's exchange: BeginSync connects to the current host, the
-// reply sets the clock (date first, then time, only when it differs), and
-// synced() hands the main window its three changes: the txtStatus text, the
-// lblLastSync text and which tray icon to show.
+// The main window's exchange: BeginSync asks the current host by the chosen
+// protocol, the reply sets the clock (only when it differs), and synced()
+// hands the main window its changes: the txtStatus text, the lblLastSync
+// text, the tray tip's measurement and which tray icon to show.
 //
-//   reply, clock equal or set  status "Synchronized with " + host,
-//                              lastSync = the received time ("ttttt"),
-//                              the window's own icon
-//   connection error           status "Error: " + number + ", " + description,
-//                              lastSync empty (leave the label), picIcon
-//   clock could not be set     status "Error: " + errno + ", " + what failed
-//                              and the remedy, lastSync empty, picIcon
+//   Time Protocol reply, clock equal or set
+//                    "Synchronized with " + host, lastSync = the received time
+//   NTP reply, clock slewed or stepped (or within a nanosecond)
+//                    "Synchronized with " + host + " (offset +3.2 ms, delay 0.9 ms)"
+//   the system keeps the clock by NTP (timedated says so)
+//                    "The system keeps this clock by NTP; Orvane shows the
+//                    difference only" + the difference; the clock is left alone
+//   connection error "Error: " + number + ", " + description, picIcon
+//   clock could not be set
+//                    "Error: " + errno + ", " + what failed and the remedy +
+//                    "; the server's time is " + the received time, picIcon
+//   NTP without a time (kiss, unsynchronised, no reply): one line why, picIcon
 //
-// There is no time-out: an attempt that never answers is abandoned by the
-// next BeginSync.
+// Setting the clock: with CAP_SYS_TIME directly (a Time Protocol reply as
+// date then time; NTP steps when the offset is 1 s or more and slews below);
+// without it through timedated's SetTime, which asks polkit; without either,
+// the direct attempt fails with the remedy in the status.
+//
+// NTP obeys the host's Kiss-o'-Death and the minimum poll interval: an
+// exchange asked for too early is put off until the host allows it, and a
+// host that said DENY or RSTR is not asked again.
 #pragma once
 
 #include "clock.h"
+#include "clocksync.h"
+#include "modGeneral.h"
+#include "ntprequest.h"
 #include "timerequest.h"
 #include "timezone.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <map>
+
+class TimeDate;
 
 class TimeClient : public QObject {
     Q_OBJECT
@@ -28,8 +47,9 @@ public:
     struct Outcome {
         QString status;       // txtStatus
         QString lastSync;     // lblLastSync; empty: leave the label as it is
+        QString measurement;  // NTP: "(offset …, delay …)" for the tray tip; else empty
         bool errorIcon = false;  // true: picIcon, false: the window's own icon
-        bool clockSet = false;   // the clock was changed
+        bool clockSet = false;   // the clock was changed (or a change was asked of timedated)
     };
 
     TimeClient(Clock& clock, const TimeZone& zone, QObject* parent = nullptr);
@@ -38,26 +58,45 @@ public:
     QString remoteHost() const { return host_; }
     void setRemotePort(quint16 port) { port_ = port; }
     quint16 remotePort() const { return port_; }
+    void setProtocol(modGeneral::Protocol protocol) { protocol_ = protocol; }
+    modGeneral::Protocol protocol() const { return protocol_; }
+    // The system's time service; nullptr (the default): none is asked.
+    void setTimeDate(TimeDate* timeDate) { timeDate_ = timeDate; }
+    // The NTP exchange, for its options and seal.
+    NtpRequest& ntpRequest() { return ntp_; }
 
-    // 0 closed; above 0 while an attempt is in flight.
-    int state() const { return request_.state(); }
-    void close() { request_.close(); }
+    // 0 closed; above 0 while an attempt is in flight (or put off).
+    int state() const;
+    void close();
 
 public slots:
-    // Close the connection, connect again from a fresh local port.
+    // Close the connection, ask again from a fresh local port.
     void BeginSync();
 
 signals:
     void synced(const TimeClient::Outcome& outcome);
 
 private:
+    enum class Route { SystemKeeps, Direct, TimeDated };
+
     void Winsock1_DataArrival(const timeproto::TimeReply& reply);
     void Winsock1_Error(const SocketErrorReport& error);
+    void ntpFinished(const ntp::ExchangeResult& result);
+    // Which way the clock may be set, asked afresh before each setting.
+    void route(std::function<void(Route)> then);
+    void finishSetting(const Status& status, Outcome outcome, const LocalDateTime& received);
+    void emitIfCurrent(unsigned attempt, const Outcome& outcome);
 
     Clock& clock_;
     const TimeZone& zone_;
+    TimeDate* timeDate_ = nullptr;
     TimeRequest request_;
+    NtpRequest ntp_;
+    QTimer putOff_;  // an exchange waiting for the host's poll interval
+    std::map<QString, ntp::HostPolicy> policies_;
+    modGeneral::Protocol protocol_ = modGeneral::Protocol::Time;
     QString host_;
     QString attemptHost_;  // the host the attempt in flight was sent to
     quint16 port_ = 37;
+    unsigned attempt_ = 0;  // answers of an older attempt are dropped
 };

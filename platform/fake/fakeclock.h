@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "timezone.h"
 
+#include <ctime>
 #include <vector>
 
 class FakeClock : public Clock {
@@ -16,6 +17,28 @@ public:
     std::int64_t earliest = 0;               // what earliestTrusted() answers
 
     std::int64_t earliestTrusted() const override { return earliest; }
+
+    // The nanosecond clock is the machine's, moved by what step() was given.
+    bool capable = true;                      // what maySetDirectly() answers
+    std::int64_t shiftNanos = 0;
+    struct Move { char what; std::int64_t nanos; };  // 's' step, 'w' slew
+    std::vector<Move> moves;
+    std::int64_t nowUnixNanos() const override {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec + shiftNanos;
+    }
+    bool maySetDirectly() const override { return capable; }
+    Status step(std::int64_t nanos) override {
+        moves.push_back({'s', nanos});
+        if (nextResult.ok()) shiftNanos += nanos;
+        return nextResult;
+    }
+    Status slew(std::int64_t nanos) override {
+        moves.push_back({'w', nanos});
+        if (nextResult.ok()) shiftNanos += nanos;
+        return nextResult;
+    }
 
     LocalDateTime now() const override { return current; }
     Status setDate(int y, int m, int d) override {

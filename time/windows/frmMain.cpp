@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -57,8 +56,12 @@ void frmMain::buildControls() {
     lblLastSync = named(new QLabel, "lblLastSync");
     lblTime = named(new QLabel, "lblTime");
     lblServerMode = named(new QLabel, "lblServerMode");
-    txtStatus = named(new QLineEdit, "txtStatus");
-    txtStatus->setReadOnly(true);
+    txtStatus = named(new QLabel, "txtStatus");
+    txtStatus->setWordWrap(true);
+    txtStatus->setTextFormat(Qt::PlainText);
+    txtStatus->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txtStatus->setFrameShape(QFrame::StyledPanel);
+    txtStatus->setFrameShadow(QFrame::Sunken);
     txtStatus->setMinimumWidth(400);
     cmdOK = named(new QPushButton("&Start"), "cmdOK");
     cmdOK->setDefault(true);
@@ -144,6 +147,8 @@ void frmMain::Form_Load() {
     modRegistry::LoadSettings(services.store, general);
     Winsock1.setRemoteHost(QString::fromStdString(general.currentHost));
     Winsock1.setRemotePort(modGeneral::remotePort(general));
+    Winsock1.setProtocol(general.protocol);
+    Winsock1.setTimeDate(services.timeDate);
 
     showHost();
     showInterval();
@@ -202,7 +207,6 @@ void frmMain::showInterval() {
 
 void frmMain::setStatus(const QString& text) {
     txtStatus->setText(text);
-    txtStatus->setCursorPosition(0);
     txtStatus->setToolTip(text);
 }
 
@@ -242,6 +246,9 @@ void frmMain::Winsock1_Synced(const TimeClient::Outcome& outcome) {
     setStatus(outcome.status);
     if (!outcome.lastSync.isEmpty()) lblLastSync->setText(outcome.lastSync);
     trayIcon->setIcon(outcome.errorIcon ? errorIcon_ : ownIcon_);
+    // The tip names the host and, with NTP, how far off the clock was.
+    const QString tip = "Orvane - " + QString::fromStdString(general.currentHost);
+    setTrayTip(outcome.measurement.isEmpty() ? tip : tip + ' ' + outcome.measurement);
 }
 
 void frmMain::cmdOptions_Click() {

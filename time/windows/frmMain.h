@@ -48,7 +48,7 @@ public:
     // lblHost and the tray tip show the current host; lblInterval the interval.
     void showHost();
     void showInterval();
-    // txtStatus shows a long message from its start; the whole text is its tip.
+    // txtStatus shows the whole message, wrapped; it is also its tip.
     void setStatus(const QString& text);
     void setTrayTip(const QString& tip);
     bool trayShowsErrorIcon() const;
@@ -61,7 +61,7 @@ public:
     QLabel* lblLastSync;
     QLabel* lblTime;
     QLabel* lblServerMode;
-    QLineEdit* txtStatus;
+    QLabel* txtStatus;  // wraps, so a long message is read whole
     QPushButton* cmdOK;
     QPushButton* cmdOptions;
     QPushButton* cmdExit;

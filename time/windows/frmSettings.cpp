@@ -61,6 +61,13 @@ void frmSettings::buildControls() {
     for (std::string_view entry : hostlists::primary()) cboServers[0]->addItem(QString::fromUtf8(entry.data(), entry.size()));
     for (std::string_view entry : hostlists::secondary()) cboServers[1]->addItem(QString::fromUtf8(entry.data(), entry.size()));
     cmdExplain = named(new QPushButton("E&xplanation"), "cmdExplain");
+    cboProtocol = named(new QComboBox, "cboProtocol");
+    for (modGeneral::Protocol p : modGeneral::kProtocols) {
+        const std::string_view title = modGeneral::protocolTitle(p);
+        const std::string_view name = modGeneral::protocolName(p);
+        cboProtocol->addItem(QString::fromLatin1(title.data(), static_cast<qsizetype>(title.size())),
+                             QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    }
 
     ProgressBar1 = named(new QProgressBar, "ProgressBar1");
     ProgressBar1->setRange(0, HostTest::kProgressMaximum);
@@ -95,7 +102,15 @@ void frmSettings::buildControls() {
         serverGrid->addWidget(caption, k, 1);
         serverGrid->addWidget(cboServers[k], k, 2);
     }
-    serverGrid->addWidget(cmdExplain, 2, 2, Qt::AlignRight);
+    auto* protocolCaption = new QLabel("P&rotocol:");
+    protocolCaption->setBuddy(cboProtocol);
+    captionFor(protocolCaption, cboProtocol);
+    serverGrid->addWidget(protocolCaption, 2, 1);
+    auto* protocolRow = new QHBoxLayout;
+    protocolRow->addWidget(cboProtocol);
+    protocolRow->addStretch();
+    protocolRow->addWidget(cmdExplain);
+    serverGrid->addLayout(protocolRow, 2, 2);
     serverGrid->setColumnStretch(2, 1);
 
     // The bar has no caption of its own; it shows how far the test has come.
@@ -149,6 +164,7 @@ void frmSettings::buildControls() {
         connect(cboServers[k], &QComboBox::editTextChanged, this, &frmSettings::changed);
     }
     connect(txtInterval, &QLineEdit::textChanged, this, &frmSettings::txtInterval_Change);
+    connect(cboProtocol, &QComboBox::currentIndexChanged, this, &frmSettings::changed);
     for (QCheckBox* box : {chkAutoStart, chkAutoMinimize, chkServerMode})
         connect(box, &QCheckBox::toggled, this, &frmSettings::changed);
     connect(cmdOK, &QPushButton::clicked, this, &frmSettings::cmdOK_Click);
@@ -163,7 +179,8 @@ void frmSettings::buildControls() {
 
 void frmSettings::Form_Load() {
     const modGeneral::State& general = main_.general;
-    hostTest.setRemotePort(modGeneral::remotePort(general));
+    hostTest.setRemotePort(general.port);
+    cboProtocol->setCurrentIndex(cboProtocol->findData(QString::fromLatin1(modGeneral::protocolName(general.protocol).data())));
     lblTimeZone->setText(QString::fromStdString(timeproto::timeZoneDescription(main_.services.timeZone.query().bias)));
 
     const QString interval = QString::number(general.interval);
@@ -182,6 +199,11 @@ void frmSettings::Form_Load() {
 
     cmdOK->setEnabled(false);
     cmdApply->setEnabled(false);
+}
+
+modGeneral::Protocol frmSettings::chosenProtocol() const {
+    return modGeneral::protocolFromName(cboProtocol->currentData().toString().toStdString())
+        .value_or(modGeneral::Protocol::Time);
 }
 
 int frmSettings::activeList() const { return Option1[0]->isChecked() ? 0 : 1; }
@@ -237,6 +259,7 @@ void frmSettings::ApplyOptions() {
     modGeneral::State& general = main_.general;
     general.minimize = chkAutoMinimize->isChecked() ? 1 : 0;
     general.serverMode = chkServerMode->isChecked() ? 1 : 0;
+    general.protocol = chosenProtocol();
     Dialogs& dialogs = main_.services.dialogs;
     // The choice still applies to this run; say that it will not survive a restart.
     if (!modRegistry::SaveSettings(main_.services.store, general))
@@ -260,6 +283,8 @@ void frmSettings::ApplyOptions() {
 
     const QString host = QString::fromStdString(general.currentHost);
     TimeClient& client = main_.Winsock1;
+    client.setProtocol(general.protocol);
+    client.setRemotePort(modGeneral::remotePort(general));
     if (!main_.Timer1.isActive()) {
         client.setRemoteHost(host);
         if (client.state() > 0) client.BeginSync();  // redo the exchange in flight with the new host
@@ -324,6 +349,7 @@ void frmSettings::cmdTest_Click() {
             list->setFocus();
             return;
         }
+        hostTest.setProtocol(chosenProtocol());
         hostTest.start(QString::fromStdString(host));
         cmdTest->setText("&Stop");
     } else {

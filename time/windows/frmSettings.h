@@ -33,6 +33,7 @@ public:
 
     std::array<QRadioButton*, 2> Option1;
     std::array<QComboBox*, 2> cboServers;
+    QComboBox* cboProtocol;  // how the host is asked: Time Protocol or NTP
     QPushButton* cmdExplain;
     QProgressBar* ProgressBar1;
     QPushButton* cmdTest;
@@ -56,6 +57,7 @@ private:
     void buildControls();
     void Form_Load();
     int activeList() const;
+    modGeneral::Protocol chosenProtocol() const;
     void activateList(int index);
     void changed();
     void Option1_Click(int index);

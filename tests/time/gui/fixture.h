@@ -11,6 +11,7 @@
 #include "scratch.h"
 #include "timeproto.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>

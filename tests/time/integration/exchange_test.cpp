@@ -149,7 +149,10 @@ TEST_F(Exchange, ClockThatCannotBeSetIsAnErrorWithTheRemedy) {
                                        "sudo setcap cap_sys_time,cap_net_bind_service+ep <path of time>");
     sync("127.0.0.1", server.port());
     EXPECT_TRUE(outcome->status.startsWith("Error: 1, Cannot set the clock: Operation not permitted"));
-    EXPECT_TRUE(outcome->status.endsWith("+ep " + QCoreApplication::applicationFilePath()));
+    // The server's time is shown all the same.
+    EXPECT_TRUE(outcome->status.endsWith("+ep " + QCoreApplication::applicationFilePath() +
+                                         "; the server's time is " + formatTimeOfDay({2000, 1, 1, 0, 0, 0})))
+        << outcome->status.toStdString();
     EXPECT_FALSE(outcome->status.contains("Synchronized"));
     EXPECT_TRUE(outcome->errorIcon);
     EXPECT_TRUE(outcome->lastSync.isEmpty());
@@ -220,7 +223,7 @@ TEST_F(HostTesting, ReplyValidatesTheHost) {
     const LocalDateTime local{2000, 1, 1, 1, 0, 0};
     EXPECT_EQ(outcome->title, "Host validated.");
     EXPECT_EQ(outcome->text, "Response from 127.0.0.1\r\n\r\nDate:  " + formatLongDate(local) +
-                                 "\r\nTime:  " + formatTimeOfDay(local));
+                                 "\r\nTime:  " + formatTimeOfDay(local) + "\r\n\r\nAnswers:  Time Protocol");
     EXPECT_EQ(outcome->icon, Dialogs::Icon::Information);
     EXPECT_TRUE(outcome->validated);
     EXPECT_EQ(progressAtMessage, 10);
