@@ -28,7 +28,7 @@ enum class Protocol {
 inline constexpr Protocol kProtocols[] = {Protocol::Time, Protocol::Ntp, Protocol::Nts};
 
 std::string_view protocolName(Protocol protocol);
-// How the windows name it: "Time Protocol", "NTP".
+// How the windows name it: "Time Protocol", "NTP", "NTS".
 std::string_view protocolTitle(Protocol protocol);
 // The protocol of a stored name (case and blanks around it ignored).
 std::optional<Protocol> protocolFromName(std::string_view name);

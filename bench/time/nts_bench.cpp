@@ -97,7 +97,7 @@ void NtsNtpExchange(benchmark::State& state) {
     nts::Association a(peers().settings());
     if (!a.ensureReady().ok()) state.SkipWithError(a.state().reason.c_str());
     for (auto _ : state) {
-        nts::NtsSeal seal(a, "127.0.0.1");
+        nts::NtsSeal seal(a);
         if (!runExchange(seal, a.state().ntpPort)) {
             state.SkipWithError("no sync");
             break;

@@ -15,7 +15,7 @@ std::string NtsSeal::verify(std::span<const std::uint8_t> datagram, const ntp::H
     const auto match = std::find_if(pending_.begin(), pending_.end(),
                                     [&](const auto& p) { return p.first == reply.origin.raw(); });
     last_ = match == pending_.end() ? ReplyCheck::IdMismatch : association_.open(datagram, match->second);
-    if (last_ != ReplyCheck::Authentic) return refusalText(host_, last_);
+    if (last_ != ReplyCheck::Authentic) return kRefused;
     pending_.erase(match);
     return {};
 }

@@ -113,7 +113,7 @@ TEST_F(NtsWithChrony, AuthenticatedExchangesKeepTheJarFullAndReKeyWhenItRunsOut)
 TEST_F(NtsWithChrony, NtpExchangeSealedWithNtsSynchronises) {
     Association a(settings());
     ASSERT_TRUE(a.ensureReady().ok()) << a.state().reason;
-    NtsSeal seal(a, "127.0.0.1");
+    NtsSeal seal(a);
     const ntp::ExchangeResult result = runExchange(seal, a.state().ntpPort);
     ASSERT_EQ(result.kind, ntp::ExchangeResult::Kind::Synchronised) << result.refusal;
     EXPECT_EQ(result.samples, ntp::Exchange::kDefaultSamples);
@@ -129,7 +129,7 @@ TEST_F(NtsWithChrony, TamperedRepliesAreRefused) {
     Association a(settings());
     ASSERT_TRUE(a.ensureReady().ok()) << a.state().reason;
     {
-        NtsSeal seal(a, "127.0.0.1");  // the relay itself is sound
+        NtsSeal seal(a);  // the relay itself is sound
         ASSERT_EQ(runExchange(seal, relay.port()).kind, ntp::ExchangeResult::Kind::Synchronised);
     }
     const struct {
@@ -146,12 +146,14 @@ TEST_F(NtsWithChrony, TamperedRepliesAreRefused) {
         if (!a.ready()) {
             ASSERT_TRUE(a.ensureReady().ok());
         }
-        NtsSeal seal(a, "127.0.0.1");
+        NtsSeal seal(a);
         const ntp::ExchangeResult result = runExchange(seal, relay.port());
         EXPECT_EQ(result.kind, ntp::ExchangeResult::Kind::Refused) << c.why;
         EXPECT_EQ(result.samples, 0) << c.why;
         EXPECT_EQ(seal.lastCheck(), c.check) << c.why;
-        EXPECT_EQ(result.refusal, std::string("unauthenticated reply refused from 127.0.0.1 (") + c.why + ")");
+        EXPECT_EQ(result.refusal, "unauthenticated reply refused");
+        EXPECT_EQ(refusalText("127.0.0.1", seal.lastCheck()),
+                  std::string("unauthenticated reply refused from 127.0.0.1 (") + c.why + ")");
     }
 }
 
