@@ -290,9 +290,11 @@ TEST_F(SettingsWindow, HostTestSuccessShowsTheTimeWithTheBarFull) {
     EXPECT_EQ(lastMessage()->title, "Host validated.");
     EXPECT_EQ(lastMessage()->icon, Dialogs::Icon::Information);
     const LocalDateTime received{2000, 1, 1, 0, 0, 0};
+    // Nothing speaks NTS on the loopback's port 4460.
     EXPECT_EQ(lastMessage()->text, "Response from 127.0.0.1\r\n\r\nDate:  " + formatLongDate(received) +
                                        "\r\nTime:  " + formatTimeOfDay(received) +
-                                       "\r\n\r\nAnswers:  Time Protocol");
+                                       "\r\n\r\nAnswers:  Time Protocol\r\n\r\nNTS: not offered (cannot connect to "
+                                       "127.0.0.1:4460: Connection refused)");
     EXPECT_EQ(progressWhileShown, 10);
     EXPECT_EQ(s.ProgressBar1->value(), 0);
     EXPECT_TRUE(clock.calls.empty()) << "a test never sets the clock";
