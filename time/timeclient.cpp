@@ -187,7 +187,8 @@ void TimeClient::ntpFinished(const ntp::ExchangeResult& result) {
         if (result.kind == ntp::ExchangeResult::Kind::Kissed)
             policies_[attemptHost_].kissed(result.kiss, monotonicNanos());
         if (ntsSeal_ && result.kind == ntp::ExchangeResult::Kind::Refused)
-            outcome.status = QString::fromStdString(nts::refusalText(attemptHost_.toStdString(), ntsSeal_->lastCheck()));
+            // Named by the address the replies came from (the key establishment may name another).
+            outcome.status = QString::fromStdString(nts::refusalText(nts_.ntpServer().toStdString(), ntsSeal_->lastCheck()));
         else
             outcome.status = ntptext::problem(result, attemptHost_, ntsSeal_ ? nts_.ntpPort() : port_);
         outcome.errorIcon = true;

@@ -21,8 +21,8 @@
 //                    (certificate not trusted, name mismatch, no common
 //                    algorithm, the server's error record, ...), picIcon
 //   NTS replies not authentic
-//                    "unauthenticated reply refused from " + host + " (" +
-//                    why + ")", picIcon; the clock is left alone
+//                    "unauthenticated reply refused from " + NTP server + " ("
+//                    + why + ")", picIcon; the clock is left alone
 //
 // With NTS chosen nothing falls back to plain NTP or the Time Protocol: a
 // failure is reported as such. Key establishment (on a worker thread) runs

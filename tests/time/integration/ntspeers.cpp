@@ -24,17 +24,17 @@ extern char** environ;
 
 namespace {
 
-sockaddr_in loopback(std::uint16_t port) {
+sockaddr_in loopback(std::uint16_t port, const std::string& address = "127.0.0.1") {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
     return a;
 }
 
 int boundSocket(int type, std::uint16_t& port) {
     const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
-    sockaddr_in a = loopback(0);
+    sockaddr_in a = loopback(port);
     socklen_t size = sizeof a;
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
@@ -89,7 +89,7 @@ bool TestPki::make(const std::string& folder, std::string& error) {
     otherCaFile = folder + "/other-ca.pem";
     serverCert = folder + "/server.pem";
     serverKey = folder + "/server.key";
-    std::ofstream(folder + "/server.ext") << "subjectAltName=IP:127.0.0.1\n";
+    std::ofstream(folder + "/server.ext") << "subjectAltName=IP:127.0.0.1,IP:127.0.0.2\n";
     const bool ok =
         makeAuthority(folder, "ca", "Kelmar Test CA", log) &&
         makeAuthority(folder, "other-ca", "Kelmar Untrusted CA", log) &&
@@ -106,7 +106,9 @@ bool TestPki::make(const std::string& folder, std::string& error) {
 
 ChronyNtsPeer::~ChronyNtsPeer() { stop(); }
 
-bool ChronyNtsPeer::start(const std::string& folder, const TestPki& pki, std::string& error) {
+bool ChronyNtsPeer::start(const std::string& folder, const TestPki& pki, std::string& error,
+                          const std::string& address, const std::string& ntpServer) {
+    address_ = address;
     const std::string chronyd = findSystemProgram("chronyd");
     if (chronyd.empty()) {
         error = "chronyd is not installed";
@@ -118,12 +120,13 @@ bool ChronyNtsPeer::start(const std::string& folder, const TestPki& pki, std::st
     {
         std::ofstream out(conf);
         out << "port " << ntpPort_ << "\nntsport " << kePort_
-            << "\nbindaddress 127.0.0.1\ncmdport 0\nlocal stratum 1\nallow 127.0.0.1\n"
+            << "\nbindaddress " << address << "\ncmdport 0\nlocal stratum 1\nallow 127.0.0.0/8\n"
             << "ntsserverkey " << pki.serverKey << "\nntsservercert " << pki.serverCert << "\nntsdumpdir "
             << folder << "\npidfile " << folder << "/chronyd.pid\ndriftfile " << folder << "/drift\n";
         // As root chronyd would drop to its own user, which cannot read the
         // scratch folder; as anyone else -U lets it run at all.
         if (::geteuid() == 0) out << "user root\n";
+        if (!ntpServer.empty()) out << "ntsntpserver " << ntpServer << "\n";
     }
     std::vector<std::string> args{chronyd, "-x", "-d", "-f", conf};
     if (::geteuid() != 0) args.push_back("-U");
@@ -135,7 +138,7 @@ bool ChronyNtsPeer::start(const std::string& folder, const TestPki& pki, std::st
     }
     for (int i = 0; i < 500; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a = loopback(kePort_);
+        sockaddr_in a = loopback(kePort_, address_);
         const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         ::close(fd);
         if (up) return true;
@@ -230,8 +233,10 @@ UdpRelay::~UdpRelay() {
     if (socket_ >= 0) ::close(socket_);
 }
 
-bool UdpRelay::start(std::uint16_t serverPort, std::string& error) {
+bool UdpRelay::start(std::uint16_t serverPort, std::string& error, std::uint16_t port, const std::string& server) {
     serverPort_ = serverPort;
+    server_ = server;
+    port_ = port;
     socket_ = boundSocket(SOCK_DGRAM, port_);
     if (socket_ < 0) {
         error = "cannot bind the relay";
@@ -250,7 +255,7 @@ void UdpRelay::run() {
         socklen_t size = sizeof client;
         const ssize_t n = ::recvfrom(socket_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&client), &size);
         if (n <= 0) continue;
-        auto reply = udpExchange(serverPort_, Bytes(buffer, buffer + n));
+        auto reply = udpExchange(serverPort_, Bytes(buffer, buffer + n), 2000, server_);
         if (!reply) continue;
         if (firstReply_.empty()) firstReply_ = *reply;
         switch (mode_.load()) {
@@ -291,10 +296,10 @@ Bytes ntpClientHeader() {
     return Bytes(header.begin(), header.end());
 }
 
-std::optional<Bytes> udpExchange(std::uint16_t port, const Bytes& packet, int timeoutMs) {
+std::optional<Bytes> udpExchange(std::uint16_t port, const Bytes& packet, int timeoutMs, const std::string& address) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::nullopt;
-    sockaddr_in a = loopback(port);
+    sockaddr_in a = loopback(port, address);
     std::optional<Bytes> reply;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
         ::send(fd, packet.data(), packet.size(), 0) == static_cast<ssize_t>(packet.size())) {

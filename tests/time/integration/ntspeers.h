@@ -26,7 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct TestPki {
     // False, with the reason, when the openssl tool fails.
     bool make(const std::string& folder, std::string& error);
-    std::string caFile, serverCert, serverKey;  // the server's is for IP 127.0.0.1
+    std::string caFile, serverCert, serverKey;  // the server's is for IPs 127.0.0.1 and 127.0.0.2
     std::string otherCaFile;                     // an authority that signed nothing here
 };
 
@@ -37,9 +37,12 @@ public:
     ChronyNtsPeer(const ChronyNtsPeer&) = delete;
     ChronyNtsPeer& operator=(const ChronyNtsPeer&) = delete;
 
-    // Starts chronyd with the certificate and returns once key
-    // establishment accepts connections.
-    bool start(const std::string& folder, const TestPki& pki, std::string& error);
+    // Starts chronyd with the certificate on `address` and returns once key
+    // establishment accepts connections. `ntpServer`: the NTP server its key
+    // establishment names (empty: none, the client's host), so a relay on
+    // another address can take chronyd's NTP port.
+    bool start(const std::string& folder, const TestPki& pki, std::string& error,
+               const std::string& address = "127.0.0.1", const std::string& ntpServer = "");
     void stop();
 
     std::uint16_t kePort() const { return kePort_; }
@@ -48,6 +51,7 @@ public:
 private:
     pid_t pid_ = -1;
     std::uint16_t kePort_ = 0, ntpPort_ = 0;
+    std::string address_;
 };
 
 class ScriptedKeServer {
@@ -69,7 +73,9 @@ class UdpRelay {
 public:
     enum class Mode { Pass, AlterTransmit, DropAuthenticator, ReplayOld };
     ~UdpRelay();
-    bool start(std::uint16_t serverPort, std::string& error);
+    // Relays from 127.0.0.1:`port` (0: any free one) to `server`:`serverPort`.
+    bool start(std::uint16_t serverPort, std::string& error, std::uint16_t port = 0,
+               const std::string& server = "127.0.0.1");
     void setMode(Mode mode) { mode_ = mode; }
     std::uint16_t port() const { return port_; }
     int replies() const { return replies_; }
@@ -78,6 +84,7 @@ private:
     void run();
     int socket_ = -1;
     std::uint16_t port_ = 0, serverPort_ = 0;
+    std::string server_;
     std::atomic<Mode> mode_{Mode::Pass};
     std::atomic<int> replies_{0};
     std::atomic<bool> stopping_{false};
@@ -87,5 +94,6 @@ private:
 
 // A plain NTPv4 client header (mode 3) with a random transmit timestamp.
 Bytes ntpClientHeader();
-// Sends `packet` to 127.0.0.1:port and waits for one datagram.
-std::optional<Bytes> udpExchange(std::uint16_t port, const Bytes& packet, int timeoutMs = 2000);
+// Sends `packet` to address:port and waits for one datagram.
+std::optional<Bytes> udpExchange(std::uint16_t port, const Bytes& packet, int timeoutMs = 2000,
+                                 const std::string& address = "127.0.0.1");
