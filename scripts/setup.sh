@@ -15,6 +15,7 @@ packages=(
   rdate xinetd util-linux fonts-dejavu-core
   python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon openbox
   python3-vobject
+  chrony python3-dbusmock python3-dbus
   desktop-file-utils
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   libsodium-dev socat

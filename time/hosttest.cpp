@@ -157,15 +157,7 @@ void HostTest::ntsFinished(const ntp::ExchangeResult& result) {
 
 QString HostTest::ntsLines() const {
     const nts::KeOutcome& keys = ntsKeys_.state();
-    if (keys.ok()) return ntsHostReport(keys);
-    if (!ntsProbe_.done) return QStringLiteral("NTS: no answer in time");
-    const QString why = QString::fromStdString(keys.reason);
-    switch (keys.failure) {
-    case nts::KeFailure::Connect:
-    case nts::KeFailure::Timeout:
-    case nts::KeFailure::Handshake: return QStringLiteral("NTS: not offered (") + why + QLatin1Char(')');
-    default: return QStringLiteral("NTS: ") + why;
-    }
+    return keys.ok() ? QStringLiteral("\r\n\r\n") + ntsHostReport(keys) : QString();
 }
 
 void HostTest::probeDone(modGeneral::Protocol protocol) {
@@ -198,15 +190,15 @@ void HostTest::report() {
         const QString text = QStringLiteral("Response from ") + testHost_ + QStringLiteral("\r\n\r\nDate:  ") +
                              formatLongDate(chosen.received) + QStringLiteral("\r\nTime:  ") +
                              formatTimeOfDay(chosen.received) + QStringLiteral("\r\n\r\nAnswers:  ") +
-                             answers.join(QStringLiteral(", ")) + QStringLiteral("\r\n\r\n") + nts;
+                             answers.join(QStringLiteral(", ")) + nts;
         emit finished({QStringLiteral("Host validated."), text, Dialogs::Icon::Information, true});
     } else {
         setProgress(0);
         QString text = chosen.detail.isEmpty() ? QStringLiteral("No or slow response from host.") : chosen.detail;
+        text += nts;
         if (other)
             text += QStringLiteral("\r\n\r\nThe host answers ") + answers.join(QStringLiteral(", ")) +
                     QStringLiteral(": choose ") + titleOf(*other) + QStringLiteral(" to use it.");
-        if (protocol_ != modGeneral::Protocol::Nts) text += QStringLiteral("\r\n\r\n") + nts;
         emit finished({QStringLiteral("Host not useable."), text, Dialogs::Icon::Warning, false});
     }
     end();

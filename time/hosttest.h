@@ -19,9 +19,10 @@
 // another answers, the message says so.
 //
 // NTS is a key establishment (fresh for each test) and one sealed request.
-// Its lines follow: "NTS: offered", the algorithm, the certificate's
-// subject and expiry; or "NTS: not offered (" + why + ")" when nothing
-// speaks it, or "NTS: " + why (e.g. "certificate not trusted: ...").
+// When the host offers it, its lines follow: "NTS: offered", the algorithm,
+// the certificate's subject and expiry. With NTS chosen, a host that does
+// not offer it, or not acceptably, is not useable and the message says why
+// ("NTS key establishment with <host> failed: certificate not trusted: ...").
 //
 // Tests drive the timer by calling Timer1_Timer() instead of waiting (they
 // may stop Timer1 first; the test stays running until it ends).

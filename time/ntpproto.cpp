@@ -33,12 +33,13 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 // a - b in units of 2^-32 s, right while the two are within 68 years.
 std::int64_t stampDifference(Timestamp a, Timestamp b) { return static_cast<std::int64_t>(a.raw() - b.raw()); }
 
-// 2^-32 s units to nanoseconds, rounded to nearest; 128 bits so that a sum
-// of two differences of decades cannot overflow.
-std::int64_t unitsToNanos(__int128 units) {
-    const __int128 scaled = units * kNanosPerSecond;
-    const __int128 half = __int128{1} << 31;
-    return static_cast<std::int64_t>(scaled >= 0 ? (scaled + half) >> 32 : -((-scaled + half) >> 32));
+// 2^-32 s units to nanoseconds, the fraction rounded to nearest; whole
+// seconds and fraction apart, so decades cannot overflow.
+std::int64_t unitsToNanos(std::int64_t units) {
+    const std::int64_t seconds = units >> 32;  // floor
+    const std::uint64_t fraction = static_cast<std::uint64_t>(units) & 0xFFFFFFFFULL;
+    return seconds * kNanosPerSecond +
+           static_cast<std::int64_t>((fraction * static_cast<std::uint64_t>(kNanosPerSecond) + (1ULL << 31)) >> 32);
 }
 
 std::string formatMillis(std::int64_t nanos, bool sign) {
@@ -151,8 +152,8 @@ std::string kissCode(const Header& reply) {
 }
 
 Kiss kissOf(const Header& reply) {
-    if (reply.stratum != 0) return Kiss::None;
     const std::string code = kissCode(reply);
+    if (code.empty()) return Kiss::None;
     if (code == "RATE") return Kiss::Rate;
     if (code == "DENY") return Kiss::Deny;
     if (code == "RSTR") return Kiss::Rstr;
@@ -163,7 +164,10 @@ Verdict checkReply(const Header& reply, Timestamp cookie) {
     if (reply.mode != static_cast<std::uint8_t>(Mode::Server) || reply.version < 1 || reply.version > 4)
         return Verdict::NotAServerReply;
     if (reply.origin != cookie) return Verdict::WrongOrigin;
-    if (reply.stratum == 0) return Verdict::Kissed;
+    // A kiss names its code; an unsynchronised server (chrony without a
+    // source) also says stratum 0, with no code.
+    if (reply.stratum == 0 && !kissCode(reply).empty()) return Verdict::Kissed;
+    if (reply.stratum == 0) return Verdict::Unsynchronised;
     if (reply.leap == 3 || reply.stratum >= 16) return Verdict::Unsynchronised;
     if (reply.receive.isZero() || reply.transmit.isZero()) return Verdict::NoTimestamps;
     return Verdict::Accepted;
@@ -172,10 +176,11 @@ Verdict checkReply(const Header& reply, Timestamp cookie) {
 Sample measure(std::int64_t t1UnixNanos, Timestamp t2, Timestamp t3, std::int64_t t4UnixNanos) {
     const Timestamp t1 = toTimestamp(t1UnixNanos);
     const Timestamp t4 = toTimestamp(t4UnixNanos);
-    const __int128 there = stampDifference(t2, t1);  // t2 - t1
-    const __int128 back = stampDifference(t3, t4);   // t3 - t4
+    const std::int64_t there = stampDifference(t2, t1);  // t2 - t1
+    const std::int64_t back = stampDifference(t3, t4);   // t3 - t4
     Sample s;
-    s.offsetNanos = unitsToNanos((there + back) / 2);
+    // Halved before they are added: two differences of decades overflow 64 bits.
+    s.offsetNanos = unitsToNanos(there / 2 + back / 2 + (there % 2 + back % 2) / 2);
     // (t4 - t1) - (t3 - t2): our round trip in our nanoseconds, less the
     // server's holding time in its units.
     const std::int64_t held = unitsToNanos(stampDifference(t3, t2));

@@ -94,16 +94,17 @@ Header clientRequest(Timestamp transmitCookie);
 
 enum class Kiss { None, Rate, Deny, Rstr, Other };
 
-// The kiss code of a stratum-0 reply (its reference id as four ASCII letters).
+// The kiss code of a stratum-0 reply (its reference id as four ASCII
+// letters); None when the reply is no kiss (another stratum, or no code).
 Kiss kissOf(const Header& reply);
-std::string kissCode(const Header& reply);  // "RATE", "DENY", ...; empty when not stratum 0
+std::string kissCode(const Header& reply);  // "RATE", "DENY", ...; empty when none
 
 enum class Verdict {
     Accepted,
     NotAServerReply,    // mode is not 4, or the version is not 1..4
     WrongOrigin,        // origin does not echo our transmit cookie: stale, duplicated or forged
-    Kissed,             // stratum 0: see kissOf()
-    Unsynchronised,     // leap indicator 3 or stratum 16 and above
+    Kissed,             // stratum 0 with a kiss code: see kissOf()
+    Unsynchronised,     // leap indicator 3, stratum 0 without a code, or 16 and above
     NoTimestamps,       // receive or transmit timestamp is zero
 };
 

@@ -1,13 +1,15 @@
 #include "ntprequest.h"
 
 #include <QHostInfo>
-#include <QNetworkDatagram>
 #include <QNetworkProxy>
 #include <QUdpSocket>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 
 NtpRequest::NtpRequest(const Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {
     next_.setSingleShot(true);
@@ -61,6 +63,8 @@ void NtpRequest::lookedUp(const QHostAddress& address, const SocketErrorReport& 
         onError();
         return;
     }
+    const int on = 1;
+    ::setsockopt(static_cast<int>(socket_->socketDescriptor()), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
     exchange_ = std::make_unique<ntp::Exchange>(seal(), options_.samples);
     sendNext();
 }
@@ -80,24 +84,49 @@ void NtpRequest::sendNext() {
 }
 
 void NtpRequest::onReadyRead() {
-    // Qt reads an ICMP "port unreachable" as nothing at all; look first.
-    if (socket_) {
-        char first;
-        if (::recv(static_cast<int>(socket_->socketDescriptor()), &first, 1, MSG_DONTWAIT | MSG_PEEK) < 0 &&
-            errno == ECONNREFUSED) {
-            end();
-            emit failed(winsockError(QAbstractSocket::ConnectionRefusedError, QStringLiteral("Connection refused")));
-            return;
+    // Read past Qt: it takes an ICMP "port unreachable" for nothing at all,
+    // and only the kernel knows when a datagram really arrived (the event
+    // loop may be busy when it does).
+    const int fd = socket_ ? static_cast<int>(socket_->socketDescriptor()) : -1;
+    while (running_ && exchange_ && fd >= 0) {
+        std::uint8_t buffer[1024];
+        sockaddr_storage from{};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        iovec io{buffer, sizeof buffer};
+        msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(fd, &message, MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == ECONNREFUSED) {
+                end();
+                emit failed(winsockError(QAbstractSocket::ConnectionRefusedError, QStringLiteral("Connection refused")));
+            }
+            return;  // EAGAIN: all read
         }
-    }
-    while (running_ && socket_ && socket_->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = socket_->receiveDatagram();
-        const std::int64_t t4 = clock_.nowUnixNanos();
-        if (!exchange_ || datagram.senderAddress() != address_ || datagram.senderPort() != port_) continue;
-        const QByteArray bytes = datagram.data();
-        exchange_->receive({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
-                           t4);
-        if (exchange_->ended() || (exchange_->settled() && !exchange_->wantsRequest())) {
+        std::int64_t t4 = clock_.nowUnixNanos();
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+            timespec arrived{};
+            std::memcpy(&arrived, CMSG_DATA(c), sizeof arrived);
+            timespec real{};
+            clock_gettime(CLOCK_REALTIME, &real);
+            const std::int64_t age = (static_cast<std::int64_t>(real.tv_sec) - arrived.tv_sec) * ntp::kNanosPerSecond +
+                                     (real.tv_nsec - arrived.tv_nsec);
+            if (age > 0) t4 -= age;
+        }
+        QHostAddress sender(reinterpret_cast<const sockaddr*>(&from));
+        if (sender.protocol() == QAbstractSocket::IPv6Protocol && address_.protocol() == QAbstractSocket::IPv4Protocol)
+            sender = QHostAddress(sender.toIPv4Address());
+        const quint16 senderPort = ntohs(from.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(from).sin6_port
+                                                                   : reinterpret_cast<const sockaddr_in&>(from).sin_port);
+        if (sender != address_ || senderPort != port_) continue;
+        exchange_->receive({buffer, static_cast<std::size_t>(n)}, t4);
+        if (exchange_->ended() || exchange_->settled()) {
             const ntp::ExchangeResult result = exchange_->finish();
             end();
             emit finished(result);

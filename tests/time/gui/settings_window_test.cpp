@@ -158,6 +158,21 @@ TEST_F(SettingsWindow, ApplyWhileStoppedStoresAndUpdatesTheMainWindowWithoutAnEx
     EXPECT_EQ(peer.connections, 0);
 }
 
+TEST_F(SettingsWindow, TheProtocolIsChosenBesideTheHostAndStoredOnApply) {
+    frmSettings& s = open();
+    ASSERT_EQ(s.cboProtocol->count(), 3);  // Time Protocol, NTP, NTS
+    EXPECT_EQ(s.cboProtocol->currentText(), "Time Protocol");  // a store without the value
+    s.cboProtocol->setCurrentIndex(s.cboProtocol->findText("NTP"));
+    EXPECT_TRUE(s.cmdApply->isEnabled());
+    s.cmdApply->click();
+    EXPECT_EQ(stored(modRegistry::kProtocol), "ntp");
+    EXPECT_EQ(window->Winsock1.protocol(), modGeneral::Protocol::Ntp);
+    settings.reset();
+    settings = std::make_unique<frmSettings>(*window);
+    EXPECT_EQ(settings->cboProtocol->currentText(), "NTP");
+    EXPECT_FALSE(settings->cmdApply->isEnabled());
+}
+
 TEST_F(SettingsWindow, ApplyWhileStoppedRedoesAnExchangeStillInFlight) {
     peer.silent = true;
     frmSettings& s = open();
@@ -290,11 +305,9 @@ TEST_F(SettingsWindow, HostTestSuccessShowsTheTimeWithTheBarFull) {
     EXPECT_EQ(lastMessage()->title, "Host validated.");
     EXPECT_EQ(lastMessage()->icon, Dialogs::Icon::Information);
     const LocalDateTime received{2000, 1, 1, 0, 0, 0};
-    // Nothing speaks NTS on the loopback's port 4460.
     EXPECT_EQ(lastMessage()->text, "Response from 127.0.0.1\r\n\r\nDate:  " + formatLongDate(received) +
                                        "\r\nTime:  " + formatTimeOfDay(received) +
-                                       "\r\n\r\nAnswers:  Time Protocol\r\n\r\nNTS: not offered (cannot connect to "
-                                       "127.0.0.1:4460: Connection refused)");
+                                       "\r\n\r\nAnswers:  Time Protocol");
     EXPECT_EQ(progressWhileShown, 10);
     EXPECT_EQ(s.ProgressBar1->value(), 0);
     EXPECT_TRUE(clock.calls.empty()) << "a test never sets the clock";

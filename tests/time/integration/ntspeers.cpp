@@ -45,13 +45,6 @@ int boundSocket(int type, std::uint16_t& port) {
     return fd;
 }
 
-std::uint16_t freeUdpPort() {
-    std::uint16_t port = 0;
-    const int fd = boundSocket(SOCK_DGRAM, port);
-    if (fd >= 0) ::close(fd);
-    return port;
-}
-
 pid_t spawn(const std::vector<std::string>& args, const std::string& log) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -104,64 +97,27 @@ bool TestPki::make(const std::string& folder, std::string& error) {
     return ok;
 }
 
-ChronyNtsPeer::~ChronyNtsPeer() { stop(); }
-
 bool ChronyNtsPeer::start(const std::string& folder, const TestPki& pki, std::string& error,
                           const std::string& address, const std::string& ntpServer) {
-    address_ = address;
-    const std::string chronyd = findSystemProgram("chronyd");
-    if (chronyd.empty()) {
-        error = "chronyd is not installed";
-        return false;
-    }
     kePort_ = freeLoopbackPort();
-    ntpPort_ = freeUdpPort();
-    const std::string conf = folder + "/chrony.conf";
-    {
-        std::ofstream out(conf);
-        out << "port " << ntpPort_ << "\nntsport " << kePort_
-            << "\nbindaddress " << address << "\ncmdport 0\nlocal stratum 1\nallow 127.0.0.0/8\n"
-            << "ntsserverkey " << pki.serverKey << "\nntsservercert " << pki.serverCert << "\nntsdumpdir "
-            << folder << "\npidfile " << folder << "/chronyd.pid\ndriftfile " << folder << "/drift\n";
-        // As root chronyd would drop to its own user, which cannot read the
-        // scratch folder; as anyone else -U lets it run at all.
-        if (::geteuid() == 0) out << "user root\n";
-        if (!ntpServer.empty()) out << "ntsntpserver " << ntpServer << "\n";
-    }
-    std::vector<std::string> args{chronyd, "-x", "-d", "-f", conf};
-    if (::geteuid() != 0) args.push_back("-U");
-    const std::string log = folder + "/chronyd.log";
-    pid_ = spawn(args, log);
-    if (pid_ < 0) {
-        error = "cannot start chronyd";
-        return false;
-    }
+    ChronyPeer::Options options;
+    options.address = address;
+    options.extra = "ntsport " + std::to_string(kePort_) + "\nntsserverkey " + pki.serverKey +
+                    "\nntsservercert " + pki.serverCert + "\nntsdumpdir " + folder + "\n" +
+                    (ntpServer.empty() ? "" : "ntsntpserver " + ntpServer + "\n");
+    if (!chrony_.start(error, options)) return false;
+    // NTP answers; key establishment listens once its helper is up.
     for (int i = 0; i < 500; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a = loopback(kePort_, address_);
+        sockaddr_in a = loopback(kePort_, address);
         const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         ::close(fd);
         if (up) return true;
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            break;
-        }
         ::usleep(10000);
     }
+    error = "chronyd's key establishment never listened: " + chrony_.log();
     stop();
-    error = "chronyd did not start: " + slurp(log);
     return false;
-}
-
-void ChronyNtsPeer::stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 300 && ::waitpid(pid_, nullptr, WNOHANG) != pid_; ++i) ::usleep(10000);
-    if (::kill(pid_, 0) == 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
 }
 
 ScriptedKeServer::~ScriptedKeServer() {

@@ -1,8 +1,8 @@
 // Real NTS peers for tests and benchmarks, all on 127.0.0.1 at free ports:
 //   TestPki         a test authority, a server certificate for 127.0.0.1 and
 //                   a second, untrusted authority, made by the openssl tool;
-//   ChronyNtsPeer   Debian's chronyd as an NTS server (key establishment and
-//                   NTP), started with -x so it never touches the clock;
+//   ChronyNtsPeer   Debian's chronyd (ChronyPeer) as an NTS server: key
+//                   establishment and NTP;
 //   ScriptedKeServer a TLS server answering key establishment with bytes a
 //                   test chooses (error records, foreign algorithms);
 //   UdpRelay        a man in the middle for NTP that can alter, strip or
@@ -10,6 +10,7 @@
 //                   origin rewritten to pass NTP's own check).
 #pragma once
 
+#include "chronypeer.h"
 #include "scratch.h"
 
 #include <atomic>
@@ -32,26 +33,20 @@ struct TestPki {
 
 class ChronyNtsPeer {
 public:
-    ChronyNtsPeer() = default;
-    ~ChronyNtsPeer();
-    ChronyNtsPeer(const ChronyNtsPeer&) = delete;
-    ChronyNtsPeer& operator=(const ChronyNtsPeer&) = delete;
-
     // Starts chronyd with the certificate on `address` and returns once key
     // establishment accepts connections. `ntpServer`: the NTP server its key
     // establishment names (empty: none, the client's host), so a relay on
     // another address can take chronyd's NTP port.
     bool start(const std::string& folder, const TestPki& pki, std::string& error,
                const std::string& address = "127.0.0.1", const std::string& ntpServer = "");
-    void stop();
+    void stop() { chrony_.stop(); }
 
     std::uint16_t kePort() const { return kePort_; }
-    std::uint16_t ntpPort() const { return ntpPort_; }
+    std::uint16_t ntpPort() const { return chrony_.port(); }
 
 private:
-    pid_t pid_ = -1;
-    std::uint16_t kePort_ = 0, ntpPort_ = 0;
-    std::string address_;
+    ChronyPeer chrony_;
+    std::uint16_t kePort_ = 0;
 };
 
 class ScriptedKeServer {

@@ -154,7 +154,8 @@ TEST(NtpReplies, ChecksOfAReply) {
         {[](ntp::Header& h) { h.mode = 3; }, ntp::Verdict::NotAServerReply},
         {[](ntp::Header& h) { h.version = 5; }, ntp::Verdict::NotAServerReply},
         {[](ntp::Header& h) { h.origin.fraction ^= 1; }, ntp::Verdict::WrongOrigin},
-        {[](ntp::Header& h) { h.stratum = 0; }, ntp::Verdict::Kissed},
+        {[](ntp::Header& h) { h.stratum = 0; h.leap = 3; h.referenceId = 0x52415445; }, ntp::Verdict::Kissed},
+        {[](ntp::Header& h) { h.stratum = 0; h.leap = 3; }, ntp::Verdict::Unsynchronised},  // chrony without a source
         {[](ntp::Header& h) { h.leap = 3; }, ntp::Verdict::Unsynchronised},
         {[](ntp::Header& h) { h.stratum = 16; }, ntp::Verdict::Unsynchronised},
         {[](ntp::Header& h) { h.transmit = {}; }, ntp::Verdict::NoTimestamps},

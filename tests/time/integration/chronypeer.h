@@ -1,0 +1,54 @@
+// A private chronyd serving NTP on 127.0.0.1 at a free port: a real peer
+// that nobody here wrote. It never touches this machine's clock (-x), runs
+// in the foreground (-d) as the user running the tests, with its own
+// configuration, pid and drift files in a scratch folder; stopped and
+// removed by the destructor.
+#pragma once
+
+#include "scratch.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+
+class ChronyPeer {
+public:
+    struct Options {
+        bool synchronised = true;  // a "local" line: chrony serves its own clock at stratum 3
+        std::string extra;         // more configuration lines ("ratelimit ...")
+        std::string address = "127.0.0.1";  // where it listens (any loopback address)
+    };
+
+    ChronyPeer() = default;
+    ~ChronyPeer();
+    ChronyPeer(const ChronyPeer&) = delete;
+    ChronyPeer& operator=(const ChronyPeer&) = delete;
+
+    // False, with the reason in `error`, when chronyd is missing or never
+    // answers. Returns once it has answered one NTP request.
+    bool start(std::string& error, const Options& options);
+    bool start(std::string& error) { return start(error, Options{}); }
+    void stop();
+
+    std::uint16_t port() const { return port_; }
+    // What chronyd has said so far.
+    std::string log() const;
+
+private:
+    bool startOnce(std::string& error, const Options& options);
+    void endProcess();
+
+    std::unique_ptr<ScratchFolder> scratch_;
+    std::string folder_;
+    pid_t pid_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+// A port on 127.0.0.1 that was free for UDP a moment ago.
+std::uint16_t freeLoopbackUdpPort();
+
+// One plain NTP client request to `address`:`port`; true when a 48-byte
+// answer came back within `timeoutMs`, its first bytes in `reply`.
+bool askNtp(std::uint16_t port, unsigned char (&reply)[48], int timeoutMs = 1000,
+            const std::string& address = "127.0.0.1");

@@ -1,0 +1,230 @@
+// The NTP exchange against a real chronyd and against the offset server:
+// what the main window's exchange measures, what it does to the clock, and
+// what it refuses.
+#include "chronypeer.h"
+#include "fakeclock.h"
+#include "hosttest.h"
+#include "offsetserver.h"
+#include "pictures.h"
+#include "timeclient.h"
+#include "timeproto.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+constexpr std::int64_t kSecond = 1000000000LL;
+constexpr std::int64_t kMilli = 1000000LL;
+constexpr std::int64_t kYear = 31556952LL * kSecond;  // 365.2425 days
+constexpr int kWaitMs = 10000;
+
+// Unix nanoseconds of a UTC date-time.
+std::int64_t utc(int y, int mo, int d, int h, int mi, int s) {
+    return (timeproto::secondsSince1900({y, mo, d, h, mi, s}) - 2208988800LL) * kSecond;
+}
+
+struct Ntp : ::testing::Test {
+    FakeClock clock;
+    FakeTimeZone zone;
+    std::unique_ptr<TimeClient> client;
+    std::optional<TimeClient::Outcome> outcome;
+
+    void SetUp() override {
+        clock.current = {2026, 12, 24, 12, 0, 0};
+        zone.info = {0, 0, 0};
+        fresh("127.0.0.1");
+    }
+    // A client that has not asked anyone yet (so no poll interval holds it back).
+    void fresh(const QString& host) {
+        client = std::make_unique<TimeClient>(clock, zone);
+        client->setProtocol(modGeneral::Protocol::Ntp);
+        client->setRemoteHost(host);
+        // A short burst: the spacing is NTP's to choose, not the arithmetic's.
+        client->ntpRequest().setOptions({4, 20, 300});
+        QObject::connect(client.get(), &TimeClient::synced, [this](const TimeClient::Outcome& o) { outcome = o; });
+    }
+    // Another exchange by the same client, or (again = false) by a fresh one.
+    void sync(quint16 port, bool again = false) {
+        if (!again) fresh(client->remoteHost());
+        outcome.reset();
+        client->setRemotePort(port);
+        client->BeginSync();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return outcome.has_value(); }, kWaitMs));
+    }
+    std::string status() const { return outcome ? outcome->status.toStdString() : "(none)"; }
+};
+
+// "(offset +3000.2 ms, delay 0.3 ms)" -> nanoseconds of the offset.
+std::int64_t shownOffset(const QString& status) {
+    const int at = status.indexOf("offset ");
+    if (at < 0) return INT64_MIN;
+    return static_cast<std::int64_t>(status.mid(at + 7).section(' ', 0, 0).toDouble() * kMilli);
+}
+
+}  // namespace
+
+TEST_F(Ntp, OffsetsAreMeasuredWithinAMillisecondAndTheClockStepsOrSlews) {
+    struct Case {
+        const char* what;
+        std::int64_t offset;
+        std::int64_t localShift = 0;  // where our clock stands, from the machine's
+    };
+    const std::int64_t now = OffsetServer::realNanos();
+    const Case cases[] = {
+        {"+0.5 s", 500 * kMilli},
+        {"-0.5 s", -500 * kMilli},
+        {"+3 s", 3 * kSecond},
+        {"-3 s", -3 * kSecond},
+        {"+40 years", 40 * kYear},
+        {"-40 years", -40 * kYear},
+        // Our clock 2 s before the 2036 wrap, the server's 1 s after it.
+        {"across 2036", 3 * kSecond, utc(2036, 2, 7, 6, 28, 14) - now},
+        {"back across 2036", -3 * kSecond, utc(2036, 2, 7, 6, 28, 17) - now},
+        // The middle of the second era, where a signed 32-bit count would flip.
+        {"across 2104", 3 * kSecond, utc(2104, 2, 26, 9, 42, 22) - now},
+    };
+    OffsetServer server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.shiftNanos = c.localShift;
+        clock.moves.clear();
+        server.set({.offsetNanos = c.localShift + c.offset});
+        sync(server.port());
+        ASSERT_TRUE(outcome->status.startsWith("Synchronized with 127.0.0.1 (offset ")) << status();
+        EXPECT_NEAR(static_cast<double>(shownOffset(outcome->status)), static_cast<double>(c.offset), 1.0e6)
+            << status();
+        EXPECT_FALSE(outcome->errorIcon);
+        ASSERT_EQ(clock.moves.size(), 1u);
+        EXPECT_EQ(clock.moves[0].what, std::llabs(c.offset) >= kSecond ? 's' : 'w');
+        EXPECT_NEAR(static_cast<double>(clock.moves[0].nanos), static_cast<double>(c.offset), 1.0e6);
+        EXPECT_EQ(outcome->measurement, outcome->status.mid(outcome->status.indexOf('(')));
+    }
+    // The server's time, not ours, is the last sync: 2104-02-26 09:42:25.
+    EXPECT_EQ(outcome->lastSync.left(5), formatTimeOfDay({2104, 2, 26, 9, 42, 25}).left(5));
+}
+
+TEST_F(Ntp, AnAsymmetricPathIsOffByHalfItsDifference) {
+    OffsetServer server;
+    for (auto [out, back] : {std::pair{20 * kMilli, 0LL}, {0LL, 20 * kMilli}}) {
+        server.set({.offsetNanos = 0, .outNanos = out, .backNanos = back});
+        clock.shiftNanos = 0;  // the last case slewed it
+        sync(server.port());
+        ASSERT_TRUE(outcome->status.startsWith("Synchronized with 127.0.0.1 (offset ")) << status();
+        EXPECT_NEAR(static_cast<double>(shownOffset(outcome->status)), static_cast<double>(out - back) / 2, 1.0e6)
+            << status();
+        const double delay = outcome->status.section("delay ", 1).section(' ', 0, 0).toDouble();
+        EXPECT_NEAR(delay, 20.0, 1.5) << status();
+    }
+}
+
+TEST_F(Ntp, RepliesThatAreNoTimeLeaveTheClockAlone) {
+    struct Case {
+        const char* what;
+        OffsetServer::Behaviour behaviour;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"leap indicator 3", {.offsetNanos = 3 * kSecond, .leap = 3}, "127.0.0.1 is not synchronised itself"},
+        {"stratum 16", {.offsetNanos = 3 * kSecond, .stratum = 16}, "127.0.0.1 is not synchronised itself"},
+        {"origin not ours", {.offsetNanos = 3 * kSecond, .forgeOrigin = true}, "No NTP reply from 127.0.0.1"},
+        {"another address", {.offsetNanos = 3 * kSecond, .fromOtherAddress = true}, "No NTP reply from 127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OffsetServer server;  // a fresh host each time: no poll interval between cases
+        server.set(c.behaviour);
+        sync(server.port());
+        EXPECT_TRUE(outcome->status.startsWith(c.status)) << status();
+        EXPECT_TRUE(outcome->errorIcon);
+        EXPECT_TRUE(clock.moves.empty());
+        EXPECT_TRUE(outcome->lastSync.isEmpty());
+    }
+}
+
+TEST_F(Ntp, KissOfDeathIsObeyed) {
+    {
+        OffsetServer server;
+        server.set({.leap = 3, .stratum = 0, .referenceId = 0x52415445u});  // RATE
+        sync(server.port());
+        EXPECT_EQ(status(), "127.0.0.1 asks to be asked less often (Kiss-o'-Death RATE); Orvane waits longer");
+        EXPECT_EQ(server.requests(), 1) << "the burst stops at the kiss";
+        // Asked again at once, the exchange waits for the longer interval.
+        outcome.reset();
+        client->BeginSync();
+        QTest::qWait(300);
+        EXPECT_GT(client->state(), 0);
+        EXPECT_FALSE(outcome.has_value());
+        EXPECT_EQ(server.requests(), 1);
+        client->close();
+    }
+    OffsetServer server;
+    server.set({.leap = 3, .stratum = 0, .referenceId = 0x44454E59u});  // DENY
+    sync(server.port());
+    EXPECT_TRUE(outcome->status.startsWith("127.0.0.1 refuses this client (Kiss-o'-Death DENY)")) << status();
+    sync(server.port(), true);
+    EXPECT_TRUE(outcome->status.startsWith("127.0.0.1 refuses this client")) << status();
+    EXPECT_EQ(server.requests(), 1) << "a host that said DENY is not asked again";
+    EXPECT_TRUE(clock.moves.empty());
+}
+
+TEST_F(Ntp, ChronydOnLoopbackIsFollowedToTheMillisecond) {
+    ChronyPeer chrony;
+    std::string why;
+    ASSERT_TRUE(chrony.start(why)) << why;
+    sync(chrony.port());
+    ASSERT_TRUE(outcome->status.startsWith("Synchronized with 127.0.0.1 (offset ")) << status();
+    EXPECT_LT(std::llabs(shownOffset(outcome->status)), 5 * kMilli) << status();
+    EXPECT_EQ(outcome->lastSync.isEmpty(), false);
+}
+
+TEST_F(Ntp, ChronydWithoutASourceIsRefusedAndItsRateLimitStillGivesATime) {
+    ChronyPeer unsynchronised;
+    std::string why;
+    ASSERT_TRUE(unsynchronised.start(why, {.synchronised = false, .extra = {}})) << why;
+    sync(unsynchronised.port());
+    EXPECT_TRUE(outcome->status.startsWith("127.0.0.1 is not synchronised itself (leap indicator 3")) << status();
+    EXPECT_TRUE(clock.moves.empty());
+
+    // chrony drops what exceeds its rate instead of kissing; what the burst
+    // still gets back is a time. (Its start-up check takes one answer.)
+    ChronyPeer limited;
+    ASSERT_TRUE(limited.start(why, {.synchronised = true, .extra = "ratelimit interval 4 burst 3 leak 4"})) << why;
+    sync(limited.port());
+    EXPECT_TRUE(outcome->status.startsWith("Synchronized with 127.0.0.1 (offset ")) << status();
+}
+
+TEST(NtpHostTest, SaysWhichProtocolsTheHostAnswers) {
+    ChronyPeer chrony;
+    std::string why;
+    ASSERT_TRUE(chrony.start(why)) << why;
+    FakeTimeZone zone;
+    FakeClock clock;
+    clock.current = {2026, 12, 24, 12, 0, 0};
+    HostTest test{zone, clock};
+    std::optional<HostTest::Outcome> outcome;
+    QObject::connect(&test, &HostTest::finished, [&](const HostTest::Outcome& o) { outcome = o; });
+    test.setRemotePort(chrony.port());
+
+    test.setProtocol(modGeneral::Protocol::Ntp);
+    test.start("127.0.0.1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, kWaitMs));
+    EXPECT_EQ(outcome->title, "Host validated.");
+    EXPECT_TRUE(outcome->text.contains("\r\n\r\nAnswers:  NTP (offset ")) << outcome->text.toStdString();
+    EXPECT_FALSE(outcome->text.contains("Time Protocol"));
+
+    // Asked for the Time Protocol, chrony (no TCP port 37 service) is not
+    // useable, and the message points to NTP.
+    outcome.reset();
+    test.setProtocol(modGeneral::Protocol::Time);
+    test.start("127.0.0.1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, kWaitMs));
+    EXPECT_EQ(outcome->title, "Host not useable.");
+    EXPECT_TRUE(outcome->text.startsWith("Error: 10061, Connection refused")) << outcome->text.toStdString();
+    EXPECT_TRUE(outcome->text.contains("The host answers NTP (offset ")) << outcome->text.toStdString();
+    EXPECT_TRUE(outcome->text.endsWith(": choose NTP to use it."));
+}

@@ -1,0 +1,137 @@
+// An NTP server inside the tests whose clock runs `offsetNanos` ahead of this
+// machine's, for exact arithmetic: it answers on 127.0.0.1 from a thread of
+// its own (so the test's event loop does not delay it), and can lengthen
+// either leg of the path, answer unsynchronised or with a kiss, forge the
+// origin, or answer from another address. It writes the wire bytes itself,
+// not through the client's codec, so a fault there cannot hide in both.
+#pragma once
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+class OffsetServer {
+public:
+    struct Behaviour {
+        std::int64_t offsetNanos = 0;
+        std::int64_t outNanos = 0;   // the request's leg is this much longer
+        std::int64_t backNanos = 0;  // and the reply's
+        int leap = 0;
+        int stratum = 1;
+        std::uint32_t referenceId = 0x4F46534Eu;  // "OFSN"
+        bool forgeOrigin = false;       // echo something else than our transmit
+        bool fromOtherAddress = false;  // answer from 127.0.0.2
+    };
+
+    OffsetServer() {
+        fd_ = bind(INADDR_LOOPBACK);
+        other_ = bind(INADDR_LOOPBACK + 1);
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~OffsetServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+        if (other_ >= 0) ::close(other_);
+    }
+    OffsetServer(const OffsetServer&) = delete;
+    OffsetServer& operator=(const OffsetServer&) = delete;
+
+    void set(const Behaviour& behaviour) {
+        std::lock_guard lock(mutex_);
+        behaviour_ = behaviour;
+    }
+    std::uint16_t port() const { return port_; }
+    int requests() const { return requests_; }
+
+    static std::int64_t realNanos() {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+    }
+
+private:
+    static int bind(std::uint32_t host) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(host);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        return fd;
+    }
+
+    // NTP timestamp of Unix nanoseconds: seconds since 1900 modulo 2^32.
+    static void putStamp(unsigned char* p, std::int64_t unixNanos) {
+        std::int64_t seconds = unixNanos / 1000000000LL;
+        std::int64_t nanos = unixNanos % 1000000000LL;
+        if (nanos < 0) {
+            nanos += 1000000000LL;
+            --seconds;
+        }
+        const auto s = static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds + 2208988800LL));
+        const auto f = static_cast<std::uint32_t>((static_cast<std::uint64_t>(nanos) << 32) / 1000000000ULL);
+        for (int i = 0; i < 4; ++i) {
+            p[i] = static_cast<unsigned char>(s >> (24 - 8 * i));
+            p[4 + i] = static_cast<unsigned char>(f >> (24 - 8 * i));
+        }
+    }
+
+    static void wait(std::int64_t nanos) {
+        if (nanos > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(nanos));
+    }
+
+    void serve() {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            unsigned char request[512];
+            sockaddr_in from{};
+            socklen_t length = sizeof from;
+            const ssize_t n = ::recvfrom(fd_, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &length);
+            if (n < 48) continue;
+            Behaviour b;
+            {
+                std::lock_guard lock(mutex_);
+                b = behaviour_;
+            }
+            ++requests_;
+            wait(b.outNanos);
+            unsigned char reply[48] = {};
+            reply[0] = static_cast<unsigned char>((b.leap << 6) | (4 << 3) | 4);
+            reply[1] = static_cast<unsigned char>(b.stratum);
+            reply[3] = static_cast<unsigned char>(-20);
+            for (int i = 0; i < 4; ++i) reply[12 + i] = static_cast<unsigned char>(b.referenceId >> (24 - 8 * i));
+            std::memcpy(reply + 24, request + 40, 8);  // origin = the client's transmit
+            if (b.forgeOrigin) reply[31] ^= 0x5A;
+            const std::int64_t received = realNanos() + b.offsetNanos;
+            putStamp(reply + 16, received - 1000000000LL);  // reference: a second ago
+            putStamp(reply + 32, received);
+            putStamp(reply + 40, realNanos() + b.offsetNanos);
+            wait(b.backNanos);
+            ::sendto(b.fromOtherAddress ? other_ : fd_, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from),
+                     length);
+        }
+    }
+
+    int fd_ = -1;
+    int other_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> requests_{0};
+    std::mutex mutex_;
+    Behaviour behaviour_;
+};
