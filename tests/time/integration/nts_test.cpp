@@ -157,6 +157,24 @@ TEST_F(NtsWithChrony, TamperedRepliesAreRefused) {
     }
 }
 
+TEST_F(NtsWithChrony, AServersNakDropsTheCookiesAndTheNextExchangeKeysAgain) {
+    UdpRelay relay;
+    std::string error;
+    ASSERT_TRUE(relay.start(peers_->chrony.ntpPort(), error)) << error;
+    relay.setMode(UdpRelay::Mode::Nak);
+    Association a(settings());
+    ASSERT_TRUE(a.ensureReady().ok()) << a.state().reason;
+    NtsSeal seal(a);
+    const ntp::ExchangeResult refused = runExchange(seal, relay.port());
+    EXPECT_EQ(refused.kind, ntp::ExchangeResult::Kind::Refused);
+    EXPECT_EQ(seal.lastCheck(), ReplyCheck::Refused);
+    EXPECT_FALSE(a.ready());
+
+    ASSERT_TRUE(a.ensureReady().ok()) << a.state().reason;
+    NtsSeal again(a);
+    EXPECT_EQ(runExchange(again, a.state().ntpPort).kind, ntp::ExchangeResult::Kind::Synchronised);
+}
+
 TEST_F(NtsWithChrony, CertificatesThatMustNotBeTrusted) {
     struct Case {
         const char* what;

@@ -202,6 +202,18 @@ bool UdpRelay::start(std::uint16_t serverPort, std::string& error, std::uint16_t
     return true;
 }
 
+Bytes UdpRelay::nakFor(const Bytes& request) {
+    // Header and the request's Unique Identifier (its first field).
+    Bytes nak(48 + 36, 0);
+    if (request.size() < nak.size()) return {};
+    nak[0] = 0x24;  // version 4, mode 4 (server), leap 0; stratum 0: a kiss
+    const char code[] = "NTSN";
+    std::copy(code, code + 4, nak.begin() + 12);
+    std::copy(request.begin() + 40, request.begin() + 48, nak.begin() + 24);
+    std::copy(request.begin() + 48, request.begin() + 48 + 36, nak.begin() + 48);
+    return nak;
+}
+
 void UdpRelay::run() {
     while (!stopping_) {
         pollfd p{socket_, POLLIN, 0};
@@ -211,7 +223,9 @@ void UdpRelay::run() {
         socklen_t size = sizeof client;
         const ssize_t n = ::recvfrom(socket_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&client), &size);
         if (n <= 0) continue;
-        auto reply = udpExchange(serverPort_, Bytes(buffer, buffer + n), 2000, server_);
+        const Bytes request(buffer, buffer + n);
+        auto reply = mode_ == Mode::Nak ? std::optional<Bytes>(nakFor(request))
+                                        : udpExchange(serverPort_, request, 2000, server_);
         if (!reply) continue;
         if (firstReply_.empty()) firstReply_ = *reply;
         switch (mode_.load()) {
@@ -231,10 +245,10 @@ void UdpRelay::run() {
             }
             break;
         }
+        case Mode::Nak: break;
         case Mode::ReplayOld: {
             // The old reply, dressed as an answer to this request: its origin
             // made the request's transmit time, as anyone on the path can.
-            const Bytes request(buffer, buffer + n);
             *reply = firstReply_;
             if (request.size() >= 48 && reply->size() >= 48)
                 std::copy(request.begin() + 40, request.begin() + 48, reply->begin() + 24);

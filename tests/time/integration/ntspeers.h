@@ -66,7 +66,9 @@ private:
 
 class UdpRelay {
 public:
-    enum class Mode { Pass, AlterTransmit, DropAuthenticator, ReplayOld };
+    // Nak: answers itself with an NTS NAK (kiss "NTSN") carrying the
+    // request's identifier, as a server that cannot read the cookie does.
+    enum class Mode { Pass, AlterTransmit, DropAuthenticator, ReplayOld, Nak };
     ~UdpRelay();
     // Relays from 127.0.0.1:`port` (0: any free one) to `server`:`serverPort`.
     bool start(std::uint16_t serverPort, std::string& error, std::uint16_t port = 0,
@@ -77,6 +79,7 @@ public:
 
 private:
     void run();
+    static Bytes nakFor(const Bytes& request);
     int socket_ = -1;
     std::uint16_t port_ = 0, serverPort_ = 0;
     std::string server_;
