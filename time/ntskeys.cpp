@@ -56,33 +56,9 @@ void NtsKeys::adopt(quint64 serial, std::shared_ptr<nts::KeOutcome> outcome) {
         emit failed(QString::fromStdString(nts::keFailureText(association_->settings().host, state)));
 }
 
-QByteArray NtsKeys::seal(const QByteArray& header) {
-    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(header.constData()),
-                                 static_cast<std::size_t>(header.size()));
-    const nts::SealedRequest request = association_->seal(bytes);
-    if (request.packet.empty()) {
-        expected_.reset();
-        return {};
-    }
-    expected_ = request.id;
-    return QByteArray(reinterpret_cast<const char*>(request.packet.data()),
-                      static_cast<qsizetype>(request.packet.size()));
-}
-
-nts::ReplyCheck NtsKeys::open(const QByteArray& reply) {
-    if (!expected_) return nts::ReplyCheck::IdMismatch;
-    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(reply.constData()),
-                                 static_cast<std::size_t>(reply.size()));
-    const nts::ReplyCheck check = association_->open(bytes, *expected_);
-    // One answer per request: a second copy is a replay.
-    if (check == nts::ReplyCheck::Authentic) expected_.reset();
-    return check;
-}
-
 void NtsKeys::forget() {
     association_ = std::make_unique<nts::Association>(association_->settings());
     pending_ = 0;
-    expected_.reset();
 }
 
 QString ntsHostReport(const nts::KeOutcome& outcome) {

@@ -1,16 +1,14 @@
 // The program's NTS association, for the window's exchanges and the host
 // test: key establishment runs on a worker thread (TLS may take a while on a
-// slow network) and reports back on the user-interface thread; sealing
-// requests and checking replies are quick and run in place.
+// slow network) and reports back on the user-interface thread; the
+// exchange then seals its requests and checks its replies with
+// nts::NtsSeal on association(), quickly and in place.
 //
 //   prepare()   ready() at once while cookies for a whole exchange are
 //               held for the same settings; otherwise a key
 //               establishment, then ready() or
 //               failed(one line: "NTS key establishment with <host>
 //               failed: <reason>")
-//   seal()      an NTP header wrapped in NTS fields (uses one cookie)
-//   open()      the reply checked against the last sealed request; its new
-//               cookies kept
 //
 // Keys and cookies stay in this object's memory only.
 #pragma once
@@ -18,12 +16,10 @@
 #include "association.h"
 #include "ntpexchange.h"
 
-#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 class NtsKeys : public QObject {
     Q_OBJECT
@@ -46,9 +42,6 @@ public:
     // The association itself, for NTP's exchange (nts::NtsSeal).
     nts::Association& association() { return *association_; }
 
-    QByteArray seal(const QByteArray& header);
-    nts::ReplyCheck open(const QByteArray& reply);
-
     // Forgets keys and cookies (the host or its settings changed).
     void forget();
 
@@ -64,7 +57,6 @@ private:
     std::shared_ptr<Relay> relay_;
     quint64 serial_ = 0;
     quint64 pending_ = 0;
-    std::optional<nts::UniqueId> expected_;
 };
 
 // The host test's lines for an association that worked:

@@ -254,7 +254,7 @@ TEST(NtsKeyEstablishment, ServerAnswersChronyNeverGives) {
               "NTS key establishment with 127.0.0.1 failed: cannot connect to 127.0.0.1:1: Connection refused");
 }
 
-TEST_F(NtsWithChrony, ProgramsAssociationEstablishesOffTheWindowThreadAndRefusesASecondCopy) {
+TEST_F(NtsWithChrony, ProgramsAssociationEstablishesOffTheWindowThread) {
     NtsKeys keys;
     QSignalSpy ready(&keys, &NtsKeys::ready), failed(&keys, &NtsKeys::failed);
     keys.prepare(settings());
@@ -264,13 +264,8 @@ TEST_F(NtsWithChrony, ProgramsAssociationEstablishesOffTheWindowThreadAndRefuses
               "NTS: offered\r\nAlgorithm: AEAD_AES_SIV_CMAC_256\r\nCertificate: CN=127.0.0.1,O=Kelmar Test\r\n"
               "Expires: " + keys.state().certExpiry);
 
-    const Bytes header = ntpClientHeader();
-    const QByteArray packet = keys.seal(QByteArray(reinterpret_cast<const char*>(header.data()), 48));
-    const auto reply = udpExchange(keys.ntpPort(), Bytes(packet.begin(), packet.end()));
-    ASSERT_TRUE(reply);
-    const QByteArray answer(reinterpret_cast<const char*>(reply->data()), static_cast<qsizetype>(reply->size()));
-    EXPECT_EQ(keys.open(answer), ReplyCheck::Authentic);
-    EXPECT_EQ(keys.open(answer), ReplyCheck::IdMismatch);
+    NtsSeal seal(keys.association());
+    EXPECT_EQ(runExchange(seal, keys.ntpPort()).kind, ntp::ExchangeResult::Kind::Synchronised);
 
     // Cookies held: no second key establishment.
     keys.prepare(settings());
