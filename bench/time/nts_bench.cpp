@@ -4,9 +4,9 @@
 //   NtsExchange        the same with cookies held: seal, send, receive, check
 //   PlainNtpExchange   the program's exchange (four samples, least delay)
 //   NtsNtpExchange     the same sealed with NTS, cookies held
-//   SealAndOpen        only the NTS work of one exchange: sealing a request
-//                      and checking a reply chronyd sealed (the same one
-//                      each time, which also puts its cookies back)
+//   Seal, Open         only the client's NTS work of one request: sealing
+//                      it, and checking a reply chronyd sealed (the same
+//                      one each time, which also puts its cookies back)
 // Goal: NtsExchange < 1.5 x PlainExchange (and so for the exchanges).
 #include "association.h"
 #include "ntsseal.h"
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -105,17 +106,36 @@ void NtsNtpExchange(benchmark::State& state) {
     }
 }
 
-void SealAndOpen(benchmark::State& state) {
-    nts::Association a(peers().settings());
-    if (!a.ensureReady().ok()) state.SkipWithError(a.state().reason.c_str());
-    const nts::SealedRequest first = a.seal(ntpClientHeader());
-    const auto reply = udpExchange(a.state().ntpPort, first.packet);
-    if (!reply || a.open(*reply, first.id) != nts::ReplyCheck::Authentic) state.SkipWithError("no reply");
-    for (auto _ : state) {
-        const nts::SealedRequest request = a.seal(ntpClientHeader());
-        benchmark::DoNotOptimize(request.packet.data());
-        benchmark::DoNotOptimize(a.open(*reply, first.id));
+// An association with one reply chronyd sealed, to open again and again.
+struct Sealed {
+    nts::Association a{peers().settings()};
+    nts::SealedRequest first;
+    std::optional<Bytes> reply;
+    bool ok = false;
+    Sealed() {
+        if (!a.ensureReady().ok()) return;
+        first = a.seal(ntpClientHeader());
+        reply = udpExchange(a.state().ntpPort, first.packet);
+        ok = reply && a.open(*reply, first.id) == nts::ReplyCheck::Authentic;
     }
+};
+
+void Seal(benchmark::State& state) {
+    Sealed s;
+    if (!s.ok) state.SkipWithError("no reply");
+    const Bytes header = ntpClientHeader();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.a.seal(header).packet.data());
+        state.PauseTiming();
+        s.a.open(*s.reply, s.first.id);  // the cookie back
+        state.ResumeTiming();
+    }
+}
+
+void Open(benchmark::State& state) {
+    Sealed s;
+    if (!s.ok) state.SkipWithError("no reply");
+    for (auto _ : state) benchmark::DoNotOptimize(s.a.open(*s.reply, s.first.id));
 }
 
 }  // namespace
@@ -125,6 +145,7 @@ BENCHMARK(PlainExchange)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(NtsExchange)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(PlainNtpExchange)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(NtsNtpExchange)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(SealAndOpen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Seal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Open)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

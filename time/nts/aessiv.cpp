@@ -43,19 +43,31 @@ struct MacFree {
     void operator()(EVP_MAC_CTX* c) const { EVP_MAC_CTX_free(c); }
 };
 
-// AES-CMAC under the first half of the key, as S2V uses it.
-bool cmac(const AeadKey& key, std::span<const std::uint8_t> data, Block& out) {
-    static EVP_MAC* mac = EVP_MAC_fetch(nullptr, "CMAC", nullptr);
-    if (!mac) return false;
-    std::unique_ptr<EVP_MAC_CTX, MacFree> ctx(EVP_MAC_CTX_new(mac));
-    char cipher[] = "AES-128-CBC";
-    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_CIPHER, cipher, 0),
-                                 OSSL_PARAM_construct_end()};
-    std::size_t written = 0;
-    return ctx && EVP_MAC_init(ctx.get(), key.data(), 16, params) == 1 &&
-           EVP_MAC_update(ctx.get(), data.data(), data.size()) == 1 &&
-           EVP_MAC_final(ctx.get(), out.data(), &written, out.size()) == 1 && written == out.size();
-}
+// AES-CMAC under the first half of the key, as S2V uses it. The key is set
+// up once; each further MAC restarts under it.
+class Cmac {
+public:
+    explicit Cmac(const AeadKey& key) {
+        static EVP_MAC* mac = EVP_MAC_fetch(nullptr, "CMAC", nullptr);
+        if (!mac) return;
+        ctx_.reset(EVP_MAC_CTX_new(mac));
+        char cipher[] = "AES-128-CBC";
+        const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_CIPHER, cipher, 0),
+                                     OSSL_PARAM_construct_end()};
+        if (ctx_ && EVP_MAC_init(ctx_.get(), key.data(), 16, params) != 1) ctx_.reset();
+    }
+    bool operator()(std::span<const std::uint8_t> data, Block& out) {
+        std::size_t written = 0;
+        if (!ctx_ || (used_ && EVP_MAC_init(ctx_.get(), nullptr, 0, nullptr) != 1)) return false;
+        used_ = true;
+        return EVP_MAC_update(ctx_.get(), data.data(), data.size()) == 1 &&
+               EVP_MAC_final(ctx_.get(), out.data(), &written, out.size()) == 1 && written == out.size();
+    }
+
+private:
+    std::unique_ptr<EVP_MAC_CTX, MacFree> ctx_;
+    bool used_ = false;
+};
 
 // Doubling in GF(2^128), as S2V defines it.
 Block dbl(const Block& in) {
@@ -71,19 +83,20 @@ Block dbl(const Block& in) {
 // when it encrypts at least one byte, and every NTS request seals nothing.
 std::optional<Block> emptyPlaintextTag(const AeadKey& key, std::span<const std::uint8_t> associated,
                                        std::span<const std::uint8_t> nonce) {
+    Cmac cmac(key);
     Block d{}, m{};
     const Block zero{};
-    if (!cmac(key, zero, d)) return std::nullopt;
+    if (!cmac(zero, d)) return std::nullopt;
     const std::span<const std::uint8_t> strings[] = {associated, nonce};
     for (std::size_t n = 0; n < (nonce.empty() ? 1u : 2u); ++n) {
-        if (!cmac(key, strings[n], m)) return std::nullopt;
+        if (!cmac(strings[n], m)) return std::nullopt;
         d = dbl(d);
         for (std::size_t i = 0; i < 16; ++i) d[i] ^= m[i];
     }
     d = dbl(d);
     d[0] ^= 0x80;  // the empty string padded: 10*
     Block v{};
-    if (!cmac(key, d, v)) return std::nullopt;
+    if (!cmac(d, v)) return std::nullopt;
     return v;
 }
 
