@@ -50,8 +50,10 @@ time_home() { mktemp -d "$time_work/home.XXXXXX"; }
 time_run() {
   local folder=$1
   # Never give the program under test the right to set this machine's clock:
-  # setpriv refuses to start it when the right cannot be dropped.
-  XDG_CONFIG_HOME=$folder setpriv --bounding-set=-sys_time --inh-caps=-sys_time -- \
+  # setpriv refuses to start it when the right cannot be dropped. Nor a way
+  # round it: the machine's timedated is out of reach (no system bus here).
+  XDG_CONFIG_HOME=$folder DBUS_SYSTEM_BUS_ADDRESS=unix:path=$time_work/no-system-bus \
+    setpriv --bounding-set=-sys_time --inh-caps=-sys_time -- \
     "$BIN/time" >>"$folder/time.log" 2>&1 &
   TIME_PID=$!
   e2e_track $TIME_PID
@@ -106,4 +108,30 @@ CONF
     kill $! 2>/dev/null || true
   done
   e2e_fail "xinetd did not serve time: $(cat "$time_work/xinetd.out")"
+}
+
+# time_start_chrony: a private chronyd serving NTP on a free loopback port
+# (CHRONY_PORT) from its own clock at stratum 3; it never touches this
+# machine's clock (-x) and needs no root (-U, as the user running the tests).
+time_start_chrony() {
+  local attempt conf chronyd
+  chronyd=$(command -v chronyd) || e2e_fail "chronyd is not installed (Debian package chrony)"
+  for attempt in 1 2 3 4 5; do
+    CHRONY_PORT=$("$python" "$here/timepeer.py" freeport)
+    conf=$time_work/chrony.conf
+    cat >"$conf" <<CONF
+port $CHRONY_PORT
+bindaddress 127.0.0.1
+cmdport 0
+allow 127.0.0.1
+local stratum 3
+pidfile $time_work/chronyd.pid
+driftfile $time_work/chrony.drift
+CONF
+    "$chronyd" -U -x -d -f "$conf" -u "$(id -un)" >"$time_work/chronyd.out" 2>&1 &
+    e2e_track $!
+    e2e_wait_for 10 "$python" "$here/timepeer.py" ntp "$CHRONY_PORT" && return 0
+    kill $! 2>/dev/null || true
+  done
+  e2e_fail "chronyd did not serve NTP: $(cat "$time_work/chronyd.out")"
 }

@@ -11,7 +11,9 @@ time_settings "$home" Host=127.0.0.1 Interval=3 Minimize=0 ServerMode=1 ServerPo
 time_run "$home"
 main=$(e2e_window '^Time$' 30) || e2e_fail "the main window did not show"
 
-e2e_wait_for 30 rdate -p -o "$port" 127.0.0.1 || e2e_fail "rdate got no time from port $port: $(cat "$home/time.log")"
+# On failure the program's own status line says why (a listen that failed shows there).
+e2e_wait_for 30 rdate -p -o "$port" 127.0.0.1 ||
+  e2e_fail "rdate got no time from port $port; the program's status line reads '$(time_status)'; its log: $(cat "$home/time.log")"
 said=$(rdate -p -o "$port" 127.0.0.1)
 echo "rdate: $said"
 grep -q "$(date +%Y)" <<<"$said" || e2e_fail "rdate printed no time of this year: $said"
@@ -48,7 +50,7 @@ xdotool key Escape
 e2e_wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Time Settings$'" || e2e_fail "Escape did not close Time Settings"
 
 # A second copy for the same user says so and ends; the first runs on.
-XDG_CONFIG_HOME=$home setpriv --bounding-set=-sys_time --inh-caps=-sys_time -- "$BIN/time" >/dev/null 2>&1 &
+XDG_CONFIG_HOME=$home DBUS_SYSTEM_BUS_ADDRESS=unix:path=$time_work/no-system-bus setpriv --bounding-set=-sys_time --inh-caps=-sys_time -- "$BIN/time" >/dev/null 2>&1 &
 second=$!
 e2e_track $second
 box=$(e2e_window '^Orvane$' 30) || e2e_fail "the second copy showed no message"

@@ -1,12 +1,16 @@
 #!/usr/bin/python3
 """Small Time Protocol helpers for the end-to-end tests.
 
-  timepeer.py freeport         a loopback port nothing listens on now
+  timepeer.py freeport         a loopback port nothing uses now, below the
+                               ephemeral range (see free_port)
   timepeer.py read PORT        connects to 127.0.0.1:PORT, reads the reply,
                                checks it is exactly 4 bytes within 5 s of
                                this machine's clock and that the server keeps
                                the connection open; prints the seconds
+  timepeer.py ntp PORT         one NTP client request to 127.0.0.1:PORT; exit
+                               status 0 when a server reply comes back
 """
+import random
 import socket
 import sys
 import time
@@ -15,9 +19,43 @@ SECONDS_1900_TO_1970 = 2208988800
 
 
 def free_port():
+    """A port that stays free until a server of ours takes it.
+
+    A port the kernel hands out (bind to 0) lies in the ephemeral range,
+    where any test's outgoing connection may take it as its own source port
+    before our server listens: the listen then fails with "Address already
+    in use". With the whole suite running that happened; so take a free
+    port below the range, which only an explicit bind can take."""
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            low = int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        low = 32768
+    rng = random.Random()
+    for _ in range(200):
+        port = rng.randrange(10000, max(10001, low))
+        try:
+            with socket.socket() as tcp, socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+                tcp.bind(("0.0.0.0", port))
+                udp.bind(("0.0.0.0", port))
+                return port
+        except OSError:
+            continue
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def ntp_answers(port):
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.settimeout(1.0)
+        s.connect(("127.0.0.1", port))
+        s.send(b"\x23" + b"\0" * 46 + b"\x01")
+        try:
+            reply = s.recv(512)
+        except OSError:
+            return False
+        return len(reply) >= 48 and reply[0] & 7 == 4
 
 
 def read(port):
@@ -45,6 +83,8 @@ def read(port):
 
 
 if __name__ == "__main__":
+    if sys.argv[1] == "ntp":
+        sys.exit(0 if ntp_answers(int(sys.argv[2])) else 1)
     if sys.argv[1] == "freeport":
         print(free_port())
     else:

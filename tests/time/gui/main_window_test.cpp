@@ -1,5 +1,6 @@
 // The main window: start-up, the schedule driven tick by tick, the outcome
 // of exchanges with a real loopback peer, server mode, tray and exit.
+#include "chronypeer.h"
 #include "fixture.h"
 
 #include "machine.h"
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
@@ -109,6 +111,26 @@ TEST_F(MainWindow, ClockThatDiffersIsSetDateFirst) {
     EXPECT_EQ(clock.calls[0].a, 2000);
     EXPECT_EQ(clock.calls[1].what, 't');
     EXPECT_EQ(w.txtStatus->text(), "Synchronized with 127.0.0.1");
+    EXPECT_FALSE(w.trayShowsErrorIcon());
+}
+
+TEST_F(MainWindow, WithNtpAndChronydTheStatusAndTipSayTheOffset) {
+    ChronyPeer chrony;
+    std::string why;
+    ASSERT_TRUE(chrony.start(why)) << why;
+    storeSettings("127.0.0.1", 3, 0, 0, chrony.port());
+    store().write(modRegistry::kSettingsKey, modRegistry::kProtocol, "ntp");
+    frmMain& w = load();
+    w.Winsock1.ntpRequest().setOptions({4, 20, 300});
+    w.cmdOK->click();
+    ASSERT_TRUE(waitForStatus());
+    const QString status = w.txtStatus->text();
+    ASSERT_TRUE(status.startsWith("Synchronized with 127.0.0.1 (offset ")) << status.toStdString();
+    const double offsetMs = status.section("offset ", 1).section(' ', 0, 0).toDouble();
+    EXPECT_LT(std::abs(offsetMs), 5.0) << status.toStdString();
+    EXPECT_TRUE(status.contains(QRegularExpression(R"(\(offset [+-]\d+\.\d ms, delay \d+\.\d ms\)$)")))
+        << status.toStdString();
+    EXPECT_EQ(w.trayIcon->toolTip(), ("Orvane - 127.0.0.1 " + status.mid(status.indexOf('('))).left(63));
     EXPECT_FALSE(w.trayShowsErrorIcon());
 }
 

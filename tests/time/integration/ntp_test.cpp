@@ -113,12 +113,15 @@ TEST_F(Ntp, AnAsymmetricPathIsOffByHalfItsDifference) {
     for (auto [out, back] : {std::pair{20 * kMilli, 0LL}, {0LL, 20 * kMilli}}) {
         server.set({.offsetNanos = 0, .outNanos = out, .backNanos = back});
         clock.shiftNanos = 0;  // the last case slewed it
-        sync(server.port());
+        fresh("127.0.0.1");
+        client->ntpRequest().setOptions({1, 20, 300});  // one sample: the server's last legs are its legs
+        sync(server.port(), true);
         ASSERT_TRUE(outcome->status.startsWith("Synchronized with 127.0.0.1 (offset ")) << status();
-        EXPECT_NEAR(static_cast<double>(shownOffset(outcome->status)), static_cast<double>(out - back) / 2, 1.0e6)
-            << status();
+        const double legs = static_cast<double>(server.lastOutNanos() - server.lastBackNanos());
+        EXPECT_NEAR(static_cast<double>(shownOffset(outcome->status)), legs / 2, 1.0e6) << status();
         const double delay = outcome->status.section("delay ", 1).section(' ', 0, 0).toDouble();
-        EXPECT_NEAR(delay, 20.0, 1.5) << status();
+        EXPECT_NEAR(delay, static_cast<double>(server.lastOutNanos() + server.lastBackNanos()) / 1e6, 1.0)
+            << status();
     }
 }
 

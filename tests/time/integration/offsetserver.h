@@ -56,6 +56,10 @@ public:
     }
     std::uint16_t port() const { return port_; }
     int requests() const { return requests_; }
+    // How long the legs of the last answer really took beyond loopback's own
+    // (a loaded machine oversleeps).
+    std::int64_t lastOutNanos() const { return lastOut_; }
+    std::int64_t lastBackNanos() const { return lastBack_; }
 
     static std::int64_t realNanos() {
         timespec ts{};
@@ -108,6 +112,7 @@ private:
                 b = behaviour_;
             }
             ++requests_;
+            const std::int64_t arrived = realNanos();
             wait(b.outNanos);
             unsigned char reply[48] = {};
             reply[0] = static_cast<unsigned char>((b.leap << 6) | (4 << 3) | 4);
@@ -116,11 +121,15 @@ private:
             for (int i = 0; i < 4; ++i) reply[12 + i] = static_cast<unsigned char>(b.referenceId >> (24 - 8 * i));
             std::memcpy(reply + 24, request + 40, 8);  // origin = the client's transmit
             if (b.forgeOrigin) reply[31] ^= 0x5A;
-            const std::int64_t received = realNanos() + b.offsetNanos;
+            const std::int64_t stamped = realNanos();
+            const std::int64_t received = stamped + b.offsetNanos;
             putStamp(reply + 16, received - 1000000000LL);  // reference: a second ago
             putStamp(reply + 32, received);
-            putStamp(reply + 40, realNanos() + b.offsetNanos);
+            const std::int64_t sent = realNanos();
+            putStamp(reply + 40, sent + b.offsetNanos);
             wait(b.backNanos);
+            lastOut_ = stamped - arrived;
+            lastBack_ = realNanos() - sent;
             ::sendto(b.fromOtherAddress ? other_ : fd_, reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&from),
                      length);
         }
@@ -132,6 +141,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};
+    std::atomic<std::int64_t> lastOut_{0}, lastBack_{0};
     std::mutex mutex_;
     Behaviour behaviour_;
 };

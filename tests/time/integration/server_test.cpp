@@ -102,6 +102,24 @@ TEST_F(Server, ZoneRuleGivesTheSameInstant) {
     EXPECT_EQ(got, QByteArray("\xBC\x17\xC2\x00", 4));
 }
 
+TEST_F(Server, TheCountWrapsIn2036WithoutClampingOrOverflow) {
+    zone.info = {0, 0, 0};
+    struct Case { LocalDateTime now; QByteArray bytes; };
+    const Case cases[] = {
+        {{2036, 2, 7, 6, 28, 15}, QByteArray("\xFF\xFF\xFF\xFF", 4)},
+        {{2036, 2, 7, 6, 28, 16}, QByteArray("\x00\x00\x00\x00", 4)},
+        {{2036, 2, 7, 6, 28, 32}, QByteArray("\x00\x00\x00\x10", 4)},
+        {{2104, 2, 26, 9, 42, 24}, QByteArray("\x80\x00\x00\x00", 4)},
+    };
+    for (const Case& c : cases) {
+        clock.current = c.now;
+        auto client = answered();
+        QByteArray got;
+        client->take(got);
+        EXPECT_EQ(got.toHex(), c.bytes.toHex()) << c.now.year;
+    }
+}
+
 TEST_F(Server, HundredBusyElementsRefuseTheNextAndFreedOnesAreReusedLowestFirst) {
     QSignalSpy answeredSpy(&server, &TimeServer::requestAnswered);
     QSignalSpy closedSpy(&server, &TimeServer::elementClosed);
