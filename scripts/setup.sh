@@ -20,7 +20,7 @@ packages=(
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   libsodium-dev socat
   cups-daemon cups-client poppler-utils fonts-liberation2 libcups2-dev
-  libssl-dev openssl chrony
+  libssl-dev openssl
 )
 
 install_missing() {
