@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <openssl/ssl.h>
+
 #include <mutex>
 #include <thread>
 
@@ -17,6 +19,10 @@ NtsKeys::NtsKeys(QObject* parent)
     : QObject(parent), association_(std::make_unique<nts::Association>(nts::KeSettings{})),
       relay_(std::make_shared<Relay>()) {
     relay_->owner = this;
+    // A key establishment may still run on its thread when the program
+    // ends (SIGTERM, Exit): OpenSSL must not tear itself down under it.
+    // The first initialisation decides, and this runs before any thread.
+    OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT, nullptr);
 }
 
 NtsKeys::~NtsKeys() {
