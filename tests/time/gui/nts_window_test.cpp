@@ -112,6 +112,19 @@ TEST_F(NtsWindows, TamperedRepliesNeverSetTheClock) {
     EXPECT_GT(relay.replies(), 0);
 }
 
+TEST_F(NtsWindows, NtsIsTheThirdChoiceAndIsStoredOnApply) {
+    storeSettings("127.0.0.1", 3);
+    load();
+    frmSettings s(*window);
+    s.show();
+    const int nts = s.cboProtocol->findText("NTS");
+    ASSERT_GE(nts, 0);
+    s.cboProtocol->setCurrentIndex(nts);
+    s.cmdApply->click();
+    EXPECT_EQ(stored(modRegistry::kProtocol), "nts");
+    EXPECT_EQ(window->Winsock1.protocol(), modGeneral::Protocol::Nts);
+}
+
 TEST_F(NtsWindows, HostTestReportsTheCertificateOrWhyItIsNotTrusted) {
     startChrony();
     storeNts("127.0.0.1", pki.caFile);
