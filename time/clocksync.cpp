@@ -6,6 +6,14 @@
 
 namespace clocksync {
 
+LocalDateTime localTimeOf(std::int64_t unixNanos, const TimeZone& zone) {
+    constexpr std::int64_t kNanos = 1000000000LL;
+    constexpr std::int64_t kUnixIn1900 = 2208988800LL;
+    std::int64_t seconds = unixNanos / kNanos;
+    if (unixNanos < 0 && seconds * kNanos != unixNanos) --seconds;
+    return timeproto::dateTimeFromSeconds(timeproto::localSeconds(seconds + kUnixIn1900, zone.query()));
+}
+
 std::int64_t clockUtcSeconds(const Clock& clock, const TimeZoneInfo& zone) {
     return timeproto::utcSecondsOf(clock.now(), zone);
 }

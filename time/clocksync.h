@@ -39,6 +39,10 @@ Result applyReply(const timeproto::TimeReply& reply, const TimeZone& zone, Clock
 // test); `clock` only chooses the era.
 LocalDateTime readReply(const timeproto::TimeReply& reply, const TimeZone& zone, const Clock& clock);
 
+// An instant in Unix nanoseconds (an NTP server's time) as a local
+// date-time by the zone rule, whole seconds.
+LocalDateTime localTimeOf(std::int64_t unixNanos, const TimeZone& zone);
+
 // The UTC seconds since 1900 that this clock reads now: the pivot of the era.
 std::int64_t clockUtcSeconds(const Clock& clock, const TimeZoneInfo& zone);
 

@@ -117,9 +117,7 @@ void HostTest::Winsock1_Error(const SocketErrorReport& error) {
 void HostTest::ntpFinished(const ntp::ExchangeResult& result) {
     if (result.kind == ntp::ExchangeResult::Kind::Synchronised) {
         ntpProbe_.answered = true;
-        const std::int64_t unixSeconds = result.best.serverNanos / ntp::kNanosPerSecond;
-        ntpProbe_.received = timeproto::dateTimeFromSeconds(
-            timeproto::localSeconds(unixSeconds + ntp::kUnixEpochIn1900, zone_.query()));
+        ntpProbe_.received = clocksync::localTimeOf(clock_.nowUnixNanos() + result.best.offsetNanos, zone_);
         ntpProbe_.detail = ntptext::measurement(result, ntp_.seal());
     } else {
         ntpProbe_.detail = ntptext::problem(result, testHost_, port_ ? port_ : modGeneral::kNtpPort);

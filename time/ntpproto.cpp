@@ -213,6 +213,11 @@ void HostPolicy::kissed(Kiss kiss, std::int64_t now) {
     }
 }
 
+void HostPolicy::unanswered(std::int64_t startedAt) {
+    poll_ = std::min(poll_ * 2, kMaximumPollNanos);
+    nextAllowed_ = startedAt + poll_;
+}
+
 std::string formatOffset(std::int64_t nanos) { return formatMillis(nanos, true); }
 std::string formatDelay(std::int64_t nanos) { return formatMillis(nanos, false); }
 

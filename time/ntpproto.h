@@ -128,8 +128,9 @@ Sample measure(std::int64_t t1UnixNanos, Timestamp t2, Timestamp t3, std::int64_
 std::optional<std::size_t> leastDelay(std::span<const Sample> samples);
 
 // How a client may ask one host (RFC 4330 section 10): no two exchanges
-// closer than the minimum poll interval, a Kiss-o'-Death RATE doubles the
-// interval (up to a day), DENY and RSTR stop all requests to the host.
+// closer than the minimum poll interval, a Kiss-o'-Death RATE or an
+// exchange without an answer doubles the interval (up to a day) until the
+// host answers again, DENY and RSTR stop all requests to the host.
 // Times are monotonic nanoseconds of the caller's choosing.
 class HostPolicy {
 public:
@@ -147,6 +148,9 @@ public:
     void asked(std::int64_t now) { nextAllowed_ = now + poll_; }
     // A kiss arrived at `now`.
     void kissed(Kiss kiss, std::int64_t now);
+    // The exchange started at `now` got no answer at all / a time.
+    void unanswered(std::int64_t startedAt);
+    void answered() { poll_ = kMinimumPollNanos; }
 
 private:
     std::int64_t poll_ = kMinimumPollNanos;

@@ -23,14 +23,6 @@ std::int64_t monotonicNanos() {
         .count();
 }
 
-// The server's time as a local date-time, whole seconds.
-LocalDateTime localTimeOf(std::int64_t unixNanos, const TimeZone& zone) {
-    std::int64_t seconds = unixNanos / ntp::kNanosPerSecond;
-    if (unixNanos < 0 && seconds * ntp::kNanosPerSecond != unixNanos) --seconds;
-    return timeproto::dateTimeFromSeconds(
-        timeproto::localSeconds(seconds + ntp::kUnixEpochIn1900, zone.query()));
-}
-
 const QString kSystemKeeps = QStringLiteral("The system keeps this clock by NTP; Orvane shows the difference only");
 
 }  // namespace
@@ -81,6 +73,7 @@ void TimeClient::BeginSync() {
         return;
     }
     policy.asked(now);
+    attemptStarted_ = now;
     ntsSeal_.reset();
     ntp_.setSeal(nullptr);
     if (protocol_ == modGeneral::Protocol::Nts) {
@@ -183,9 +176,10 @@ void TimeClient::Winsock1_DataArrival(const timeproto::TimeReply& reply) {
 
 void TimeClient::ntpFinished(const ntp::ExchangeResult& result) {
     Outcome outcome;
+    ntp::HostPolicy& policy = policies_[attemptHost_];
     if (result.kind != ntp::ExchangeResult::Kind::Synchronised) {
-        if (result.kind == ntp::ExchangeResult::Kind::Kissed)
-            policies_[attemptHost_].kissed(result.kiss, monotonicNanos());
+        if (result.kind == ntp::ExchangeResult::Kind::Kissed) policy.kissed(result.kiss, monotonicNanos());
+        if (result.kind == ntp::ExchangeResult::Kind::NoReply) policy.unanswered(attemptStarted_);
         if (ntsSeal_ && result.kind == ntp::ExchangeResult::Kind::Refused)
             // Named by the address the replies came from (the key establishment may name another).
             outcome.status = QString::fromStdString(nts::refusalText(nts_.ntpServer().toStdString(), ntsSeal_->lastCheck()));
@@ -195,8 +189,10 @@ void TimeClient::ntpFinished(const ntp::ExchangeResult& result) {
         emit synced(outcome);
         return;
     }
-    const LocalDateTime received = localTimeOf(result.best.serverNanos, zone_);
     const std::int64_t offset = result.best.offsetNanos;
+    // The server's time now, not when its best sample came: a burst takes seconds.
+    policy.answered();
+    const LocalDateTime received = clocksync::localTimeOf(clock_.nowUnixNanos() + offset, zone_);
     outcome.measurement = ntptext::measurement(result, ntp_.seal());
     outcome.status = QStringLiteral("Synchronized with ") + attemptHost_ + QLatin1Char(' ') + outcome.measurement;
     outcome.lastSync = formatTimeOfDay(received);

@@ -33,9 +33,10 @@
 // without it through timedated's SetTime, which asks polkit; without either,
 // the direct attempt fails with the remedy in the status.
 //
-// NTP obeys the host's Kiss-o'-Death and the minimum poll interval: an
-// exchange asked for too early is put off until the host allows it, and a
-// host that said DENY or RSTR is not asked again.
+// NTP obeys the host's Kiss-o'-Death and the minimum poll interval, which
+// doubles while the host does not answer: an exchange asked for too early is
+// put off until the host allows it, and a host that said DENY or RSTR is not
+// asked again.
 #pragma once
 
 #include "clock.h"
@@ -127,4 +128,5 @@ private:
     QString attemptHost_;  // the host the attempt in flight was sent to
     quint16 port_ = 37;
     unsigned attempt_ = 0;  // answers of an older attempt are dropped
+    std::int64_t attemptStarted_ = 0;  // monotonic nanoseconds
 };

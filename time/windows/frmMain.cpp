@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -209,6 +210,12 @@ void frmMain::showInterval() {
 void frmMain::setStatus(const QString& text) {
     txtStatus->setText(text);
     txtStatus->setToolTip(text);
+    // A window does not grow by itself for a label that wraps onto more lines.
+    if (QLayout* grid = layout(); grid && grid->hasHeightForWidth()) {
+        grid->activate();
+        const int needed = grid->totalHeightForWidth(width());
+        if (needed > height()) resize(width(), needed);
+    }
 }
 
 void frmMain::setTrayTip(const QString& tip) {

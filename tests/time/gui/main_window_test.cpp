@@ -154,6 +154,16 @@ TEST_F(MainWindow, FailuresShowInTheStatusWithTheErrorIconAndTheScheduleGoesOn) 
     ASSERT_TRUE(waitForStatus());
     EXPECT_TRUE(w.txtStatus->text().startsWith("Error: 1, ")) << w.txtStatus->text().toStdString();
     EXPECT_TRUE(w.trayShowsErrorIcon());
+    // The whole message is on show, the server's time included, however long.
+    const QString longText = w.txtStatus->text() + QString(" and the rest of a long reason").repeated(6);
+    w.setStatus(longText);
+    w.show();
+    QTest::qWait(50);
+    EXPECT_TRUE(w.txtStatus->text().endsWith(QString("; the server's time is ") + formatTimeOfDay({2000, 1, 1, 0, 0, 0}) +
+                                             QString(" and the rest of a long reason").repeated(6)));
+    EXPECT_GE(w.txtStatus->height(), w.txtStatus->heightForWidth(w.txtStatus->width()));
+    EXPECT_GT(w.txtStatus->heightForWidth(w.txtStatus->width()), w.txtStatus->fontMetrics().height() * 2);
+    EXPECT_EQ(w.txtStatus->toolTip(), longText);
 
     // The next good reply brings the window's own icon back.
     clock.nextResult = {};

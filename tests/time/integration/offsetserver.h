@@ -70,6 +70,9 @@ public:
 private:
     static int bind(std::uint32_t host) {
         const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        // The kernel's arrival stamp: a busy machine may run this thread late.
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(host);
@@ -103,16 +106,31 @@ private:
             if (::poll(&p, 1, 20) <= 0) continue;
             unsigned char request[512];
             sockaddr_in from{};
-            socklen_t length = sizeof from;
-            const ssize_t n = ::recvfrom(fd_, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &length);
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+            iovec io{request, sizeof request};
+            msghdr message{};
+            message.msg_name = &from;
+            message.msg_namelen = sizeof from;
+            message.msg_iov = &io;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            const ssize_t n = ::recvmsg(fd_, &message, 0);
             if (n < 48) continue;
+            const socklen_t length = message.msg_namelen;
+            std::int64_t arrived = realNanos();
+            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+                if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+                timespec ts{};
+                std::memcpy(&ts, CMSG_DATA(c), sizeof ts);
+                arrived = static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+            }
             Behaviour b;
             {
                 std::lock_guard lock(mutex_);
                 b = behaviour_;
             }
             ++requests_;
-            const std::int64_t arrived = realNanos();
             wait(b.outNanos);
             unsigned char reply[48] = {};
             reply[0] = static_cast<unsigned char>((b.leap << 6) | (4 << 3) | 4);
@@ -121,7 +139,7 @@ private:
             for (int i = 0; i < 4; ++i) reply[12 + i] = static_cast<unsigned char>(b.referenceId >> (24 - 8 * i));
             std::memcpy(reply + 24, request + 40, 8);  // origin = the client's transmit
             if (b.forgeOrigin) reply[31] ^= 0x5A;
-            const std::int64_t stamped = realNanos();
+            const std::int64_t stamped = b.outNanos > 0 ? realNanos() : arrived;
             const std::int64_t received = stamped + b.offsetNanos;
             putStamp(reply + 16, received - 1000000000LL);  // reference: a second ago
             putStamp(reply + 32, received);

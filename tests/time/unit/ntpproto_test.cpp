@@ -187,6 +187,12 @@ TEST(NtpPolicy, RateBacksOffAndDenyStops) {
     EXPECT_EQ(policy.pollNanos(), 30 * kSecond);
     EXPECT_FALSE(policy.mayAsk(49 * kSecond));
     EXPECT_TRUE(policy.mayAsk(50 * kSecond));
+    // Silence backs off the same way; an answer brings the minimum back.
+    policy.unanswered(100 * kSecond);
+    EXPECT_EQ(policy.pollNanos(), 60 * kSecond);
+    EXPECT_FALSE(policy.mayAsk(159 * kSecond));
+    policy.answered();
+    EXPECT_EQ(policy.pollNanos(), ntp::HostPolicy::kMinimumPollNanos);
     for (int i = 0; i < 20; ++i) policy.kissed(ntp::Kiss::Rate, 0);
     EXPECT_EQ(policy.pollNanos(), ntp::HostPolicy::kMaximumPollNanos);
     policy.kissed(ntp::Kiss::Other, 0);
