@@ -14,7 +14,7 @@ run_packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-serialport-dev libgl-dev
   libx11-dev libxi-dev
-  libsodium-dev libcups2-dev
+  libsodium-dev libcups2-dev libssl-dev
   fonts-dejavu-core fonts-liberation2
 )
 test_packages=(
@@ -29,6 +29,7 @@ test_packages=(
   socat
   cups-daemon cups-client poppler-utils
   xdg-desktop-portal python3-dbus python3-gi dbus-bin libglib2.0-bin
+  openssl
 )
 
 # Every build honours CMAKE_BUILD_PARALLEL_LEVEL (cmake --build, the presets)

@@ -13,7 +13,7 @@ QString titleOf(modGeneral::Protocol protocol) {
 }  // namespace
 
 HostTest::HostTest(const TimeZone& zone, const Clock& clock, QObject* parent)
-    : QObject(parent), zone_(zone), clock_(clock), ntp_(clock) {
+    : QObject(parent), zone_(zone), clock_(clock), ntp_(clock), ntsNtp_(clock) {
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &HostTest::Timer1_Timer);
     connect(&Winsock1, &TimeRequest::replied, this, &HostTest::Winsock1_DataArrival);
@@ -23,6 +23,13 @@ HostTest::HostTest(const TimeZone& zone, const Clock& clock, QObject* parent)
         ntpProbe_.detail = errorStatus(error);
         probeDone(modGeneral::Protocol::Ntp);
     });
+    connect(&ntsKeys_, &NtsKeys::ready, this, &HostTest::ntsKeyed);
+    connect(&ntsKeys_, &NtsKeys::failed, this, &HostTest::ntsKeyFailed);
+    connect(&ntsNtp_, &NtpRequest::finished, this, &HostTest::ntsFinished);
+    connect(&ntsNtp_, &NtpRequest::failed, this, [this](const SocketErrorReport& error) {
+        ntsProbe_.detail = errorStatus(error);
+        probeDone(modGeneral::Protocol::Nts);
+    });
     grace_.setSingleShot(true);
     connect(&grace_, &QTimer::timeout, this, &HostTest::report);
     // A test is one look at the host: one request, not a burst.
@@ -30,6 +37,7 @@ HostTest::HostTest(const TimeZone& zone, const Clock& clock, QObject* parent)
     once.samples = 1;
     once.lastWaitMs = HostTest::kTimeoutTicks * 1000;
     ntp_.setOptions(once);
+    ntsNtp_.setOptions(once);
 }
 
 void HostTest::start(const QString& host) {
@@ -39,16 +47,39 @@ void HostTest::start(const QString& host) {
     running_ = true;
     time_ = {};
     ntpProbe_ = {};
+    ntsProbe_ = {};
     grace_.stop();
     Winsock1.start(host, port_ ? port_ : modGeneral::defaultPort(modGeneral::Protocol::Time));
     ntp_.start(host, port_ ? port_ : modGeneral::defaultPort(modGeneral::Protocol::Ntp));
+    // A fresh key establishment: the test reports what the server shows now.
+    ntsSeal_.reset();
+    ntsNtp_.setSeal(nullptr);
+    ntsKeys_.forget();
+    nts::KeSettings settings;
+    settings.host = host.toStdString();
+    settings.port = ntsPort_;
+    settings.caFile = ntsCaFile_.toStdString();
+    ntsKeys_.prepare(settings);
     Timer1.start();
 }
 
 void HostTest::stop() {
+    closeAll();
+    end();
+}
+
+void HostTest::closeAll() {
     Winsock1.close();
     ntp_.close();
-    end();
+    ntsNtp_.close();
+    // A key establishment still running is dropped when it ends.
+    ntsKeys_.forget();
+}
+
+const modGeneral::Protocol* HostTest::otherAnswered() {
+    for (const modGeneral::Protocol& p : modGeneral::kProtocols)
+        if (p != protocol_ && probe(p).answered) return &p;
+    return nullptr;
 }
 
 void HostTest::Timer1_Timer() {
@@ -58,15 +89,14 @@ void HostTest::Timer1_Timer() {
         setProgress(progress_ + 1);
         return;
     }
-    Winsock1.close();
-    ntp_.close();
     Timer1.stop();
-    // The other protocol may have answered in time: say so.
-    if (probe(protocol_ == modGeneral::Protocol::Time ? modGeneral::Protocol::Ntp : modGeneral::Protocol::Time).answered) {
-        time_.done = ntpProbe_.done = true;
+    // Another protocol may have answered in time: say so.
+    if (otherAnswered()) {
+        time_.done = ntpProbe_.done = ntsProbe_.done = true;
         report();
         return;
     }
+    closeAll();
     emit finished({QStringLiteral("Host not useable."), QStringLiteral("No or slow response from host."),
                    Dialogs::Icon::Warning, false});
     end();
@@ -95,10 +125,43 @@ void HostTest::ntpFinished(const ntp::ExchangeResult& result) {
     probeDone(modGeneral::Protocol::Ntp);
 }
 
+void HostTest::ntsKeyed() {
+    if (!running_) return;
+    ntsSeal_ = std::make_unique<nts::NtsSeal>(ntsKeys_.association());
+    ntsNtp_.setSeal(ntsSeal_.get());
+    ntsNtp_.start(ntsKeys_.ntpServer(), ntsKeys_.ntpPort());
+}
+
+void HostTest::ntsKeyFailed() {
+    ntsProbe_.detail = QString::fromStdString(nts::keFailureText(testHost_.toStdString(), ntsKeys_.state()));
+    probeDone(modGeneral::Protocol::Nts);
+}
+
+void HostTest::ntsFinished(const ntp::ExchangeResult& result) {
+    if (result.kind == ntp::ExchangeResult::Kind::Synchronised) {
+        ntsProbe_.answered = true;
+        const std::int64_t unixSeconds = result.best.serverNanos / ntp::kNanosPerSecond;
+        ntsProbe_.received = timeproto::dateTimeFromSeconds(
+            timeproto::localSeconds(unixSeconds + ntp::kUnixEpochIn1900, zone_.query()));
+        ntsProbe_.detail = ntptext::measurement(result, ntp::Seal{});
+    } else if (result.kind == ntp::ExchangeResult::Kind::Refused && ntsSeal_) {
+        ntsProbe_.detail =
+            QString::fromStdString(nts::refusalText(ntsKeys_.ntpServer().toStdString(), ntsSeal_->lastCheck()));
+    } else {
+        ntsProbe_.detail = ntptext::problem(result, ntsKeys_.ntpServer(), ntsKeys_.ntpPort());
+    }
+    probeDone(modGeneral::Protocol::Nts);
+}
+
+QString HostTest::ntsLines() const {
+    const nts::KeOutcome& keys = ntsKeys_.state();
+    return keys.ok() ? QStringLiteral("\r\n\r\n") + ntsHostReport(keys) : QString();
+}
+
 void HostTest::probeDone(modGeneral::Protocol protocol) {
     if (!running_) return;
     probe(protocol).done = true;
-    if (time_.done && ntpProbe_.done) {
+    if (time_.done && ntpProbe_.done && ntsProbe_.done) {
         grace_.stop();
         report();
     } else if (protocol == protocol_ && !grace_.isActive()) {
@@ -109,32 +172,31 @@ void HostTest::probeDone(modGeneral::Protocol protocol) {
 void HostTest::report() {
     if (!running_) return;
     Timer1.stop();
-    Winsock1.close();
-    ntp_.close();
+    const QString nts = ntsLines();
+    closeAll();
     const Probe& chosen = probe(protocol_);
-    const modGeneral::Protocol otherProtocol =
-        protocol_ == modGeneral::Protocol::Time ? modGeneral::Protocol::Ntp : modGeneral::Protocol::Time;
-    const Probe& other = probe(otherProtocol);
+    const modGeneral::Protocol* other = otherAnswered();
 
     QStringList answers;
     for (modGeneral::Protocol p : modGeneral::kProtocols) {
         const Probe& each = probe(p);
         if (!each.answered) continue;
-        answers << (p == modGeneral::Protocol::Ntp ? titleOf(p) + QLatin1Char(' ') + each.detail : titleOf(p));
+        answers << (p == modGeneral::Protocol::Time ? titleOf(p) : titleOf(p) + QLatin1Char(' ') + each.detail);
     }
     if (chosen.answered) {
         setProgress(kProgressMaximum);
         const QString text = QStringLiteral("Response from ") + testHost_ + QStringLiteral("\r\n\r\nDate:  ") +
                              formatLongDate(chosen.received) + QStringLiteral("\r\nTime:  ") +
                              formatTimeOfDay(chosen.received) + QStringLiteral("\r\n\r\nAnswers:  ") +
-                             answers.join(QStringLiteral(", "));
+                             answers.join(QStringLiteral(", ")) + nts;
         emit finished({QStringLiteral("Host validated."), text, Dialogs::Icon::Information, true});
     } else {
         setProgress(0);
         QString text = chosen.detail.isEmpty() ? QStringLiteral("No or slow response from host.") : chosen.detail;
-        if (other.answered)
+        text += nts;
+        if (other)
             text += QStringLiteral("\r\n\r\nThe host answers ") + answers.join(QStringLiteral(", ")) +
-                    QStringLiteral(": choose ") + titleOf(otherProtocol) + QStringLiteral(" to use it.");
+                    QStringLiteral(": choose ") + titleOf(*other) + QStringLiteral(" to use it.");
         emit finished({QStringLiteral("Host not useable."), text, Dialogs::Icon::Warning, false});
     }
     end();

@@ -11,12 +11,18 @@
 //   error      progress 0, "Host not useable.", warning,
 //              "Error: " + number + ", " + description
 //
-// The test asks the host by both protocols at once and says which it
+// The test asks the host by every protocol at once and says which it
 // answers: the chosen protocol's reply validates the host (its time is the
 // one shown), and a line "Answers:  " names every protocol that replied,
-// NTP with its offset and delay. Once the chosen protocol has had its say,
-// the other gets kGraceMs more. When the chosen one fails and the other
-// answers, the message says so.
+// NTP and NTS with their offset and delay. Once the chosen protocol has had
+// its say, the others get kGraceMs more. When the chosen one fails and
+// another answers, the message says so.
+//
+// NTS is a key establishment (fresh for each test) and one sealed request.
+// When the host offers it, its lines follow: "NTS: offered", the algorithm,
+// the certificate's subject and expiry. With NTS chosen, a host that does
+// not offer it, or not acceptably, is not useable and the message says why
+// ("NTS key establishment with <host> failed: certificate not trusted: ...").
 //
 // Tests drive the timer by calling Timer1_Timer() instead of waiting (they
 // may stop Timer1 first; the test stays running until it ends).
@@ -26,12 +32,16 @@
 #include "dialogs.h"
 #include "modGeneral.h"
 #include "ntprequest.h"
+#include "ntskeys.h"
+#include "ntsseal.h"
 #include "timerequest.h"
 #include "timezone.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <memory>
 
 class HostTest : public QObject {
     Q_OBJECT
@@ -52,6 +62,11 @@ public:
     // The stored Port, or 0: each protocol's own.
     void setRemotePort(quint16 port) { port_ = port; }
     void setProtocol(modGeneral::Protocol protocol) { protocol_ = protocol; }
+    // NTS: the key establishment port and trusted authorities (empty: the system's).
+    void setNts(quint16 kePort, const QString& caFile) {
+        ntsPort_ = kePort;
+        ntsCaFile_ = caFile;
+    }
     NtpRequest& ntpRequest() { return ntp_; }
 
     // Starts a test of `host` (counter 0, progress 0, timer on).
@@ -87,9 +102,23 @@ private:
     void Winsock1_DataArrival(const timeproto::TimeReply& reply);
     void Winsock1_Error(const SocketErrorReport& error);
     void ntpFinished(const ntp::ExchangeResult& result);
+    void ntsKeyed();
+    void ntsKeyFailed();
+    void ntsFinished(const ntp::ExchangeResult& result);
+    QString ntsLines() const;
     void probeDone(modGeneral::Protocol protocol);
     void report();
-    Probe& probe(modGeneral::Protocol protocol) { return protocol == modGeneral::Protocol::Time ? time_ : ntpProbe_; }
+    Probe& probe(modGeneral::Protocol protocol) {
+        switch (protocol) {
+        case modGeneral::Protocol::Time: return time_;
+        case modGeneral::Protocol::Ntp: return ntpProbe_;
+        case modGeneral::Protocol::Nts: break;
+        }
+        return ntsProbe_;
+    }
+    // A protocol other than the chosen one that answered, if any.
+    const modGeneral::Protocol* otherAnswered();
+    void closeAll();
     void setProgress(int value);
     void end();
 
@@ -97,8 +126,13 @@ private:
     const Clock& clock_;
     TimeRequest Winsock1;
     NtpRequest ntp_;
+    NtsKeys ntsKeys_;
+    NtpRequest ntsNtp_;
+    std::unique_ptr<nts::NtsSeal> ntsSeal_;
+    quint16 ntsPort_ = modGeneral::kNtsKePort;
+    QString ntsCaFile_;
     QTimer grace_;
-    Probe time_, ntpProbe_;
+    Probe time_, ntpProbe_, ntsProbe_;
     modGeneral::Protocol protocol_ = modGeneral::Protocol::Time;
     QString testHost_;
     bool running_ = false;

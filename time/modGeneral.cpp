@@ -7,6 +7,7 @@ namespace modGeneral {
 std::string_view protocolName(Protocol protocol) {
     switch (protocol) {
     case Protocol::Ntp: return "ntp";
+    case Protocol::Nts: return "nts";
     case Protocol::Time: break;
     }
     return "time";
@@ -15,6 +16,7 @@ std::string_view protocolName(Protocol protocol) {
 std::string_view protocolTitle(Protocol protocol) {
     switch (protocol) {
     case Protocol::Ntp: return "NTP";
+    case Protocol::Nts: return "NTS";
     case Protocol::Time: break;
     }
     return "Time Protocol";

@@ -16,21 +16,24 @@ inline constexpr std::int16_t kMinInterval = 1;
 inline constexpr std::int16_t kMaxInterval = 1440;
 inline constexpr std::uint16_t kTimePort = 37;
 inline constexpr std::uint16_t kNtpPort = 123;
+inline constexpr std::uint16_t kNtsKePort = 4460;
 
 // How the client asks its host. The store keeps the lower-case name; a store
 // without it means the Time Protocol.
 enum class Protocol {
     Time,  // "time": RFC 868 over TCP, whole seconds
     Ntp,   // "ntp": NTP client mode over UDP, offset and delay
+    Nts,   // "nts": NTP authenticated by Network Time Security (RFC 8915)
 };
-inline constexpr Protocol kProtocols[] = {Protocol::Time, Protocol::Ntp};
+inline constexpr Protocol kProtocols[] = {Protocol::Time, Protocol::Ntp, Protocol::Nts};
 
 std::string_view protocolName(Protocol protocol);
-// How the windows name it: "Time Protocol", "NTP".
+// How the windows name it: "Time Protocol", "NTP", "NTS".
 std::string_view protocolTitle(Protocol protocol);
 // The protocol of a stored name (case and blanks around it ignored).
 std::optional<Protocol> protocolFromName(std::string_view name);
-// The protocol's well-known port: 37 or 123.
+// The protocol's well-known port: 37 or 123 (NTS: its NTP port; the key
+// establishment server may name another).
 std::uint16_t defaultPort(Protocol protocol);
 
 struct State {
@@ -46,6 +49,8 @@ struct State {
     // Not written by default; read when present in the store.
     std::uint16_t port = 0;                // remote port of every exchange; 0: the protocol's own
     std::uint16_t serverPort = kTimePort;  // port the server listens on
+    std::uint16_t ntsPort = kNtsKePort;    // NTS key establishment port
+    std::string ntsCaFile;                 // NTS: trusted authorities (PEM); empty: the system's store
 };
 
 // The port every exchange goes to: the stored Port, else the protocol's own.

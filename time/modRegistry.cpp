@@ -35,6 +35,8 @@ T readNumber(const ProfileFile& store, const char* name, T fallback, long low, l
 void readPorts(const ProfileFile& store, modGeneral::State& state) {
     state.port = readNumber<std::uint16_t>(store, kPort, 0, 1, 65535);
     state.serverPort = readNumber<std::uint16_t>(store, kServerPort, modGeneral::kTimePort, 1, 65535);
+    state.ntsPort = readNumber<std::uint16_t>(store, kNtsPort, modGeneral::kNtsKePort, 1, 65535);
+    state.ntsCaFile = ReadSetting(store, kSettingsKey, kNtsCaFile).value_or("");
 }
 
 

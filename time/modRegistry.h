@@ -6,7 +6,8 @@
 //
 // Values: Version, Host, Interval, Minimize, ServerMode; Port and ServerPort
 // are read when present and never written by default; Protocol ("time" or
-// "ntp") is written on Apply, and a store without it means "time".
+// "ntp" or "nts") is written on Apply, and a store without it means "time";
+// NtsPort and NtsCaFile are read when present and never written.
 //
 // Failures are not reported (as the registry routines): a value that cannot
 // be written is simply missing at the next start, and a missing Version is a
@@ -34,6 +35,8 @@ inline constexpr char kServerMode[] = "ServerMode";
 inline constexpr char kPort[] = "Port";
 inline constexpr char kServerPort[] = "ServerPort";
 inline constexpr char kProtocol[] = "Protocol";
+inline constexpr char kNtsPort[] = "NtsPort";
+inline constexpr char kNtsCaFile[] = "NtsCaFile";
 
 // A public stratum-1 server that still answers the Time Protocol on port 37.
 inline constexpr char kDefaultHost[] = "time.nist.gov";

@@ -33,11 +33,16 @@ TimeClient::TimeClient(Clock& clock, const TimeZone& zone, QObject* parent)
     connect(&request_, &TimeRequest::failed, this, &TimeClient::Winsock1_Error);
     connect(&ntp_, &NtpRequest::finished, this, &TimeClient::ntpFinished);
     connect(&ntp_, &NtpRequest::failed, this, &TimeClient::Winsock1_Error);
+    connect(&nts_, &NtsKeys::ready, this, &TimeClient::ntsReady);
+    connect(&nts_, &NtsKeys::failed, this, &TimeClient::ntsFailed);
     putOff_.setSingleShot(true);
     connect(&putOff_, &QTimer::timeout, this, &TimeClient::BeginSync);
 }
 
-int TimeClient::state() const { return std::max({request_.state(), ntp_.state(), putOff_.isActive() ? 1 : 0}); }
+int TimeClient::state() const {
+    const int keying = nts_.isEstablishing() && ntsAttempt_ == attempt_ ? 1 : 0;
+    return std::max({request_.state(), ntp_.state(), putOff_.isActive() ? 1 : 0, keying});
+}
 
 void TimeClient::close() {
     ++attempt_;
@@ -69,7 +74,33 @@ void TimeClient::BeginSync() {
     }
     policy.asked(now);
     attemptStarted_ = now;
+    ntsSeal_.reset();
+    ntp_.setSeal(nullptr);
+    if (protocol_ == modGeneral::Protocol::Nts) {
+        ntsAttempt_ = attempt_;
+        nts::KeSettings settings;
+        settings.host = host_.toStdString();
+        settings.port = ntsPort_;
+        settings.caFile = ntsCaFile_.toStdString();
+        nts_.prepare(settings);
+        return;
+    }
     ntp_.start(host_, port_);
+}
+
+void TimeClient::ntsReady() {
+    if (ntsAttempt_ != attempt_ || protocol_ != modGeneral::Protocol::Nts) return;
+    ntsSeal_ = std::make_unique<nts::NtsSeal>(nts_.association());
+    ntp_.setSeal(ntsSeal_.get());
+    ntp_.start(nts_.ntpServer(), nts_.ntpPort());
+}
+
+void TimeClient::ntsFailed(const QString& reason) {
+    if (ntsAttempt_ != attempt_) return;
+    Outcome outcome;
+    outcome.status = reason;
+    outcome.errorIcon = true;
+    emit synced(outcome);
 }
 
 void TimeClient::emitIfCurrent(unsigned attempt, const Outcome& outcome) {
@@ -161,7 +192,11 @@ void TimeClient::ntpFinished(const ntp::ExchangeResult& result) {
     if (result.kind != ntp::ExchangeResult::Kind::Synchronised) {
         if (result.kind == ntp::ExchangeResult::Kind::Kissed) policy.kissed(result.kiss, monotonicNanos());
         if (result.kind == ntp::ExchangeResult::Kind::NoReply) policy.unanswered(attemptStarted_);
-        outcome.status = ntptext::problem(result, attemptHost_, port_);
+        if (ntsSeal_ && result.kind == ntp::ExchangeResult::Kind::Refused)
+            // Named by the address the replies came from (the key establishment may name another).
+            outcome.status = QString::fromStdString(nts::refusalText(nts_.ntpServer().toStdString(), ntsSeal_->lastCheck()));
+        else
+            outcome.status = ntptext::problem(result, attemptHost_, ntsSeal_ ? nts_.ntpPort() : port_);
         outcome.errorIcon = true;
         emit synced(outcome);
         return;

@@ -15,6 +15,18 @@
 //                    "Error: " + errno + ", " + what failed and the remedy +
 //                    "; the server's time is " + the received time, picIcon
 //   NTP without a time (kiss, unsynchronised, no reply): one line why, picIcon
+//   NTS reply        as NTP, the measurement "(NTS, offset …, delay …)"
+//   NTS key establishment failed
+//                    "NTS key establishment with " + host + " failed: " + why
+//                    (certificate not trusted, name mismatch, no common
+//                    algorithm, the server's error record, ...), picIcon
+//   NTS replies not authentic
+//                    "unauthenticated reply refused from " + NTP server + " ("
+//                    + why + ")", picIcon; the clock is left alone
+//
+// With NTS chosen nothing falls back to plain NTP or the Time Protocol: a
+// failure is reported as such. Key establishment (on a worker thread) runs
+// when no cookies are held; its server names the NTP server and port.
 //
 // Setting the clock: with CAP_SYS_TIME directly (a Time Protocol reply as
 // date then time; NTP steps when the offset is 1 s or more and slews below);
@@ -31,6 +43,8 @@
 #include "clocksync.h"
 #include "modGeneral.h"
 #include "ntprequest.h"
+#include "ntskeys.h"
+#include "ntsseal.h"
 #include "timerequest.h"
 #include "timezone.h"
 
@@ -39,6 +53,7 @@
 #include <QTimer>
 
 #include <map>
+#include <memory>
 
 class TimeDate;
 
@@ -61,6 +76,12 @@ public:
     quint16 remotePort() const { return port_; }
     void setProtocol(modGeneral::Protocol protocol) { protocol_ = protocol; }
     modGeneral::Protocol protocol() const { return protocol_; }
+    // NTS: the key establishment port and the trusted authorities (empty:
+    // the system's store).
+    void setNts(quint16 kePort, const QString& caFile) {
+        ntsPort_ = kePort;
+        ntsCaFile_ = caFile;
+    }
     // The system's time service; nullptr (the default): none is asked.
     void setTimeDate(TimeDate* timeDate) { timeDate_ = timeDate; }
     // The NTP exchange, for its options and seal.
@@ -83,6 +104,8 @@ private:
     void Winsock1_DataArrival(const timeproto::TimeReply& reply);
     void Winsock1_Error(const SocketErrorReport& error);
     void ntpFinished(const ntp::ExchangeResult& result);
+    void ntsReady();
+    void ntsFailed(const QString& reason);
     // Which way the clock may be set, asked afresh before each setting.
     void route(std::function<void(Route)> then);
     void finishSetting(const Status& status, Outcome outcome, const LocalDateTime& received);
@@ -93,6 +116,11 @@ private:
     TimeDate* timeDate_ = nullptr;
     TimeRequest request_;
     NtpRequest ntp_;
+    NtsKeys nts_;
+    std::unique_ptr<nts::NtsSeal> ntsSeal_;  // the seal of the exchange in flight, NTS only
+    quint16 ntsPort_ = modGeneral::kNtsKePort;
+    QString ntsCaFile_;
+    unsigned ntsAttempt_ = 0;  // the attempt the key establishment serves
     QTimer putOff_;  // an exchange waiting for the host's poll interval
     std::map<QString, ntp::HostPolicy> policies_;
     modGeneral::Protocol protocol_ = modGeneral::Protocol::Time;

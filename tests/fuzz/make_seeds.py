@@ -69,6 +69,35 @@ put("reply", "top-bit-clear", b"\x7f\xff\xff\xff" + b"\xff" * 24)
 put("reply", "year-2026", struct.pack(">I", 3976000000) + b"\x10" * 24)
 
 
+# NTS key establishment answers: 16-bit type (top bit critical), 16-bit
+# length, body; End of Message last.
+def ke(rtype, body=b"", critical=False):
+    return struct.pack(">HH", rtype | (0x8000 if critical else 0), len(body)) + body
+
+
+eom = ke(0, critical=True)
+put("ntske", "accepted", ke(1, b"\0\0", True) + ke(4, b"\0\x0f") + ke(5, b"\xc0" * 64) * 2
+    + ke(7, b"\x01\x7b") + ke(6, b"ntp.example.org") + eom)
+put("ntske", "error", ke(2, b"\0\x01", True) + eom)
+put("ntske", "other-algorithm", ke(1, b"\0\0", True) + ke(4, b"\0\x1e") + ke(5, b"x" * 16) + eom)
+put("ntske", "cut", (ke(1, b"\0\0", True) + ke(4, b"\0\x0f"))[:7])
+
+
+# NTP replies with NTS fields: 48-byte header, then fields of a 16-bit type,
+# a 16-bit length counting the whole field, and a body padded to 4 bytes.
+def field(ftype, body):
+    body += b"\0" * (-len(body) % 4)
+    return struct.pack(">HH", ftype, 4 + len(body)) + body
+
+
+header = bytes([0x24, 1, 0, 0]) + b"\0" * 8 + b"LOCL" + b"\0" * 32
+authenticator = field(0x0404, struct.pack(">HH", 16, 16 + 68) + b"\x11" * 16 + b"\x22" * 84)
+put("ntsfields", "reply", header + field(0x0104, b"\0" * 32) + authenticator)
+put("ntsfields", "nak", bytes([0x24, 0, 0, 0]) + b"\0" * 8 + b"NTSN" + b"\0" * 32 + field(0x0104, b"\0" * 32))
+put("ntsfields", "no-authenticator", header + field(0x0104, b"\0" * 32) + field(0x0204, b"\xc0" * 64))
+put("ntsfields", "overlong", header + struct.pack(">HH", 0x0404, 400) + b"\0" * 12)
+
+
 # NTP replies to the target's fixed cookie: a header, then extension fields.
 def ntp_reply(leap, stratum, refid, xmit_offset=1000, cookie=0x0102030405060708, t=0xEC000000 << 32):
     return struct.pack(">BBbbIII", (leap << 6) | (4 << 3) | 4, stratum, 0, -20, 0, 0, refid) + struct.pack(

@@ -149,6 +149,7 @@ void frmMain::Form_Load() {
     Winsock1.setRemoteHost(QString::fromStdString(general.currentHost));
     Winsock1.setRemotePort(modGeneral::remotePort(general));
     Winsock1.setProtocol(general.protocol);
+    Winsock1.setNts(general.ntsPort, QString::fromStdString(general.ntsCaFile));
     Winsock1.setTimeDate(services.timeDate);
 
     showHost();

@@ -180,6 +180,7 @@ void frmSettings::buildControls() {
 void frmSettings::Form_Load() {
     const modGeneral::State& general = main_.general;
     hostTest.setRemotePort(general.port);
+    hostTest.setNts(general.ntsPort, QString::fromStdString(general.ntsCaFile));
     cboProtocol->setCurrentIndex(cboProtocol->findData(QString::fromLatin1(modGeneral::protocolName(general.protocol).data())));
     lblTimeZone->setText(QString::fromStdString(timeproto::timeZoneDescription(main_.services.timeZone.query().bias)));
 
@@ -285,6 +286,7 @@ void frmSettings::ApplyOptions() {
     TimeClient& client = main_.Winsock1;
     client.setProtocol(general.protocol);
     client.setRemotePort(modGeneral::remotePort(general));
+    client.setNts(general.ntsPort, QString::fromStdString(general.ntsCaFile));
     if (!main_.Timer1.isActive()) {
         client.setRemoteHost(host);
         if (client.state() > 0) client.BeginSync();  // redo the exchange in flight with the new host

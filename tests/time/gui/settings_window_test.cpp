@@ -160,7 +160,7 @@ TEST_F(SettingsWindow, ApplyWhileStoppedStoresAndUpdatesTheMainWindowWithoutAnEx
 
 TEST_F(SettingsWindow, TheProtocolIsChosenBesideTheHostAndStoredOnApply) {
     frmSettings& s = open();
-    ASSERT_EQ(s.cboProtocol->count(), 2);
+    ASSERT_EQ(s.cboProtocol->count(), 3);  // Time Protocol, NTP, NTS
     EXPECT_EQ(s.cboProtocol->currentText(), "Time Protocol");  // a store without the value
     s.cboProtocol->setCurrentIndex(s.cboProtocol->findText("NTP"));
     EXPECT_TRUE(s.cmdApply->isEnabled());

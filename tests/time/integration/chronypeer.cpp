@@ -44,13 +44,14 @@ std::uint16_t freeLoopbackUdpPort() {
     return port;
 }
 
-bool askNtp(std::uint16_t port, unsigned char (&reply)[48], int timeoutMs) {
+bool askNtp(std::uint16_t port, unsigned char (&reply)[48], int timeoutMs, const std::string& address) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     unsigned char request[48] = {0x23};
     request[47] = 1;  // a transmit timestamp that is not zero
-    sockaddr_in address = loopback(port);
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+    sockaddr_in to = loopback(port);
+    ::inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
               ::send(fd, request, sizeof request, 0) == static_cast<ssize_t>(sizeof request);
     if (ok) {
         pollfd p{fd, POLLIN, 0};
@@ -86,7 +87,7 @@ bool ChronyPeer::startOnce(std::string& error, const Options& options) {
     {
         std::ofstream out(conf);
         out << "port " << port_ << "\n"
-            << "bindaddress 127.0.0.1\n"
+            << "bindaddress " << options.address << "\n"
                "cmdport 0\n"
                "allow 127.0.0.1\n"
             << (options.synchronised ? "local stratum 3\n" : "")
@@ -118,7 +119,7 @@ bool ChronyPeer::startOnce(std::string& error, const Options& options) {
     const auto deadline = Steady::now() + std::chrono::seconds(20);
     while (Steady::now() < deadline) {
         unsigned char reply[48];
-        if (askNtp(port_, reply, 200)) return true;
+        if (askNtp(port_, reply, 200, options.address)) return true;
         if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
             pid_ = -1;
             break;

@@ -17,6 +17,7 @@ public:
     struct Options {
         bool synchronised = true;  // a "local" line: chrony serves its own clock at stratum 3
         std::string extra;         // more configuration lines ("ratelimit ...")
+        std::string address = "127.0.0.1";  // where it listens (any loopback address)
     };
 
     ChronyPeer() = default;
@@ -47,6 +48,7 @@ private:
 // A port on 127.0.0.1 that was free for UDP a moment ago.
 std::uint16_t freeLoopbackUdpPort();
 
-// One plain NTP client request to 127.0.0.1:`port`; true when a 48-byte
+// One plain NTP client request to `address`:`port`; true when a 48-byte
 // answer came back within `timeoutMs`, its first bytes in `reply`.
-bool askNtp(std::uint16_t port, unsigned char (&reply)[48], int timeoutMs = 1000);
+bool askNtp(std::uint16_t port, unsigned char (&reply)[48], int timeoutMs = 1000,
+            const std::string& address = "127.0.0.1");

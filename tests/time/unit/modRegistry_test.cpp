@@ -149,6 +149,7 @@ TEST_F(SettingsStore, ProtocolChoosesThePortUnlessPortIsStored) {
         {nullptr, modGeneral::Protocol::Time, 37},  // a store from before the choice
         {"time", modGeneral::Protocol::Time, 37},
         {" NTP ", modGeneral::Protocol::Ntp, 123},
+        {"nts", modGeneral::Protocol::Nts, 123},
         {"sntp", modGeneral::Protocol::Time, 37},  // unknown: the default
     };
     for (const Case& c : cases) {
@@ -162,6 +163,13 @@ TEST_F(SettingsStore, ProtocolChoosesThePortUnlessPortIsStored) {
     modGeneral::State state;
     LoadSettings(store, state);
     EXPECT_EQ(modGeneral::remotePort(state), 10123);
+    EXPECT_EQ(state.ntsPort, 4460);
+    EXPECT_EQ(state.ntsCaFile, "");
+    put(kNtsPort, "14460");
+    put(kNtsCaFile, "/etc/kelmar/test-ca.pem");
+    LoadSettings(store, state);
+    EXPECT_EQ(state.ntsPort, 14460);
+    EXPECT_EQ(state.ntsCaFile, "/etc/kelmar/test-ca.pem");
 }
 
 TEST_F(SettingsStore, SaveSaysWhenTheStoreCannotBeWritten) {

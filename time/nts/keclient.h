@@ -1,0 +1,54 @@
+// NTS key establishment (RFC 8915 section 4) as a client: TLS 1.3 with ALPN
+// "ntske/1", the server's certificate checked against the trust store and
+// the host name (or address), the request, the answer, and the two keys from
+// the TLS exporter. Blocking, with a time-out on every step: callers run it
+// off the user-interface thread.
+#pragma once
+
+#include "session.h"
+
+#include <cstdint>
+#include <string>
+
+namespace nts {
+
+constexpr std::uint16_t kDefaultKePort = 4460;
+constexpr std::uint16_t kDefaultNtpPort = 123;
+
+struct KeSettings {
+    std::string host;
+    std::uint16_t port = kDefaultKePort;
+    // Empty: the system's trust store. Otherwise a PEM file of the only
+    // authorities trusted.
+    std::string caFile;
+    int timeoutMs = 5000;
+};
+
+enum class KeFailure {
+    None,
+    Connect,                // no connection (refused, unreachable, unknown host)
+    Timeout,                // no answer in time
+    CertificateNotTrusted,  // the chain does not lead to a trusted authority
+    NameMismatch,           // the certificate is for another name
+    Handshake,              // TLS failed otherwise, or no "ntske/1"
+    NoCommonAlgorithm,
+    ServerError,            // the server's Error record
+    Malformed,              // an answer that breaks the rules
+};
+
+struct KeOutcome {
+    KeFailure failure = KeFailure::None;
+    std::string reason;  // one line, for the status line and the host test
+    CookieJar jar;
+    std::string ntpServer;  // where the NTP requests go
+    std::uint16_t ntpPort = kDefaultNtpPort;
+    std::string algorithm;    // "AEAD_AES_SIV_CMAC_256"
+    std::string certSubject;  // e.g. "CN=time.example.org"
+    std::string certExpiry;   // "2027-12-24 16:00:00 UTC"
+
+    bool ok() const { return failure == KeFailure::None; }
+};
+
+KeOutcome establishKeys(const KeSettings& settings);
+
+}  // namespace nts
