@@ -14,6 +14,14 @@
 
 class Book {
 public:
+    Book() { listFromEntries(); }
+    // A copy lists its own entries and tells no observer.
+    Book(const Book& other) : entries_(other.entries_), names_(other.names_) {
+        listFromEntries();
+        names_.setObserver(nullptr);
+    }
+    Book& operator=(const Book&) = delete;
+
     int size() const { return static_cast<int>(entries_.size()); }
     bool empty() const { return entries_.empty(); }
     const Entry& at(int index) const { return entries_[static_cast<std::size_t>(index)]; }
@@ -58,6 +66,7 @@ public:
     std::vector<int> SortByLastName();
 
 private:
+    void listFromEntries();
     std::vector<Entry> entries_;
     NamesList names_;
 };

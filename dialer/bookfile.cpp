@@ -4,7 +4,9 @@
 #include "filecoding.h"
 #include "safefile.h"
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -12,29 +14,17 @@ namespace {
 
 int readLength(std::string_view bytes, std::size_t at) { return filecoding::readInt16(bytes, at); }
 
-// Most fields are plain ASCII, which needs no conversion.
-void setText(FieldText& field, std::string_view bytes) {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            field = cp1252::toUtf8(bytes);
-            return;
-        }
-    field = bytes;
-}
-
-// Entries that follow each other's lengths through the file, so memory is
-// reserved once; a file that is not a book costs no more than its entries.
-std::size_t countEntries(std::string_view bytes) {
-    std::size_t count = 0, at = 0;
-    for (;;) {
-        for (int f = 0; f < kFieldCount; ++f) {
-            if (bytes.size() - at < 2) return count;
-            const int length = readLength(bytes, at);
-            if (length < 0 || static_cast<std::size_t>(length) > bytes.size() - at - 2) return count;
-            at += 2 + static_cast<std::size_t>(length);
-        }
-        ++count;
+bool plainAscii(std::string_view bytes) {
+    // Eight bytes at a time: any top bit set is a byte from 0x80 up.
+    std::size_t at = 0;
+    std::uint64_t high = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        high |= word;
     }
+    for (; at < bytes.size(); ++at) high |= static_cast<unsigned char>(bytes[at]);
+    return (high & 0x8080808080808080ull) == 0;
 }
 
 std::string entryName(const Entry& e) {
@@ -49,18 +39,27 @@ std::string BackupPath(std::string_view bookPath) { return filecoding::backupPat
 LoadResult DecodeBook(std::string_view bytes, Book& book) {
     LoadResult result;
     std::vector<Entry> entries;
-    entries.reserve(countEntries(bytes) + 1);
+    // No entry is shorter than 36 bytes: one reservation, trimmed at the
+    // end, and a file that is not a book costs no more than its size.
+    entries.reserve(bytes.size() / (2 * kFieldCount) + 1);
     bool partial = false;  // the last of `entries` is the broken one
     auto damaged = [&](std::size_t where, const char* what) {
         result.damaged = true;
         result.damageAt = where;
         result.status = Status::failure(EBADMSG, std::string(what) + " entry " + std::to_string(entries.size() + 1));
     };
+    // Plain ASCII texts are taken straight from the file; the others are
+    // converted into `converted`, and the entry takes them all in one block.
+    std::string converted;
     std::size_t at = 0;
     while (at < bytes.size() && result.ok()) {
-        Entry entry;
-        bool complete = false, anyText = false;
-        for (int f = 0; f < kFieldCount; ++f) {
+        std::array<std::string_view, kFieldCount> texts;
+        std::array<std::size_t, kFieldCount> convertedAt;
+        std::uint32_t toConvert = 0;  // a bit per field
+        converted.clear();
+        bool anyText = false;
+        std::size_t read = 0, filled = 0;  // fields read whole, and read at all
+        for (std::size_t f = 0; f < kFieldCount; ++f) {
             if (bytes.size() - at < 2) {
                 damaged(at, "the file ends inside");
                 break;
@@ -72,20 +71,36 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
             }
             const std::size_t text = at + 2;
             const std::size_t available = std::min<std::size_t>(length, bytes.size() - text);
-            setText(entry.field(kFileOrder[static_cast<std::size_t>(f)]), bytes.substr(text, available));
+            texts[f] = bytes.substr(text, available);
+            if (!plainAscii(texts[f])) {
+                convertedAt[f] = converted.size();
+                cp1252::appendUtf8(converted, texts[f]);
+                texts[f] = std::string_view(converted.data() + convertedAt[f], converted.size() - convertedAt[f]);
+                toConvert |= 1u << f;
+            }
+            filled = f + 1;
             anyText = anyText || available > 0;
             if (available < static_cast<std::size_t>(length)) {
                 damaged(at, "the file ends inside");
                 break;
             }
             at = text + available;
-            complete = f == kFieldCount - 1;
+            read = f + 1;
         }
+        const bool complete = read == kFieldCount;
         // What was read of a broken entry is kept (unlisted) so the next
         // save does not lose it; an entry with no text at all is not.
-        if (complete || anyText) entries.push_back(std::move(entry));
+        if (complete || anyText) {
+            // `converted` may have moved while it grew.
+            for (std::size_t f = 0; f < kFieldCount; ++f)
+                if (toConvert & (1u << f))
+                    texts[f] = std::string_view(converted).substr(convertedAt[f], texts[f].size());
+            for (std::size_t f = filled; f < kFieldCount; ++f) texts[f] = {};  // the fields the file lacks
+            entries.push_back(Entry::fromFileOrder(texts));
+        }
         partial = !complete && anyText;
     }
+    entries.shrink_to_fit();
     const std::size_t listed = entries.size() - (partial ? 1 : 0);
     result.listed = static_cast<int>(listed);
     book.assign(std::move(entries), listed);
@@ -109,20 +124,25 @@ Status EncodeBook(const Book& book, std::string& bytes) {
     bytes.clear();
     std::size_t estimate = 0;
     for (const Entry& e : book.entries())
-        for (Field f : kFileOrder) estimate += 2 + e.field(f).size();
+        for (Field f : kFileOrder) estimate += 2 + e.text(f).size();
     bytes.reserve(estimate);
     for (const Entry& e : book.entries()) {
         if (e.Deleted != 0) continue;
         for (Field f : kFileOrder) {
-            const std::optional<std::string> text = cp1252::fromUtf8(e.field(f));
             const auto problem = [&](int code, const char* what) {
                 return Status::failure(code, "The " + std::string(FieldLabel(f)) + " field of " + entryName(e) + what);
             };
-            if (!text) return problem(EILSEQ, " holds a character that the book file cannot store.");
-            if (text->size() > static_cast<std::size_t>(kMaxFieldLength))
+            // The length goes in front once the text is written.
+            const std::size_t lengthAt = bytes.size();
+            filecoding::appendInt16(bytes, 0);
+            const std::string_view text = e.text(f);
+            if (plainAscii(text)) bytes += text;  // the same in both codings
+            else if (!cp1252::appendFromUtf8(bytes, text))
+                return problem(EILSEQ, " holds a character that the book file cannot store.");
+            const std::size_t length = bytes.size() - lengthAt - 2;
+            if (length > static_cast<std::size_t>(kMaxFieldLength))
                 return problem(EOVERFLOW, " is longer than 32,767 characters.");
-            filecoding::appendInt16(bytes, static_cast<std::int16_t>(text->size()));
-            bytes += *text;
+            filecoding::writeInt16(bytes, lengthAt, static_cast<std::int16_t>(length));
         }
     }
     return {};

@@ -3,78 +3,124 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <utility>
 #include <ostream>
+#include <string>
 
 namespace {
 
-// Members in declaration order, so a Field is an index into this table.
-constexpr std::array<FieldText Entry::*, kFieldCount> kMembers = {
-    &Entry::LastName, &Entry::FirstName, &Entry::Address1, &Entry::Address2, &Entry::City,
-    &Entry::State, &Entry::Postcode, &Entry::Country, &Entry::WorkPhone, &Entry::HomePhone,
-    &Entry::Email, &Entry::Web, &Entry::Cell, &Entry::Pager, &Entry::Custom1, &Entry::Custom2,
-    &Entry::Custom3, &Entry::Comments,
-};
+// Each field's storage slot: its place in the file order.
+constexpr std::array<int, kFieldCount> kSlotOf = [] {
+    std::array<int, kFieldCount> slots{};
+    for (int s = 0; s < kFieldCount; ++s) slots[static_cast<std::size_t>(kFileOrder[static_cast<std::size_t>(s)])] = s;
+    return slots;
+}();
 
 constexpr std::array<std::string_view, kFieldCount> kLabels = {
     "Lastname", "First Name", "Address 1", "Address 2", "City", "State", "Zip/Area", "Country",
     "Work", "Home", "Email", "www", "Mobile", "Fax", "Custom 1", "Custom 2", "Custom 3", "Comments",
 };
 
+int slotOf(Field f) { return kSlotOf[static_cast<std::size_t>(f)]; }
+
 }  // namespace
+
+std::ostream& streamFieldText(std::ostream& out, std::string_view text) { return out << text; }
 
 std::string_view FieldLabel(Field f) { return kLabels[static_cast<std::size_t>(f)]; }
 
-FieldText& Entry::field(Field f) { return this->*kMembers[static_cast<std::size_t>(f)]; }
-
-const FieldText& Entry::field(Field f) const {
-    return this->*kMembers[static_cast<std::size_t>(f)];
+Entry::Entry(const Entry& other) : Deleted(other.Deleted) {
+    if (!other.block_) return;
+    const std::size_t bytes = other.block_->bytes();
+    block_ = static_cast<Block*>(std::malloc(bytes));
+    if (!block_) throw std::bad_alloc();
+    std::memcpy(block_, other.block_, bytes);
 }
 
-FieldText::~FieldText() { std::free(block_); }
-
-FieldText& FieldText::assign(std::string_view text) {
-    if (text.empty()) {
-        std::free(block_);
-        block_ = nullptr;
-        return *this;
-    }
-    if (block_ && text.data() >= block_->text() && text.data() <= block_->text() + block_->size) {
-        // Part of our own text: keep the block, move the part to its front.
-        std::memmove(block_->text(), text.data(), text.size());
-    } else {
-        void* grown = std::realloc(block_, sizeof(Block) + text.size() + 1);
-        if (!grown) throw std::bad_alloc();
-        block_ = static_cast<Block*>(grown);
-        std::memcpy(block_->text(), text.data(), text.size());
-    }
-    block_->size = static_cast<std::uint32_t>(text.size());
-    block_->text()[text.size()] = '\0';
+Entry& Entry::operator=(const Entry& other) {
+    if (this != &other) *this = Entry(other);
     return *this;
 }
 
-FieldText& FieldText::operator+=(std::string_view more) {
-    if (more.empty()) return *this;
-    if (!block_) return assign(more);
-    const std::size_t old = block_->size;
-    const bool ownText = more.data() >= block_->text() && more.data() <= block_->text() + old;
-    const std::size_t from = ownText ? static_cast<std::size_t>(more.data() - block_->text()) : 0;
-    void* grown = std::realloc(block_, sizeof(Block) + old + more.size() + 1);
-    if (!grown) throw std::bad_alloc();
-    block_ = static_cast<Block*>(grown);
-    std::memmove(block_->text() + old, ownText ? block_->text() + from : more.data(), more.size());
-    block_->size = static_cast<std::uint32_t>(old + more.size());
-    block_->text()[block_->size] = '\0';
+Entry& Entry::operator=(Entry&& other) noexcept {
+    std::swap(block_, other.block_);
+    Deleted = other.Deleted;
     return *this;
 }
 
-std::ostream& operator<<(std::ostream& out, const FieldText& text) { return out << text.view(); }
+Entry::~Entry() { std::free(block_); }
+
+std::string_view Entry::text(Field f) const {
+    if (!block_) return std::string_view("", 0);  // c_str() stays a valid text
+    const int s = slotOf(f);
+    const std::uint32_t from = s == 0 ? 0 : block_->end[s - 1] + 1;
+    return {block_->text() + from, block_->end[s] - from};
+}
+
+Entry Entry::fromFileOrder(const std::array<std::string_view, kFieldCount>& texts) {
+    Entry entry;
+    std::size_t total = 0;
+    for (std::string_view t : texts) total += t.size();
+    if (total == 0) return entry;
+    total += kFieldCount;  // the NULs
+    auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + total));
+    if (!block) throw std::bad_alloc();
+    char* out = block->text();
+    std::uint32_t at = 0;
+    for (int s = 0; s < kFieldCount; ++s) {
+        const std::string_view t = texts[static_cast<std::size_t>(s)];
+        std::memcpy(out + at, t.data(), t.size());
+        at += static_cast<std::uint32_t>(t.size());
+        out[at] = '\0';
+        block->end[s] = at++;
+    }
+    entry.block_ = block;
+    return entry;
+}
+
+void Entry::set(Field f, std::string_view text) {
+    const std::string_view old = this->text(f);
+    if (old == text) return;
+    std::array<std::string_view, kFieldCount> texts;
+    for (std::size_t s = 0; s < kFieldCount; ++s) texts[s] = this->text(kFileOrder[s]);
+    // The new text may be part of this entry's own block, which is replaced.
+    std::string copy;
+    if (block_ && text.data() >= block_->text() && text.data() < block_->text() + block_->end[kFieldCount - 1] + 1) {
+        copy.assign(text);
+        text = copy;
+    }
+    texts[static_cast<std::size_t>(slotOf(f))] = text;
+    Entry rebuilt = fromFileOrder(texts);
+    std::swap(block_, rebuilt.block_);
+}
+
+bool Entry::operator==(const Entry& other) const {
+    if (Deleted != other.Deleted) return false;
+    if (!block_ || !other.block_) return block_ == other.block_;
+    const std::size_t bytes = block_->bytes();
+    return bytes == other.block_->bytes() && std::memcmp(block_, other.block_, bytes) == 0;
+}
+
+FieldRef& FieldRef::operator=(std::string_view text) {
+    entry_->set(field_, text);
+    return *this;
+}
+
+FieldRef& FieldRef::operator+=(std::string_view more) {
+    if (!more.empty()) entry_->set(field_, std::string(text()) += more);
+    return *this;
+}
+
+void ListText(const Entry& entry, std::string& out) {
+    const std::string_view last = entry.text(Field::LastName), first = entry.text(Field::FirstName);
+    out.clear();
+    out.reserve(last.size() + 1 + first.size());
+    out += last;
+    out += ' ';
+    out += first;
+}
 
 std::string ListText(const Entry& entry) {
     std::string text;
-    text.reserve(entry.LastName.size() + 1 + entry.FirstName.size());
-    text += entry.LastName.view();
-    text += ' ';
-    text += entry.FirstName.view();
+    ListText(entry, text);
     return text;
 }

@@ -34,16 +34,39 @@ int encodeCodePoint(char32_t cp) {
 std::string toUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (unsigned char b : bytes) {
-        if (b < 0x80) out += static_cast<char>(b);
-        else utf8::append(out, decodeByte(b));
-    }
+    appendUtf8(out, bytes);
     return out;
+}
+
+void appendUtf8(std::string& out, std::string_view bytes) {
+    // Room for the longest form (three bytes each), trimmed after.
+    const std::size_t from = out.size();
+    out.resize(from + bytes.size() * 3);
+    char* o = out.data() + from;
+    for (unsigned char b : bytes) {
+        const char32_t cp = decodeByte(b);
+        if (cp < 0x80) {
+            *o++ = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (cp >> 6));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *o++ = static_cast<char>(0xE0 | (cp >> 12));
+            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 std::optional<std::string> fromUtf8(std::string_view s) {
     std::string out;
     out.reserve(s.size());
+    if (!appendFromUtf8(out, s)) return std::nullopt;
+    return out;
+}
+
+bool appendFromUtf8(std::string& out, std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
@@ -53,10 +76,10 @@ std::optional<std::string> fromUtf8(std::string_view s) {
         }
         const std::optional<char32_t> cp = utf8::next(s, i);
         const int b = cp ? encodeCodePoint(*cp) : -1;
-        if (b < 0) return std::nullopt;
+        if (b < 0) return false;
         out += static_cast<char>(b);
     }
-    return out;
+    return true;
 }
 
 bool canEncode(char32_t codePoint) { return encodeCodePoint(codePoint) >= 0; }

@@ -7,11 +7,6 @@
 
 namespace filecoding {
 
-std::int16_t readInt16(std::string_view bytes, std::size_t at) {
-    const auto lo = static_cast<unsigned char>(bytes[at]);
-    const auto hi = static_cast<unsigned char>(bytes[at + 1]);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
-}
 
 void writeInt16(std::string& bytes, std::size_t at, std::int16_t value) {
     const auto u = static_cast<std::uint16_t>(value);

@@ -49,22 +49,22 @@ const Book& bigBook() {
         std::vector<Entry> entries;
         for (int i = 0; i < kEntries; ++i) {
             Entry e;
-            e.LastName = word(rng, 3, 10);
-            e.FirstName = word(rng, 3, 8);
-            e.Address1 = digits(rng, 2) + " " + word(rng, 4, 9);
-            e.Address2 = sometimes(rng, 0.2, "Flat " + digits(rng, 1));
-            e.City = word(rng, 4, 8);
-            e.State = sometimes(rng, 0.5, word(rng, 2, 3));
-            e.Postcode = digits(rng, 5);
-            e.Country = sometimes(rng, 0.3, word(rng, 3, 8));
-            e.WorkPhone = sometimes(rng, 0.3, digits(rng, 10));
-            e.HomePhone = sometimes(rng, 0.5, digits(rng, 10));
-            e.Email = sometimes(rng, 0.3, word(rng, 3, 7) + "@" + word(rng, 4, 7) + ".com");
-            e.Web = sometimes(rng, 0.1, "www." + word(rng, 4, 10) + ".com");
-            e.Cell = sometimes(rng, 0.3, digits(rng, 11));
-            e.Pager = sometimes(rng, 0.05, digits(rng, 10));
-            e.Custom1 = sometimes(rng, 0.1, word(rng, 3, 10));
-            e.Comments = sometimes(rng, 0.1, word(rng, 5, 25));
+            e.field(Field::LastName) = word(rng, 3, 10);
+            e.field(Field::FirstName) = word(rng, 3, 8);
+            e.field(Field::Address1) = digits(rng, 2) + " " + word(rng, 4, 9);
+            e.field(Field::Address2) = sometimes(rng, 0.2, "Flat " + digits(rng, 1));
+            e.field(Field::City) = word(rng, 4, 8);
+            e.field(Field::State) = sometimes(rng, 0.5, word(rng, 2, 3));
+            e.field(Field::Postcode) = digits(rng, 5);
+            e.field(Field::Country) = sometimes(rng, 0.3, word(rng, 3, 8));
+            e.field(Field::WorkPhone) = sometimes(rng, 0.3, digits(rng, 10));
+            e.field(Field::HomePhone) = sometimes(rng, 0.5, digits(rng, 10));
+            e.field(Field::Email) = sometimes(rng, 0.3, word(rng, 3, 7) + "@" + word(rng, 4, 7) + ".com");
+            e.field(Field::Web) = sometimes(rng, 0.1, "www." + word(rng, 4, 10) + ".com");
+            e.field(Field::Cell) = sometimes(rng, 0.3, digits(rng, 11));
+            e.field(Field::Pager) = sometimes(rng, 0.05, digits(rng, 10));
+            e.field(Field::Custom1) = sometimes(rng, 0.1, word(rng, 3, 10));
+            e.field(Field::Comments) = sometimes(rng, 0.1, word(rng, 5, 25));
             entries.push_back(std::move(e));
         }
         Book b;
@@ -130,8 +130,8 @@ BENCHMARK(BM_FindAsYouType)->Unit(benchmark::kMicrosecond);
 void BM_AddEntry(benchmark::State& state) {
     Book book = bigBook();
     Entry e;
-    e.LastName = "Mo";
-    e.FirstName = "Ann";
+    e.field(Field::LastName) = "Mo";
+    e.field(Field::FirstName) = "Ann";
     for (auto _ : state) book.AddEntry(e);
 }
 BENCHMARK(BM_AddEntry)->Unit(benchmark::kMicrosecond);

@@ -46,13 +46,13 @@ struct BigBook {
         std::mt19937 rng(2024);
         std::vector<Entry> entries(kEntries);
         for (Entry& e : entries) {
-            e.LastName = name(rng);
-            e.FirstName = name(rng);
-            e.Address1 = "12 " + name(rng) + " Street";
-            e.City = name(rng);
-            e.Postcode = std::to_string(rng() % 90000 + 10000);
-            e.HomePhone = "0" + std::to_string(rng() % 900000000 + 100000000);
-            e.Email = e.FirstName + "@example.com";
+            e.field(Field::LastName) = name(rng);
+            e.field(Field::FirstName) = name(rng);
+            e.field(Field::Address1) = "12 " + name(rng) + " Street";
+            e.field(Field::City) = name(rng);
+            e.field(Field::Postcode) = std::to_string(rng() % 90000 + 10000);
+            e.field(Field::HomePhone) = "0" + std::to_string(rng() % 900000000 + 100000000);
+            e.field(Field::Email) = e.field(Field::FirstName) + "@example.com";
         }
         Book book;
         book.assign(std::move(entries));

@@ -80,13 +80,13 @@ TEST(BookFormat, FieldsAreStoredInFileOrderWithCountryTenth) {
     Book back;
     ASSERT_TRUE(DecodeBook(expected, back).ok());
     EXPECT_EQ(back.at(0), e);
-    EXPECT_EQ(back.at(0).Country, "h");
+    EXPECT_EQ(back.at(0).field(Field::Country), "h");
 }
 
 TEST(BookFormat, TextIsWindows1252OneBytePerCharacter) {
     Entry e = leeAnn();
-    e.LastName = "Müller";
-    e.Comments = "5 €, “quoted”";
+    e.field(Field::LastName) = "Müller";
+    e.field(Field::Comments) = "5 €, “quoted”";
     Book book;
     book.AddEntry(e);
     const std::string bytes = encode(book);
@@ -109,20 +109,20 @@ TEST(BookFormat, EveryByteValueComesBackUnchanged) {
 
 TEST(BookFormat, LongestFieldRoundTripsAndOneMoreIsRefused) {
     Entry e;
-    e.Comments = std::string(kMaxFieldLength, 'x');
+    e.field(Field::Comments) = std::string(kMaxFieldLength, 'x');
     Book book;
     book.AddEntry(e);
     const std::string bytes = encode(book);
     EXPECT_EQ(bytes.size(), 36u + kMaxFieldLength);
     Book back;
     ASSERT_TRUE(DecodeBook(bytes, back).ok());
-    EXPECT_EQ(back.at(0).Comments.size(), static_cast<std::size_t>(kMaxFieldLength));
+    EXPECT_EQ(back.at(0).field(Field::Comments).size(), static_cast<std::size_t>(kMaxFieldLength));
 
     // 32,767 characters, but "é" takes two bytes in memory: still fits.
-    book.at(0).Comments = std::string(kMaxFieldLength - 1, 'x') + "é";
+    book.at(0).field(Field::Comments) = std::string(kMaxFieldLength - 1, 'x') + "é";
     encode(book);
 
-    book.at(0).Comments += "x";
+    book.at(0).field(Field::Comments) += "x";
     std::string out;
     const Status encoded = EncodeBook(book, out);
     const std::string& reason = encoded.text();
@@ -133,7 +133,7 @@ TEST(BookFormat, LongestFieldRoundTripsAndOneMoreIsRefused) {
 
 TEST(BookFormat, CharacterWindows1252LacksIsRefusedNotReplaced) {
     Entry e = leeAnn();
-    e.City = "Αθήνα";
+    e.field(Field::City) = "Αθήνα";
     Book book;
     book.AddEntry(e);
     std::string out;
@@ -148,7 +148,7 @@ TEST(BookFormat, DeletedEntriesAreLeftOutButStayInTheBook) {
     Book book;
     book.AddEntry(leeAnn());
     Entry bob;
-    bob.LastName = "Brown";
+    bob.field(Field::LastName) = "Brown";
     book.AddEntry(bob);
     book.DeleteItem(book.names().rowOfLink(0));
     EXPECT_EQ(book.size(), 2);
@@ -206,8 +206,8 @@ TEST(BookLoad, BrokenEntryIsWrittenBackWithItsMissingFieldsEmpty) {
     Book book;
     DecodeBook(entryBytes({"Lee", "Ann"}) + field("Ng") + field("Bo") + "\x06\x00" "1 Ro"s, book);
     ASSERT_EQ(book.size(), 2);
-    EXPECT_EQ(book.at(1).LastName, "Ng");
-    EXPECT_EQ(book.at(1).Address1, "1 Ro");
+    EXPECT_EQ(book.at(1).field(Field::LastName), "Ng");
+    EXPECT_EQ(book.at(1).field(Field::Address1), "1 Ro");
     EXPECT_EQ(encode(book), entryBytes({"Lee", "Ann"}) + entryBytes({"Ng", "Bo", "1 Ro"}));
 }
 
