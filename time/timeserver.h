@@ -10,7 +10,13 @@
 //
 // The zone is asked at most once per clock second (it is costly); a zone
 // that changes while the clock shows the same second is seen a second later.
-// Lives in the thread that makes it.
+//
+// Lives in the thread that makes it: there the requests are accepted, their
+// elements taken and their replies worked out, one after the other. Sending
+// a reply and closing a finished connection (most of the work, all of it in
+// the kernel) are left to a few sender threads, so a busy desktop's event
+// loop is not what limits how many requests are answered. The signals are
+// emitted in the server's own thread.
 #pragma once
 
 #include "clock.h"
@@ -23,6 +29,8 @@
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class TimeServer : public QObject {
     Q_OBJECT
@@ -43,8 +51,8 @@ public:
     // (+ the remedy when privilege is missing).
     QString failureText() const { return failure_; }
 
-    int connectionCount() const { return slots_.busyCount(); }
-    bool elementInUse(int element) const { return slots_.inUse(element); }
+    int connectionCount() const;
+    bool elementInUse(int element) const;
 
 signals:
     void listeningChanged(bool listening);
@@ -54,19 +62,20 @@ signals:
 
 private:
     class Listener;
-    struct Element;
+    class Sender;
 
     void acceptPending();
     void closeListener();
     void sckServer_ConnectionRequest(int fd);
+    // From a sender thread, once the element's connection is closed.
     void sckServer_Close(int element);
-    void readElement(int element);
     timeproto::TimeReply currentReply();
 
     const Clock& clock_;
     const TimeZone& zone_;
     std::unique_ptr<Listener> listener_;
-    std::unique_ptr<Element[]> elements_;  // index 1 .. 100; made once
+    std::vector<std::unique_ptr<Sender>> senders_;
+    mutable std::mutex slotsLock_;  // the senders free elements
     ServerSlots slots_;
     QString failure_;
     LocalDateTime cachedAt_{0, 0, 0, 0, 0, 0};
