@@ -4,45 +4,42 @@
 
 #include <QCoreApplication>
 #include <QNetworkProxy>
-#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTimer>
 
 #include <QMetaMethod>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 
 // Element 0: QTcpServer binds and listens (and words its failures); the
-// accepting is done here, a bounded batch per event-loop turn, so the peer
-// closes of earlier connections are seen between batches even while
-// requests keep coming, with no socket object made per connection.
+// senders accept from it, no socket object made per connection.
 class TimeServer::Listener {
 public:
     QTcpServer server;
-    QSocketNotifier pending{QSocketNotifier::Read};
 };
 
-// A sender thread: sends each connection it is handed its reply at once,
-// then waits (epoll) until the peer closes and closes it too, and gives the
-// element back. Elements 1 .. 100 spread over the senders by number.
+// A sender thread (epoll): accepts requests from element 0 in bounded
+// batches, takes each its element, sends it its reply at once, waits until
+// the peer closes and closes it too, and gives the element back. Between
+// batches it sees the peer closes of earlier connections, so requests that
+// keep coming never find every element held by a closed connection.
 class TimeServer::Sender {
 public:
     explicit Sender(TimeServer& server) : server_(server) {
         epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
         wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        epoll_event event{};
-        event.events = EPOLLIN;
-        event.data.u64 = kWake;
-        if (epoll_ < 0 || wake_ < 0 || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event) != 0) {
+        if (epoll_ < 0 || wake_ < 0 || !watch(wake_, kWake, EPOLLIN)) {
             error_ = errno;
             return;
         }
@@ -54,82 +51,99 @@ public:
     }
     ~Sender() {
         if (thread_.joinable()) {
-            {
-                const std::lock_guard<std::mutex> hold(lock_);
-                stopping_ = true;
-            }
-            wake();
+            stopping_ = true;
+            const std::uint64_t one = 1;
+            (void)!::write(wake_, &one, sizeof one);
             thread_.join();
         }
-        for (const Job& job : inbox_) ::close(job.fd);
         if (wake_ >= 0) ::close(wake_);
         if (epoll_ >= 0) ::close(epoll_);
     }
     // Why the sender could not start (an errno), or 0.
     int error() const { return error_; }
 
-    void hand(int fd, int element, const timeproto::TimeReply& reply) {
-        bool idle = false;
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            idle = inbox_.empty();
-            inbox_.push_back({fd, element, reply});
-        }
-        if (idle) wake();  // a sender already awake takes the whole inbox
+    // Element 0 listens on `fd` (-1: no longer). Called in the server's
+    // thread with the listener lock held, so no accept is under way.
+    void listenOn(int fd) {
+        if (listening_ >= 0) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, listening_, nullptr);
+        listening_ = fd;
+        pausedUntil_ = {};
+        // One sender is woken per request, not all of them.
+        if (fd >= 0) watch(fd, kListen, EPOLLIN | EPOLLEXCLUSIVE);
     }
 
 private:
-    static constexpr std::uint64_t kWake = ~std::uint64_t{0};
-    struct Job {
-        int fd;
-        int element;
-        timeproto::TimeReply reply;
-    };
+    static constexpr std::uint64_t kWake = ~std::uint64_t{0}, kListen = kWake - 1;
+    // Small, so that all senders' batches together (accepted, answered,
+    // their closes not yet seen) stay far below the 100 elements.
+    static constexpr int kAcceptBatch = 8;
+    static constexpr auto kResumeAfter = std::chrono::milliseconds(100);  // out of descriptors or memory
 
-    void wake() {
-        const std::uint64_t one = 1;
-        (void)!::write(wake_, &one, sizeof one);
+    bool watch(int fd, std::uint64_t what, std::uint32_t events) {
+        epoll_event event{};
+        event.events = events;
+        event.data.u64 = what;
+        return ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) == 0;
     }
 
     void run() {
-        std::array<int, ServerSlots::kCount + 1> fdOf;  // this sender's open connections
-        fdOf.fill(-1);
-        std::vector<Job> jobs;
+        fdOf_.fill(-1);
         epoll_event events[64];
-        for (bool stopping = false; !stopping;) {
-            const int n = ::epoll_wait(epoll_, events, 64, -1);
+        while (!stopping_) {
+            const int n = ::epoll_wait(epoll_, events, 64, waitMs());
+            if (n == 0) resume();
             for (int i = 0; i < n; ++i) {
-                if (events[i].data.u64 != kWake) {
-                    drain(static_cast<int>(events[i].data.u64), fdOf);
-                    continue;
-                }
-                std::uint64_t count = 0;
-                (void)!::read(wake_, &count, sizeof count);
-                {
-                    const std::lock_guard<std::mutex> hold(lock_);
-                    jobs.swap(inbox_);
-                    stopping = stopping_;
-                }
-                for (const Job& job : jobs) start(job, fdOf);
-                jobs.clear();
+                if (events[i].data.u64 == kListen) acceptPending();
+                else if (events[i].data.u64 != kWake) drain(static_cast<int>(events[i].data.u64));
             }
         }
-        for (int fd : fdOf)
+        for (int fd : fdOf_)
             if (fd >= 0) ::close(fd);
     }
 
-    void start(const Job& job, std::array<int, ServerSlots::kCount + 1>& fdOf) {
-        // A failed send is ignored: the requester simply gets no answer.
-        (void)::send(job.fd, job.reply.data(), job.reply.size(), MSG_NOSIGNAL);
-        fdOf[static_cast<std::size_t>(job.element)] = job.fd;
-        epoll_event event{};
-        event.events = EPOLLIN | EPOLLRDHUP;
-        event.data.u64 = static_cast<std::uint64_t>(job.element);
-        if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, job.fd, &event) != 0) close(job.element, fdOf);
+    void acceptPending() {
+        const std::shared_lock<std::shared_mutex> hold(server_.listenerLock_);
+        if (listening_ < 0 || pausedUntil_ != std::chrono::steady_clock::time_point{}) return;
+        for (int i = 0; i < kAcceptBatch; ++i) {
+            const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd >= 0) {
+                answer(fd);
+                continue;
+            }
+            if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Keep listening: try again once the pressure may have passed.
+                ::epoll_ctl(epoll_, EPOLL_CTL_DEL, listening_, nullptr);
+                pausedUntil_ = std::chrono::steady_clock::now() + kResumeAfter;
+            }
+            return;  // EAGAIN: nothing more is waiting
+        }
     }
 
-    void drain(int element, std::array<int, ServerSlots::kCount + 1>& fdOf) {
-        const int fd = fdOf[static_cast<std::size_t>(element)];
+    // How long to wait for events: until accepting resumes, or for ever.
+    int waitMs() {
+        const std::shared_lock<std::shared_mutex> hold(server_.listenerLock_);
+        if (pausedUntil_ == std::chrono::steady_clock::time_point{}) return -1;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(pausedUntil_ - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<long>(0, left.count() + 1));
+    }
+
+    void resume() {
+        const std::shared_lock<std::shared_mutex> hold(server_.listenerLock_);
+        if (pausedUntil_ == std::chrono::steady_clock::time_point{}) return;
+        pausedUntil_ = {};
+        if (listening_ >= 0) watch(listening_, kListen, EPOLLIN | EPOLLEXCLUSIVE);
+    }
+
+    void answer(int fd) {
+        const int element = server_.sckServer_ConnectionRequest(fd);
+        if (element == 0) return;
+        fdOf_[static_cast<std::size_t>(element)] = fd;
+        if (!watch(fd, static_cast<std::uint64_t>(element), EPOLLIN | EPOLLRDHUP)) close(element);
+    }
+
+    void drain(int element) {
+        const int fd = fdOf_[static_cast<std::size_t>(element)];
         if (fd < 0) return;
         char discard[512];
         // Whatever the peer sends is not part of the protocol; drain a
@@ -139,37 +153,35 @@ private:
             if (n > 0) continue;
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-            close(element, fdOf);  // orderly close (0) or a reset
+            close(element);  // orderly close (0) or a reset
             return;
         }
     }
 
-    void close(int element, std::array<int, ServerSlots::kCount + 1>& fdOf) {
-        ::close(fdOf[static_cast<std::size_t>(element)]);  // leaves the epoll set with it
-        fdOf[static_cast<std::size_t>(element)] = -1;
+    void close(int element) {
+        ::close(fdOf_[static_cast<std::size_t>(element)]);  // leaves the epoll set with it
+        fdOf_[static_cast<std::size_t>(element)] = -1;
         server_.sckServer_Close(element);
     }
 
     TimeServer& server_;
     int epoll_ = -1, wake_ = -1;
     int error_ = 0;
-    std::mutex lock_;
-    std::vector<Job> inbox_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
+    int listening_ = -1;  // changed only under the server's listener lock, held exclusively
+    std::chrono::steady_clock::time_point pausedUntil_{};  // accepting paused until then (same lock)
+    std::array<int, ServerSlots::kCount + 1> fdOf_{};  // this sender's open connections
     std::thread thread_;
 };
 
 namespace {
-constexpr int kResumeAfterMs = 100;  // after running out of descriptors or memory
-constexpr int kAcceptBatch = 32;
-
 int senderCount() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 4, 1, 4); }
+static_assert(4 * 8 < ServerSlots::kCount / 2);
 }  // namespace
 
 TimeServer::TimeServer(const Clock& clock, const TimeZone& zone, QObject* parent)
     : QObject(parent), clock_(clock), zone_(zone), listener_(std::make_unique<Listener>()) {
     listener_->server.setProxy(QNetworkProxy::NoProxy);
-    connect(&listener_->pending, &QSocketNotifier::activated, this, &TimeServer::acceptPending);
 }
 
 TimeServer::~TimeServer() {
@@ -203,9 +215,11 @@ bool TimeServer::startServing(quint16 port, const QHostAddress& address) {
         return false;
     }
     if (server.listen(address, port)) {
-        server.pauseAccepting();  // accepted here instead, see Listener
-        listener_->pending.setSocket(server.socketDescriptor());
-        listener_->pending.setEnabled(true);
+        server.pauseAccepting();  // the senders accept instead
+        {
+            const std::unique_lock<std::shared_mutex> hold(listenerLock_);
+            for (auto& sender : senders_) sender->listenOn(static_cast<int>(server.socketDescriptor()));
+        }
         failure_.clear();
         emit listeningChanged(true);
         return true;
@@ -230,8 +244,11 @@ void TimeServer::stopServing() {
 }
 
 void TimeServer::closeListener() {
-    // The notifier lets go of the descriptor before it is closed.
-    listener_->pending.setEnabled(false);
+    {
+        // No sender is accepting while they let go of the descriptor.
+        const std::unique_lock<std::shared_mutex> hold(listenerLock_);
+        for (auto& sender : senders_) sender->listenOn(-1);
+    }
     listener_->server.close();
 }
 
@@ -239,31 +256,12 @@ bool TimeServer::isListening() const { return listener_->server.isListening(); }
 
 quint16 TimeServer::listeningPort() const { return listener_->server.serverPort(); }
 
-void TimeServer::acceptPending() {
-    const int listening = static_cast<int>(listener_->server.socketDescriptor());
-    for (int i = 0; i < kAcceptBatch; ++i) {
-        const int fd = ::accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd >= 0) {
-            sckServer_ConnectionRequest(fd);
-            continue;
-        }
-        if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
-        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-            // Keep listening: try again once the pressure may have passed.
-            listener_->pending.setEnabled(false);
-            QTimer::singleShot(kResumeAfterMs, this, [this] {
-                if (isListening()) listener_->pending.setEnabled(true);
-            });
-        }
-        return;  // EAGAIN: nothing more is waiting
-    }
-}
-
 timeproto::TimeReply TimeServer::currentReply() {
     // Requests within the same clock second get the same answer: the zone
     // query is the costly part (tens of microseconds), so it runs at most
     // once per second. The steady clock makes sure a local second that comes
     // round again (an hour later, after daylight time ends) is asked afresh.
+    const std::lock_guard<std::mutex> hold(replyLock_);
     const LocalDateTime now = clock_.now();
     const auto when = std::chrono::steady_clock::now();
     if (now == cachedAt_ && when - cachedWhen_ < std::chrono::seconds(1)) return cachedReply_;
@@ -273,20 +271,22 @@ timeproto::TimeReply TimeServer::currentReply() {
     return cachedReply_;
 }
 
-void TimeServer::sckServer_ConnectionRequest(int fd) {
+int TimeServer::sckServer_ConnectionRequest(int fd) {
     int element = 0;
     {
         const std::lock_guard<std::mutex> hold(slotsLock_);
         element = slots_.take();
     }
+    tell(&TimeServer::requestAnswered, element);
     if (element == 0) {
         // All busy: refuse at once rather than leave the requester hanging.
         ::close(fd);
-        emit requestAnswered(0);
-        return;
+        return 0;
     }
-    senders_[static_cast<std::size_t>(element) % senders_.size()]->hand(fd, element, currentReply());
-    emit requestAnswered(element);
+    const timeproto::TimeReply reply = currentReply();
+    // A failed send is ignored: the requester simply gets no answer.
+    (void)::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+    return element;
 }
 
 void TimeServer::sckServer_Close(int element) {
@@ -294,7 +294,11 @@ void TimeServer::sckServer_Close(int element) {
         const std::lock_guard<std::mutex> hold(slotsLock_);
         slots_.release(element);
     }
-    // Told in the server's own thread, and only when someone listens.
-    if (isSignalConnected(QMetaMethod::fromSignal(&TimeServer::elementClosed)))
-        QMetaObject::invokeMethod(this, [this, element] { emit elementClosed(element); }, Qt::QueuedConnection);
+    tell(&TimeServer::elementClosed, element);
+}
+
+void TimeServer::tell(void (TimeServer::*signal)(int), int element) {
+    // Emitted in the server's own thread, and only when someone listens.
+    if (isSignalConnected(QMetaMethod::fromSignal(signal)))
+        QMetaObject::invokeMethod(this, [this, signal, element] { emit(this->*signal)(element); }, Qt::QueuedConnection);
 }
