@@ -14,19 +14,6 @@ namespace {
 
 int readLength(std::string_view bytes, std::size_t at) { return filecoding::readInt16(bytes, at); }
 
-bool plainAscii(std::string_view bytes) {
-    // Eight bytes at a time: any top bit set is a byte from 0x80 up.
-    std::size_t at = 0;
-    std::uint64_t high = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + at, 8);
-        high |= word;
-    }
-    for (; at < bytes.size(); ++at) high |= static_cast<unsigned char>(bytes[at]);
-    return (high & 0x8080808080808080ull) == 0;
-}
-
 std::string entryName(const Entry& e) {
     const std::string text = ListText(e);
     return text == " " ? "an entry without a name" : "the entry \"" + text + "\"";
@@ -48,15 +35,14 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
         result.damageAt = where;
         result.status = Status::failure(EBADMSG, std::string(what) + " entry " + std::to_string(entries.size() + 1));
     };
-    // Plain ASCII texts are taken straight from the file; the others are
-    // converted into `converted`, and the entry takes them all in one block.
-    std::string converted;
+    // Each entry's texts are converted, one after the other with a NUL
+    // after each, into `packed` (room for the longest form: three bytes
+    // for one), which the entry then takes as its block in one copy.
+    std::string packed;
     std::size_t at = 0;
     while (at < bytes.size() && result.ok()) {
-        std::array<std::string_view, kFieldCount> texts;
-        std::array<std::size_t, kFieldCount> convertedAt;
-        std::uint32_t toConvert = 0;  // a bit per field
-        converted.clear();
+        std::array<std::uint32_t, kFieldCount> ends;
+        std::size_t used = 0;  // of `packed`
         bool anyText = false;
         std::size_t read = 0, filled = 0;  // fields read whole, and read at all
         for (std::size_t f = 0; f < kFieldCount; ++f) {
@@ -71,13 +57,12 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
             }
             const std::size_t text = at + 2;
             const std::size_t available = std::min<std::size_t>(length, bytes.size() - text);
-            texts[f] = bytes.substr(text, available);
-            if (!plainAscii(texts[f])) {
-                convertedAt[f] = converted.size();
-                cp1252::appendUtf8(converted, texts[f]);
-                texts[f] = std::string_view(converted.data() + convertedAt[f], converted.size() - convertedAt[f]);
-                toConvert |= 1u << f;
-            }
+            const std::size_t room = used + 3 * available + 1;  // the longest form and the NUL
+            if (packed.size() < room) packed.resize(std::max(room, 2 * packed.size()));
+            const char* end = cp1252::toUtf8(std::string_view(bytes.data() + text, available), packed.data() + used);
+            ends[f] = static_cast<std::uint32_t>(end - packed.data());
+            packed[ends[f]] = '\0';
+            used = ends[f] + 1u;
             filled = f + 1;
             anyText = anyText || available > 0;
             if (available < static_cast<std::size_t>(length)) {
@@ -91,12 +76,12 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
         // What was read of a broken entry is kept (unlisted) so the next
         // save does not lose it; an entry with no text at all is not.
         if (complete || anyText) {
-            // `converted` may have moved while it grew.
-            for (std::size_t f = 0; f < kFieldCount; ++f)
-                if (toConvert & (1u << f))
-                    texts[f] = std::string_view(converted).substr(convertedAt[f], texts[f].size());
-            for (std::size_t f = filled; f < kFieldCount; ++f) texts[f] = {};  // the fields the file lacks
-            entries.push_back(Entry::fromFileOrder(texts));
+            if (packed.size() < used + kFieldCount) packed.resize(used + kFieldCount);
+            for (std::size_t f = filled; f < kFieldCount; ++f) {  // the fields the file lacks are empty
+                ends[f] = static_cast<std::uint32_t>(used);
+                packed[used++] = '\0';
+            }
+            entries.push_back(Entry::fromPacked(ends, packed.data()));
         }
         partial = !complete && anyText;
     }
@@ -121,30 +106,33 @@ LoadResult LoadBook(const std::string& path, Book& book) {
 }
 
 Status EncodeBook(const Book& book, std::string& bytes) {
-    bytes.clear();
-    std::size_t estimate = 0;
-    for (const Entry& e : book.entries())
-        for (Field f : kFileOrder) estimate += 2 + e.text(f).size();
-    bytes.reserve(estimate);
+    // Windows-1252 is never longer than the UTF-8 it comes from, so the
+    // whole file fits in this; written through a pointer, trimmed at the end.
+    std::size_t most = 0;
+    for (const Entry& e : book.entries()) most += 2 * kFieldCount + e.textSize();
+    bytes.assign(most, '\0');
+    char* out = bytes.data();
     for (const Entry& e : book.entries()) {
         if (e.Deleted != 0) continue;
-        for (Field f : kFileOrder) {
+        for (std::size_t position = 0; position < kFieldCount; ++position) {
+            const std::string_view text = e.fileText(position);
+            char* const start = out + 2;
+            char* const end = cp1252::fromUtf8(text, start);
             const auto problem = [&](int code, const char* what) {
-                return Status::failure(code, "The " + std::string(FieldLabel(f)) + " field of " + entryName(e) + what);
+                bytes.clear();
+                return Status::failure(code, "The " + std::string(FieldLabel(kFileOrder[position])) + " field of " +
+                                                 entryName(e) + what);
             };
-            // The length goes in front once the text is written.
-            const std::size_t lengthAt = bytes.size();
-            filecoding::appendInt16(bytes, 0);
-            const std::string_view text = e.text(f);
-            if (plainAscii(text)) bytes += text;  // the same in both codings
-            else if (!cp1252::appendFromUtf8(bytes, text))
-                return problem(EILSEQ, " holds a character that the book file cannot store.");
-            const std::size_t length = bytes.size() - lengthAt - 2;
+            if (!end) return problem(EILSEQ, " holds a character that the book file cannot store.");
+            const auto length = static_cast<std::size_t>(end - start);
             if (length > static_cast<std::size_t>(kMaxFieldLength))
                 return problem(EOVERFLOW, " is longer than 32,767 characters.");
-            filecoding::writeInt16(bytes, lengthAt, static_cast<std::int16_t>(length));
+            out[0] = static_cast<char>(length & 0xFF);  // 16-bit little-endian
+            out[1] = static_cast<char>(length >> 8);
+            out = end;
         }
     }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
     return {};
 }
 

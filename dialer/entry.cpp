@@ -8,19 +8,10 @@
 
 namespace {
 
-// Each field's storage slot: its place in the file order.
-constexpr std::array<int, kFieldCount> kSlotOf = [] {
-    std::array<int, kFieldCount> slots{};
-    for (int s = 0; s < kFieldCount; ++s) slots[static_cast<std::size_t>(kFileOrder[static_cast<std::size_t>(s)])] = s;
-    return slots;
-}();
-
 constexpr std::array<std::string_view, kFieldCount> kLabels = {
     "Lastname", "First Name", "Address 1", "Address 2", "City", "State", "Zip/Area", "Country",
     "Work", "Home", "Email", "www", "Mobile", "Fax", "Custom 1", "Custom 2", "Custom 3", "Comments",
 };
-
-int slotOf(Field f) { return kSlotOf[static_cast<std::size_t>(f)]; }
 
 }  // namespace
 
@@ -31,8 +22,7 @@ std::string_view FieldLabel(Field f) { return kLabels[static_cast<std::size_t>(f
 Entry::Entry(const Entry& other) : Deleted(other.Deleted) {
     if (!other.block_) return;
     const std::size_t bytes = other.block_->bytes();
-    block_ = static_cast<Block*>(std::malloc(bytes));
-    if (!block_) throw std::bad_alloc();
+    block_ = allocate(bytes - sizeof(Block));
     std::memcpy(block_, other.block_, bytes);
 }
 
@@ -49,31 +39,30 @@ Entry& Entry::operator=(Entry&& other) noexcept {
 
 Entry::~Entry() { std::free(block_); }
 
-std::string_view Entry::text(Field f) const {
-    if (!block_) return std::string_view("", 0);  // c_str() stays a valid text
-    const int s = slotOf(f);
-    const std::uint32_t from = s == 0 ? 0 : block_->end[s - 1] + 1;
-    return {block_->text() + from, block_->end[s] - from};
+Entry::Block* Entry::allocate(std::size_t textBytes) {
+    auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + textBytes));
+    if (!block) throw std::bad_alloc();
+    return block;
 }
 
 Entry Entry::fromFileOrder(const std::array<std::string_view, kFieldCount>& texts) {
-    Entry entry;
-    std::size_t total = 0;
-    for (std::string_view t : texts) total += t.size();
-    if (total == 0) return entry;
-    total += kFieldCount;  // the NULs
-    auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + total));
-    if (!block) throw std::bad_alloc();
-    char* out = block->text();
-    std::uint32_t at = 0;
-    for (int s = 0; s < kFieldCount; ++s) {
-        const std::string_view t = texts[static_cast<std::size_t>(s)];
-        std::memcpy(out + at, t.data(), t.size());
-        at += static_cast<std::uint32_t>(t.size());
-        out[at] = '\0';
-        block->end[s] = at++;
+    std::string packed;
+    std::array<std::uint32_t, kFieldCount> ends;
+    for (std::size_t s = 0; s < kFieldCount; ++s) {
+        packed += texts[s];
+        ends[s] = static_cast<std::uint32_t>(packed.size());
+        packed += '\0';
     }
-    entry.block_ = block;
+    return fromPacked(ends, packed.data());
+}
+
+Entry Entry::fromPacked(const std::array<std::uint32_t, kFieldCount>& ends, const char* packed) {
+    Entry entry;
+    const std::size_t size = ends[kFieldCount - 1] + 1;
+    if (size == kFieldCount) return entry;  // all empty
+    entry.block_ = allocate(size);
+    std::memcpy(entry.block_->end, ends.data(), sizeof entry.block_->end);
+    std::memcpy(entry.block_->text(), packed, size);
     return entry;
 }
 
@@ -81,14 +70,14 @@ void Entry::set(Field f, std::string_view text) {
     const std::string_view old = this->text(f);
     if (old == text) return;
     std::array<std::string_view, kFieldCount> texts;
-    for (std::size_t s = 0; s < kFieldCount; ++s) texts[s] = this->text(kFileOrder[s]);
+    for (std::size_t s = 0; s < kFieldCount; ++s) texts[s] = fileText(s);
     // The new text may be part of this entry's own block, which is replaced.
     std::string copy;
     if (block_ && text.data() >= block_->text() && text.data() < block_->text() + block_->end[kFieldCount - 1] + 1) {
         copy.assign(text);
         text = copy;
     }
-    texts[static_cast<std::size_t>(slotOf(f))] = text;
+    texts[kSlotOf[static_cast<std::size_t>(f)]] = text;
     Entry rebuilt = fromFileOrder(texts);
     std::swap(block_, rebuilt.block_);
 }

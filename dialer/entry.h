@@ -119,15 +119,34 @@ struct Entry {
 
     FieldView field(Field f) const { return FieldView(text(f)); }
     FieldRef field(Field f) { return FieldRef(*this, f); }
-    std::string_view text(Field f) const;
+    std::string_view text(Field f) const { return fileText(kSlotOf[static_cast<std::size_t>(f)]); }
+    // The text of the field that comes `position`th (0 .. 17) in the file.
+    std::string_view fileText(std::size_t position) const {
+        if (!block_) return std::string_view("", 0);  // c_str() stays a valid text
+        const std::uint32_t from = position == 0 ? 0 : block_->end[position - 1] + 1;
+        return {block_->text() + from, block_->end[position] - from};
+    }
+    // The bytes of all eighteen texts together.
+    std::size_t textSize() const { return block_ ? block_->end[kFieldCount - 1] + 1 - kFieldCount : 0; }
     void set(Field f, std::string_view text);
 
     // An entry made of its eighteen texts in `kFileOrder`, in one block.
     static Entry fromFileOrder(const std::array<std::string_view, kFieldCount>& texts);
+    // The same from the texts laid out one after the other, each followed
+    // by a NUL, `ends[i]` being where text i ends (the place of its NUL).
+    static Entry fromPacked(const std::array<std::uint32_t, kFieldCount>& ends, const char* packed);
 
     bool operator==(const Entry& other) const;
 
 private:
+    // Each field's place in the file order, which is also the order of the
+    // texts in the block.
+    static constexpr std::array<std::size_t, kFieldCount> kSlotOf = [] {
+        std::array<std::size_t, kFieldCount> places{};
+        for (std::size_t s = 0; s < kFieldCount; ++s) places[static_cast<std::size_t>(kFileOrder[s])] = s;
+        return places;
+    }();
+
     // `end[s]` is where the text of storage slot s ends (a NUL follows it);
     // slot s starts one past end[s - 1]. Slots are in `kFileOrder`.
     struct Block {
@@ -136,6 +155,7 @@ private:
         const char* text() const { return reinterpret_cast<const char*>(this + 1); }
         std::size_t bytes() const { return sizeof(Block) + end[kFieldCount - 1] + 1; }
     };
+    static Block* allocate(std::size_t textBytes);
     Block* block_ = nullptr;  // none while every field is empty
 };
 

@@ -14,11 +14,6 @@ void writeInt16(std::string& bytes, std::size_t at, std::int16_t value) {
     bytes[at + 1] = static_cast<char>(u >> 8);
 }
 
-void appendInt16(std::string& bytes, std::int16_t value) {
-    bytes.append(2, '\0');
-    writeInt16(bytes, bytes.size() - 2, value);
-}
-
 std::string backupPath(std::string_view path, std::string_view extension) {
     const std::size_t slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);

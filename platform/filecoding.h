@@ -20,7 +20,11 @@ inline std::int16_t readInt16(std::string_view bytes, std::size_t at) {
 }
 // Overwrites the two bytes at `at` (bytes.size() >= at + 2).
 void writeInt16(std::string& bytes, std::size_t at, std::int16_t value);
-void appendInt16(std::string& bytes, std::int16_t value);
+inline void appendInt16(std::string& bytes, std::int16_t value) {
+    const auto v = static_cast<std::uint16_t>(value);
+    const char two[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    bytes.append(two, 2);
+}
 
 // The backup beside `path`: a name ending in a dot and three characters
 // ("home.bok", "key.bok") has those four replaced by `extension` (".BAK",
