@@ -57,14 +57,14 @@ int Book::UpdateItem(int row, const Entry& shown) {
     return index;
 }
 
-void Book::assign(std::vector<Entry> entries, std::size_t listed) {
+void Book::assign(std::vector<Entry> entries, std::size_t listed, const NameSortKeys* keys) {
     entries_ = std::move(entries);
     listed = std::min(listed, entries_.size());
     std::vector<int> links;
     links.reserve(listed);
     for (std::size_t i = 0; i < listed; ++i)
         if (entries_[i].Deleted == 0) links.push_back(static_cast<int>(i));
-    names_.assign(links);
+    names_.assign(links, keys);
 }
 
 void Book::clear() { assign({}); }

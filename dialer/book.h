@@ -51,7 +51,9 @@ public:
 
     // Replaces the book: `listed` of `entries` (from the front) get list
     // items, the rest are kept unlisted (an entry a damaged file ended in).
-    void assign(std::vector<Entry> entries, std::size_t listed);
+    // `keys` (optional): the sort key of each entry's list text, see
+    // NamesList::assign.
+    void assign(std::vector<Entry> entries, std::size_t listed, const NameSortKeys* keys = nullptr);
     void assign(std::vector<Entry> entries) {
         const std::size_t all = entries.size();
         assign(std::move(entries), all);

@@ -38,7 +38,8 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
     // Each entry's texts are converted, one after the other with a NUL
     // after each, into `packed` (room for the longest form: three bytes
     // for one), which the entry then takes as its block in one copy.
-    std::string packed;
+    std::string packed, listText;
+    NameSortKeys keys;  // for sorting the names list, see NamesList::assign
     std::size_t at = 0;
     while (at < bytes.size() && result.ok()) {
         std::array<std::uint32_t, kFieldCount> ends;
@@ -82,13 +83,15 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
                 packed[used++] = '\0';
             }
             entries.push_back(Entry::fromPacked(ends, packed.data()));
+            ListText(entries.back(), listText);
+            keys.add(listText);
         }
         partial = !complete && anyText;
     }
     entries.shrink_to_fit();
     const std::size_t listed = entries.size() - (partial ? 1 : 0);
     result.listed = static_cast<int>(listed);
-    book.assign(std::move(entries), listed);
+    book.assign(std::move(entries), listed, &keys);
     return result;
 }
 

@@ -136,6 +136,13 @@ std::string NameSortKey(std::string_view text) {
 
 int CompareNames(std::string_view a, std::string_view b) { return NameSortKey(a).compare(NameSortKey(b)); }
 
+void NameSortKeys::add(std::string_view text) {
+    thread_local std::string key;
+    sortKeyInto(text, key, nullptr);
+    bytes += key;
+    at.push_back(static_cast<std::uint32_t>(bytes.size()));
+}
+
 const std::string& NamesList::keyOfLink(int link, std::size_t* primaryLength) const {
     textOf_(link, scratchText_);
     sortKeyInto(scratchText_, scratchKey_, primaryLength);
@@ -276,7 +283,7 @@ void NamesList::removeRow(int row) {
     if (observer_) observer_->afterRemove();
 }
 
-std::vector<int> NamesList::sorted(const std::vector<int>& links) const {
+std::vector<int> NamesList::sorted(const std::vector<int>& links, const NameSortKeys* keys) const {
     // The items sort first by the number made of their key's first eight
     // bytes, which settles most of them; only runs that share it compare
     // whole keys.
@@ -287,6 +294,10 @@ std::vector<int> NamesList::sorted(const std::vector<int>& links) const {
     std::vector<Item> items;
     items.reserve(links.size());
     for (std::size_t i = 0; i < links.size(); ++i) {
+        if (keys) {
+            items.push_back({keyPrefix(keys->key(static_cast<std::size_t>(links[i]))), static_cast<std::uint32_t>(i)});
+            continue;
+        }
         textOf_(links[i], scratchText_);
         keyHeadInto(scratchText_, scratchKey_);
         items.push_back({keyPrefix(scratchKey_), static_cast<std::uint32_t>(i)});
@@ -300,7 +311,11 @@ std::vector<int> NamesList::sorted(const std::vector<int>& links) const {
         while (end != items.end() && end->prefix == from->prefix) ++end;
         if (end - from > 1) {
             run.clear();
-            for (auto i = from; i != end; ++i) run.emplace_back(keyOfLink(links[i->order]), i->order);
+            for (auto i = from; i != end; ++i) {
+                const int link = links[i->order];
+                run.emplace_back(keys ? keys->key(static_cast<std::size_t>(link)) : std::string_view(keyOfLink(link)),
+                                 i->order);
+            }
             std::stable_sort(run.begin(), run.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             for (std::size_t i = 0; i < run.size(); ++i) from[static_cast<std::ptrdiff_t>(i)].order = run[i].second;
         }
@@ -341,8 +356,8 @@ void NamesList::build(const std::vector<int>& links) {
     sizeTree(root_);
 }
 
-void NamesList::assign(const std::vector<int>& links) {
-    std::vector<int> order = sorted(links);
+void NamesList::assign(const std::vector<int>& links, const NameSortKeys* keys) {
+    std::vector<int> order = sorted(links, keys);
     if (observer_) observer_->beforeReset();
     build(order);
     if (observer_) observer_->afterReset();
