@@ -4,9 +4,11 @@
 #include "filecoding.h"
 #include "safefile.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -108,14 +110,18 @@ LoadResult LoadBook(const std::string& path, Book& book) {
     return DecodeBook(bytes, book);
 }
 
-Status EncodeBook(const Book& book, std::string& bytes) {
+namespace {
+
+// Entries [from, to) into `bytes`, as EncodeBook.
+Status encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::size_t to, std::string& bytes) {
     // Windows-1252 is never longer than the UTF-8 it comes from, so the
-    // whole file fits in this; written through a pointer, trimmed at the end.
+    // entries fit in this; written through a pointer, trimmed at the end.
     std::size_t most = 0;
-    for (const Entry& e : book.entries()) most += 2 * kFieldCount + e.textSize();
+    for (std::size_t i = from; i < to; ++i) most += 2 * kFieldCount + entries[i].textSize();
     bytes.assign(most, '\0');
     char* out = bytes.data();
-    for (const Entry& e : book.entries()) {
+    for (std::size_t i = from; i < to; ++i) {
+        const Entry& e = entries[i];
         if (e.Deleted != 0) continue;
         for (std::size_t position = 0; position < kFieldCount; ++position) {
             const std::string_view text = e.fileText(position);
@@ -136,6 +142,33 @@ Status EncodeBook(const Book& book, std::string& bytes) {
         }
     }
     bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+    return {};
+}
+
+}  // namespace
+
+Status EncodeBook(const Book& book, std::string& bytes) {
+    // A big book is encoded in parts side by side (the save waits for it),
+    // then joined; the first part that fails says why, as one pass would.
+    constexpr std::size_t kPartEntries = 25000;
+    const std::vector<Entry>& entries = book.entries();
+    const std::size_t parts = std::clamp<std::size_t>(entries.size() / kPartEntries, 1, 4);
+    if (parts == 1) return encodeEntries(entries, 0, entries.size(), bytes);
+    std::vector<std::string> encoded(parts);
+    std::vector<Status> results(parts);
+    const auto bound = [&](std::size_t part) { return entries.size() * part / parts; };
+    std::vector<std::thread> helpers;
+    for (std::size_t part = 1; part < parts; ++part)
+        helpers.emplace_back([&, part] { results[part] = encodeEntries(entries, bound(part), bound(part + 1), encoded[part]); });
+    results[0] = encodeEntries(entries, 0, bound(1), bytes);
+    for (std::thread& helper : helpers) helper.join();
+    for (std::size_t part = 0; part < parts; ++part) {
+        if (!results[part].ok()) {
+            bytes.clear();
+            return results[part];
+        }
+        if (part > 0) bytes += encoded[part];
+    }
     return {};
 }
 
