@@ -396,13 +396,33 @@ int NamesList::findPrefix(std::string_view typed) const {
     const std::string_view secondary = std::string_view(key).substr(primaryLength + 1);
 
     // Items that match without regard to accents stand together in the
-    // list; the matches (which regard accents) are among them.
+    // list, from the first whose key is not below `primary`; the matches
+    // (which regard accents) are among them. They are walked in order (the
+    // path holds the nodes still to come, the next on top), and of each
+    // item only as much of its key is worked out as the comparison needs.
+    std::vector<int> path;
+    int row = 0;
+    for (int n = root_; n >= 0;) {
+        if (std::string_view(keyOfLink(node(n).link)) < primary) {
+            row += static_cast<int>(sizeOf(node(n).left)) + 1;
+            n = node(n).right;
+        } else {
+            path.push_back(n);
+            n = node(n).left;
+        }
+    }
     bool firstMatches = false;
-    for (int row = rowsBefore(primary, false); row < size(); ++row) {
-        std::size_t itemPrimary = 0;
-        const std::string_view itemKey = keyOfLink(link(row), &itemPrimary);
-        if (!startsWith(itemKey.substr(0, itemPrimary), primary)) break;
-        if (!startsWith(itemKey.substr(itemPrimary + 1), secondary)) continue;
+    for (; !path.empty(); ++row) {
+        const int n = path.back();
+        path.pop_back();
+        for (int next = node(n).right; next >= 0; next = node(next).left) path.push_back(next);
+        textOf_(node(n).link, scratchText_);
+        scratchKey_.clear();
+        appendKeyPart(scratchKey_, scratchText_, true, primary.size());
+        if (!startsWith(scratchKey_, primary)) break;
+        scratchKey_.clear();
+        appendKeyPart(scratchKey_, scratchText_, false, secondary.size());
+        if (!startsWith(scratchKey_, secondary)) continue;
         if (row == 0) {
             firstMatches = true;  // the first item comes last in the search
             continue;

@@ -210,4 +210,20 @@ TEST(BookList, StaysSortedAndStableThroughManyChanges) {
     EXPECT_EQ(book.names().links(), model);
     for (int r = 0; r < book.names().size(); ++r) ASSERT_EQ(book.names().link(r), model[static_cast<std::size_t>(r)]);
     EXPECT_EQ(book.names().rowOfLink(model.back()), static_cast<int>(model.size()) - 1);
+
+    // Find as you type against a search of every row: accents count, case does not.
+    const auto secondary = [](std::string_view text) {
+        const std::string key = NameSortKey(text);
+        return key.substr(key.find('\0') + 1);
+    };
+    for (const char* typed : {"", "l", "LE", "lé", "Lee l", "a", "á", "Ávila Z", "o'n", "zoë", "zoe", "q"}) {
+        const std::string wanted = secondary(typed);
+        int expected = -1;
+        for (std::size_t r = 0; r < model.size(); ++r) {
+            if (secondary(ListText(book.at(model[r]))).rfind(wanted, 0) != 0) continue;
+            expected = static_cast<int>(r);
+            if (r > 0) break;
+        }
+        EXPECT_EQ(book.names().findPrefix(typed), expected) << typed;
+    }
 }
