@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -25,25 +26,29 @@ std::string entryName(const Entry& e) {
 
 std::string BackupPath(std::string_view bookPath) { return filecoding::backupPath(bookPath, ".BAK"); }
 
-LoadResult DecodeBook(std::string_view bytes, Book& book) {
-    LoadResult result;
+namespace {
+
+// Entries as they are read, with their names' sort keys (see
+// NamesList::assign).
+struct Decoded {
     std::vector<Entry> entries;
-    // No entry is shorter than 36 bytes: one reservation, trimmed at the
-    // end, and a file that is not a book costs no more than its size.
-    entries.reserve(bytes.size() / (2 * kFieldCount) + 1);
+    NameSortKeys keys;
     bool partial = false;  // the last of `entries` is the broken one
+};
+
+// Reads entries from `at` up to `to` into `out`, stopping at damage (which
+// `result` then tells of).
+void decodeEntries(std::string_view bytes, std::size_t at, std::size_t to, Decoded& out, LoadResult& result) {
     auto damaged = [&](std::size_t where, const char* what) {
         result.damaged = true;
         result.damageAt = where;
-        result.status = Status::failure(EBADMSG, std::string(what) + " entry " + std::to_string(entries.size() + 1));
+        result.status = Status::failure(EBADMSG, std::string(what) + " entry " + std::to_string(out.entries.size() + 1));
     };
     // Each entry's texts are converted, one after the other with a NUL
     // after each, into `packed` (room for the longest form: three bytes
     // for one), which the entry then takes as its block in one copy.
     std::string packed, listText;
-    NameSortKeys keys;  // for sorting the names list, see NamesList::assign
-    std::size_t at = 0;
-    while (at < bytes.size() && result.ok()) {
+    while (at < to && result.ok()) {
         std::array<std::uint32_t, kFieldCount> ends;
         std::size_t used = 0;  // of `packed`
         bool anyText = false;
@@ -84,16 +89,72 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
                 ends[f] = static_cast<std::uint32_t>(used);
                 packed[used++] = '\0';
             }
-            entries.push_back(Entry::fromPacked(ends, packed.data()));
-            ListText(entries.back(), listText);
-            keys.add(listText);
+            out.entries.push_back(Entry::fromPacked(ends, packed.data()));
+            ListText(out.entries.back(), listText);
+            out.keys.add(listText);
         }
-        partial = !complete && anyText;
+        out.partial = !complete && anyText;
     }
-    entries.shrink_to_fit();
-    const std::size_t listed = entries.size() - (partial ? 1 : 0);
+}
+
+// Where the entries that a file holds whole end (up to the first damage),
+// and every 8192nd entry's start on the way: places to split the work.
+std::size_t wholeEntries(std::string_view bytes, std::vector<std::size_t>& marks) {
+    std::size_t at = 0, count = 0;
+    for (;;) {
+        std::size_t end = at;
+        for (int f = 0; f < kFieldCount; ++f) {
+            if (bytes.size() - end < 2) return at;
+            const int length = readLength(bytes, end);
+            if (length < 0 || static_cast<std::size_t>(length) > bytes.size() - end - 2) return at;
+            end += 2 + static_cast<std::size_t>(length);
+        }
+        if (count++ % 8192 == 0) marks.push_back(at);
+        at = end;
+    }
+}
+
+}  // namespace
+
+LoadResult DecodeBook(std::string_view bytes, Book& book) {
+    LoadResult result;
+    Decoded all;
+    std::size_t at = 0;
+    // A big book is read in parts side by side, split between whole
+    // entries; the rest of the file (and any damage) is read after them.
+    constexpr std::size_t kParts = 4, kBigBook = 4 << 20;
+    if (bytes.size() >= kBigBook) {
+        std::vector<std::size_t> marks;
+        const std::size_t whole = wholeEntries(bytes, marks);
+        marks.push_back(whole);
+        std::vector<std::size_t> bounds;  // part p: [bounds[p], bounds[p + 1])
+        for (std::size_t p = 0; p <= kParts; ++p) bounds.push_back(marks[(marks.size() - 1) * p / kParts]);
+        std::vector<Decoded> parts(kParts);
+        std::vector<LoadResult> results(kParts);
+        std::vector<std::thread> helpers;
+        for (std::size_t p = 1; p < kParts; ++p)
+            helpers.emplace_back([&, p] { decodeEntries(bytes, bounds[p], bounds[p + 1], parts[p], results[p]); });
+        decodeEntries(bytes, bounds[0], bounds[1], parts[0], results[0]);
+        for (std::thread& helper : helpers) helper.join();
+        std::size_t count = 0;
+        for (const Decoded& part : parts) count += part.entries.size();
+        all.entries.reserve(count + (bytes.size() - whole) / (2 * kFieldCount) + 1);
+        for (Decoded& part : parts) {
+            std::move(part.entries.begin(), part.entries.end(), std::back_inserter(all.entries));
+            all.keys.append(part.keys);
+            part = Decoded();
+        }
+        at = whole;
+    } else {
+        // No entry is shorter than 36 bytes: one reservation, trimmed at the
+        // end, and a file that is not a book costs no more than its size.
+        all.entries.reserve(bytes.size() / (2 * kFieldCount) + 1);
+    }
+    decodeEntries(bytes, at, bytes.size(), all, result);
+    all.entries.shrink_to_fit();
+    const std::size_t listed = all.entries.size() - (all.partial ? 1 : 0);
     result.listed = static_cast<int>(listed);
-    book.assign(std::move(entries), listed, &keys);
+    book.assign(std::move(all.entries), listed, &all.keys);
     return result;
 }
 

@@ -136,6 +136,12 @@ std::string NameSortKey(std::string_view text) {
 
 int CompareNames(std::string_view a, std::string_view b) { return NameSortKey(a).compare(NameSortKey(b)); }
 
+void NameSortKeys::append(const NameSortKeys& more) {
+    const auto shift = static_cast<std::uint32_t>(bytes.size());
+    bytes += more.bytes;
+    for (std::size_t i = 1; i < more.at.size(); ++i) at.push_back(shift + more.at[i]);
+}
+
 void NameSortKeys::add(std::string_view text) {
     thread_local std::string key;
     sortKeyInto(text, key, nullptr);

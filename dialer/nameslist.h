@@ -40,6 +40,7 @@ struct NameSortKeys {
     std::string bytes;
     std::vector<std::uint32_t> at{0};
     void add(std::string_view text);
+    void append(const NameSortKeys& more);
     std::string_view key(std::size_t i) const { return std::string_view(bytes).substr(at[i], at[i + 1] - at[i]); }
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -209,6 +210,37 @@ TEST(BookLoad, BrokenEntryIsWrittenBackWithItsMissingFieldsEmpty) {
     EXPECT_EQ(book.at(1).field(Field::LastName), "Ng");
     EXPECT_EQ(book.at(1).field(Field::Address1), "1 Ro");
     EXPECT_EQ(encode(book), entryBytes({"Lee", "Ann"}) + entryBytes({"Ng", "Bo", "1 Ro"}));
+}
+
+// A book big enough to be read in parts: the parts join in file order, the
+// names list is the same as one made entry by entry, and damage after the
+// whole entries is found and numbered as in a small book.
+TEST(BookLoad, BigBookReadsInOrderWithItsDamageAtTheEnd) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 60000; ++i) {
+        Entry e = person(("N\xC3\xBC" + std::to_string(i * 7919 % 100003)).c_str(), "Al");
+        e.field(Field::Comments) = std::string(40 + i % 50, 'c');
+        entries.push_back(std::move(e));
+    }
+    Book written;
+    written.assign(entries);
+    const std::string whole = encode(written);
+    ASSERT_GT(whole.size(), 4u << 20);
+    std::string bytes = whole;
+    bytes += field("Ng") + "\x09\x00" "Bo"s;  // the file ends inside the next entry's first name
+    Book book;
+    const LoadResult r = DecodeBook(bytes, book);
+    EXPECT_TRUE(r.damaged);
+    EXPECT_EQ(r.damageAt, whole.size() + 4);
+    EXPECT_EQ(r.listed, static_cast<int>(entries.size()));
+    EXPECT_NE(r.status.text().find("entry " + std::to_string(entries.size() + 1)), std::string::npos);
+    ASSERT_EQ(book.size(), static_cast<int>(entries.size()) + 1);
+    EXPECT_TRUE(std::equal(entries.begin(), entries.end(), book.entries().begin()));
+    EXPECT_EQ(book.at(book.size() - 1).field(Field::FirstName), "Bo");
+
+    Book oneByOne;
+    for (const Entry& e : entries) oneByOne.AddEntry(e);
+    EXPECT_EQ(book.names().links(), oneByOne.names().links());
 }
 
 class BookLoadFile : public TestDir {};
