@@ -3,21 +3,20 @@
 #include "socketerror.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QNetworkProxy>
 #include <QTcpServer>
 
-#include <QMetaMethod>
-
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <shared_mutex>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +27,17 @@ class TimeServer::Listener {
 public:
     QTcpServer server;
 };
+
+namespace {
+// Two senders answer about twice what a single-threaded server does on
+// loopback, with a shorter tail of waits than more threads (which then
+// compete with the requesters for the cores) and little cost to a desktop.
+constexpr int kSenders = 2;
+// Small, so that all senders' batches together (accepted, answered, their
+// closes not yet seen) stay far below the 100 elements.
+constexpr int kAcceptBatch = 8;
+static_assert(kSenders * kAcceptBatch < ServerSlots::kCount / 2);
+}  // namespace
 
 // A sender thread (epoll): accepts requests from element 0 in bounded
 // batches, takes each its element, sends it its reply at once, waits until
@@ -74,9 +84,6 @@ public:
 
 private:
     static constexpr std::uint64_t kWake = ~std::uint64_t{0}, kListen = kWake - 1;
-    // Small, so that all senders' batches together (accepted, answered,
-    // their closes not yet seen) stay far below the 100 elements.
-    static constexpr int kAcceptBatch = 8;
     static constexpr auto kResumeAfter = std::chrono::milliseconds(100);  // out of descriptors or memory
 
     bool watch(int fd, std::uint64_t what, std::uint32_t events) {
@@ -174,10 +181,6 @@ private:
     std::thread thread_;
 };
 
-namespace {
-int senderCount() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 4, 1, 4); }
-static_assert(4 * 8 < ServerSlots::kCount / 2);
-}  // namespace
 
 TimeServer::TimeServer(const Clock& clock, const TimeZone& zone, QObject* parent)
     : QObject(parent), clock_(clock), zone_(zone), listener_(std::make_unique<Listener>()) {
@@ -202,7 +205,7 @@ bool TimeServer::elementInUse(int element) const {
 bool TimeServer::startServing(quint16 port, const QHostAddress& address) {
     closeListener();
     // The senders start with the first serving (most desktops never serve).
-    for (int i = static_cast<int>(senders_.size()); i < senderCount(); ++i)
+    for (int i = static_cast<int>(senders_.size()); i < kSenders; ++i)
         senders_.push_back(std::make_unique<Sender>(*this));
     QTcpServer& server = listener_->server;
     const auto broken = std::find_if(senders_.begin(), senders_.end(), [](const auto& s) { return s->error() != 0; });
