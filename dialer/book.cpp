@@ -12,29 +12,30 @@ int Book::liveCount() const {
                                           [](const Entry& e) { return e.Deleted == 0; }));
 }
 
+void Book::listFromEntries() {
+    names_.setTextOf([this](int link, std::string& out) { ListText(entries_[static_cast<std::size_t>(link)], out); });
+}
+
 int Book::AddEntry(Entry entry) {
     entry.Deleted = 0;
     const int index = size();
     entries_.push_back(std::move(entry));
-    names_.insert(ListText(entries_.back()), index);
+    names_.insert(index);
     return index;
 }
 
 int Book::AddEntries(std::vector<Entry> entries) {
     const int first = size();
     if (entries.empty()) return first;
-    // The list as it stands, then the new items: the stable sort of
-    // assign() puts each new item after the items equal to it, as insert does.
-    std::vector<NamesList::Item> items;
-    items.reserve(static_cast<std::size_t>(names_.size()) + entries.size());
-    for (int row = 0; row < names_.size(); ++row) items.push_back({names_.text(row), names_.link(row)});
+    std::vector<int> links;
+    links.reserve(entries.size());
     entries_.reserve(entries_.size() + entries.size());
     for (Entry& e : entries) {
         e.Deleted = 0;
-        items.push_back({ListText(e), size()});
+        links.push_back(size());
         entries_.push_back(std::move(e));
     }
-    names_.assign(std::move(items));
+    names_.add(links);
     return first;
 }
 
@@ -49,21 +50,21 @@ int Book::UpdateItem(int row, const Entry& shown) {
     const int index = names_.link(row);
     Entry& entry = at(index);
     const std::int16_t deleted = entry.Deleted;
+    names_.removeRow(row);
     entry = shown;
     entry.Deleted = deleted;
-    names_.removeRow(row);
-    names_.insert(ListText(entry), index);
+    names_.insert(index);
     return index;
 }
 
-void Book::assign(std::vector<Entry> entries, std::size_t listed) {
+void Book::assign(std::vector<Entry> entries, std::size_t listed, const NameSortKeys* keys) {
     entries_ = std::move(entries);
     listed = std::min(listed, entries_.size());
-    std::vector<NamesList::Item> items;
-    items.reserve(listed);
+    std::vector<int> links;
+    links.reserve(listed);
     for (std::size_t i = 0; i < listed; ++i)
-        if (entries_[i].Deleted == 0) items.push_back({ListText(entries_[i]), static_cast<int>(i)});
-    names_.assign(std::move(items));
+        if (entries_[i].Deleted == 0) links.push_back(static_cast<int>(i));
+    names_.assign(links, keys);
 }
 
 void Book::clear() { assign({}); }
@@ -72,8 +73,8 @@ std::vector<int> Book::SortByLastName() {
     std::vector<std::string> keys;
     keys.reserve(entries_.size());
     for (const Entry& e : entries_) {
-        const std::string& name = e.field(Field::LastName);
-        keys.push_back(cp1252::fromUtf8(name).value_or(name));
+        const std::string_view name = e.text(Field::LastName);
+        keys.push_back(cp1252::fromUtf8(name).value_or(std::string(name)));
     }
     const std::vector<int> order = exchangeOrder(keys);
     std::vector<Entry> sorted;

@@ -14,6 +14,14 @@
 
 class Book {
 public:
+    Book() { listFromEntries(); }
+    // A copy lists its own entries and tells no observer.
+    Book(const Book& other) : entries_(other.entries_), names_(other.names_) {
+        listFromEntries();
+        names_.setObserver(nullptr);
+    }
+    Book& operator=(const Book&) = delete;
+
     int size() const { return static_cast<int>(entries_.size()); }
     bool empty() const { return entries_.empty(); }
     const Entry& at(int index) const { return entries_[static_cast<std::size_t>(index)]; }
@@ -43,7 +51,9 @@ public:
 
     // Replaces the book: `listed` of `entries` (from the front) get list
     // items, the rest are kept unlisted (an entry a damaged file ended in).
-    void assign(std::vector<Entry> entries, std::size_t listed);
+    // `keys` (optional): the sort key of each entry's list text, see
+    // NamesList::assign.
+    void assign(std::vector<Entry> entries, std::size_t listed, const NameSortKeys* keys = nullptr);
     void assign(std::vector<Entry> entries) {
         const std::size_t all = entries.size();
         assign(std::move(entries), all);
@@ -58,6 +68,7 @@ public:
     std::vector<int> SortByLastName();
 
 private:
+    void listFromEntries();
     std::vector<Entry> entries_;
     NamesList names_;
 };

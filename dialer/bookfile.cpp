@@ -4,38 +4,18 @@
 #include "filecoding.h"
 #include "safefile.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
 
 int readLength(std::string_view bytes, std::size_t at) { return filecoding::readInt16(bytes, at); }
-
-// Most fields are plain ASCII, which needs no conversion.
-void setText(FieldText& field, std::string_view bytes) {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            field = cp1252::toUtf8(bytes);
-            return;
-        }
-    field = bytes;
-}
-
-// Entries that follow each other's lengths through the file, so memory is
-// reserved once; a file that is not a book costs no more than its entries.
-std::size_t countEntries(std::string_view bytes) {
-    std::size_t count = 0, at = 0;
-    for (;;) {
-        for (int f = 0; f < kFieldCount; ++f) {
-            if (bytes.size() - at < 2) return count;
-            const int length = readLength(bytes, at);
-            if (length < 0 || static_cast<std::size_t>(length) > bytes.size() - at - 2) return count;
-            at += 2 + static_cast<std::size_t>(length);
-        }
-        ++count;
-    }
-}
 
 std::string entryName(const Entry& e) {
     const std::string text = ListText(e);
@@ -46,21 +26,34 @@ std::string entryName(const Entry& e) {
 
 std::string BackupPath(std::string_view bookPath) { return filecoding::backupPath(bookPath, ".BAK"); }
 
-LoadResult DecodeBook(std::string_view bytes, Book& book) {
-    LoadResult result;
+namespace {
+
+// Entries as they are read, with their names' sort keys (see
+// NamesList::assign).
+struct Decoded {
     std::vector<Entry> entries;
-    entries.reserve(countEntries(bytes) + 1);
+    NameSortKeys keys;
     bool partial = false;  // the last of `entries` is the broken one
+};
+
+// Reads entries from `at` up to `to` into `out`, stopping at damage (which
+// `result` then tells of).
+void decodeEntries(std::string_view bytes, std::size_t at, std::size_t to, Decoded& out, LoadResult& result) {
     auto damaged = [&](std::size_t where, const char* what) {
         result.damaged = true;
         result.damageAt = where;
-        result.status = Status::failure(EBADMSG, std::string(what) + " entry " + std::to_string(entries.size() + 1));
+        result.status = Status::failure(EBADMSG, std::string(what) + " entry " + std::to_string(out.entries.size() + 1));
     };
-    std::size_t at = 0;
-    while (at < bytes.size() && result.ok()) {
-        Entry entry;
-        bool complete = false, anyText = false;
-        for (int f = 0; f < kFieldCount; ++f) {
+    // Each entry's texts are converted, one after the other with a NUL
+    // after each, into `packed` (room for the longest form: three bytes
+    // for one), which the entry then takes as its block in one copy.
+    std::string packed, listText;
+    while (at < to && result.ok()) {
+        std::array<std::uint32_t, kFieldCount> ends;
+        std::size_t used = 0;  // of `packed`
+        bool anyText = false;
+        std::size_t read = 0, filled = 0;  // fields read whole, and read at all
+        for (std::size_t f = 0; f < kFieldCount; ++f) {
             if (bytes.size() - at < 2) {
                 damaged(at, "the file ends inside");
                 break;
@@ -72,23 +65,96 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
             }
             const std::size_t text = at + 2;
             const std::size_t available = std::min<std::size_t>(length, bytes.size() - text);
-            setText(entry.field(kFileOrder[static_cast<std::size_t>(f)]), bytes.substr(text, available));
+            const std::size_t room = used + 3 * available + 1;  // the longest form and the NUL
+            if (packed.size() < room) packed.resize(std::max(room, 2 * packed.size()));
+            const char* end = cp1252::toUtf8(std::string_view(bytes.data() + text, available), packed.data() + used);
+            ends[f] = static_cast<std::uint32_t>(end - packed.data());
+            packed[ends[f]] = '\0';
+            used = ends[f] + 1u;
+            filled = f + 1;
             anyText = anyText || available > 0;
             if (available < static_cast<std::size_t>(length)) {
                 damaged(at, "the file ends inside");
                 break;
             }
             at = text + available;
-            complete = f == kFieldCount - 1;
+            read = f + 1;
         }
+        const bool complete = read == kFieldCount;
         // What was read of a broken entry is kept (unlisted) so the next
         // save does not lose it; an entry with no text at all is not.
-        if (complete || anyText) entries.push_back(std::move(entry));
-        partial = !complete && anyText;
+        if (complete || anyText) {
+            if (packed.size() < used + kFieldCount) packed.resize(used + kFieldCount);
+            for (std::size_t f = filled; f < kFieldCount; ++f) {  // the fields the file lacks are empty
+                ends[f] = static_cast<std::uint32_t>(used);
+                packed[used++] = '\0';
+            }
+            out.entries.push_back(Entry::fromPacked(ends, packed.data()));
+            ListText(out.entries.back(), listText);
+            out.keys.add(listText);
+        }
+        out.partial = !complete && anyText;
     }
-    const std::size_t listed = entries.size() - (partial ? 1 : 0);
+}
+
+// Where the entries that a file holds whole end (up to the first damage),
+// and every 8192nd entry's start on the way: places to split the work.
+std::size_t wholeEntries(std::string_view bytes, std::vector<std::size_t>& marks) {
+    std::size_t at = 0, count = 0;
+    for (;;) {
+        std::size_t end = at;
+        for (int f = 0; f < kFieldCount; ++f) {
+            if (bytes.size() - end < 2) return at;
+            const int length = readLength(bytes, end);
+            if (length < 0 || static_cast<std::size_t>(length) > bytes.size() - end - 2) return at;
+            end += 2 + static_cast<std::size_t>(length);
+        }
+        if (count++ % 8192 == 0) marks.push_back(at);
+        at = end;
+    }
+}
+
+}  // namespace
+
+LoadResult DecodeBook(std::string_view bytes, Book& book) {
+    LoadResult result;
+    Decoded all;
+    std::size_t at = 0;
+    // A big book is read in parts side by side, split between whole
+    // entries; the rest of the file (and any damage) is read after them.
+    constexpr std::size_t kParts = 4, kBigBook = 4 << 20;
+    if (bytes.size() >= kBigBook) {
+        std::vector<std::size_t> marks;
+        const std::size_t whole = wholeEntries(bytes, marks);
+        marks.push_back(whole);
+        std::vector<std::size_t> bounds;  // part p: [bounds[p], bounds[p + 1])
+        for (std::size_t p = 0; p <= kParts; ++p) bounds.push_back(marks[(marks.size() - 1) * p / kParts]);
+        std::vector<Decoded> parts(kParts);
+        std::vector<LoadResult> results(kParts);
+        std::vector<std::thread> helpers;
+        for (std::size_t p = 1; p < kParts; ++p)
+            helpers.emplace_back([&, p] { decodeEntries(bytes, bounds[p], bounds[p + 1], parts[p], results[p]); });
+        decodeEntries(bytes, bounds[0], bounds[1], parts[0], results[0]);
+        for (std::thread& helper : helpers) helper.join();
+        std::size_t count = 0;
+        for (const Decoded& part : parts) count += part.entries.size();
+        all.entries.reserve(count + (bytes.size() - whole) / (2 * kFieldCount) + 1);
+        for (Decoded& part : parts) {
+            std::move(part.entries.begin(), part.entries.end(), std::back_inserter(all.entries));
+            all.keys.append(part.keys);
+            part = Decoded();
+        }
+        at = whole;
+    } else {
+        // No entry is shorter than 36 bytes: one reservation, trimmed at the
+        // end, and a file that is not a book costs no more than its size.
+        all.entries.reserve(bytes.size() / (2 * kFieldCount) + 1);
+    }
+    decodeEntries(bytes, at, bytes.size(), all, result);
+    all.entries.shrink_to_fit();
+    const std::size_t listed = all.entries.size() - (all.partial ? 1 : 0);
     result.listed = static_cast<int>(listed);
-    book.assign(std::move(entries), listed);
+    book.assign(std::move(all.entries), listed, &all.keys);
     return result;
 }
 
@@ -105,25 +171,64 @@ LoadResult LoadBook(const std::string& path, Book& book) {
     return DecodeBook(bytes, book);
 }
 
-Status EncodeBook(const Book& book, std::string& bytes) {
-    bytes.clear();
-    std::size_t estimate = 0;
-    for (const Entry& e : book.entries())
-        for (Field f : kFileOrder) estimate += 2 + e.field(f).size();
-    bytes.reserve(estimate);
-    for (const Entry& e : book.entries()) {
+namespace {
+
+// Entries [from, to) into `bytes`, as EncodeBook.
+Status encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::size_t to, std::string& bytes) {
+    // Windows-1252 is never longer than the UTF-8 it comes from, so the
+    // entries fit in this; written through a pointer, trimmed at the end.
+    std::size_t most = 0;
+    for (std::size_t i = from; i < to; ++i) most += 2 * kFieldCount + entries[i].textSize();
+    bytes.assign(most, '\0');
+    char* out = bytes.data();
+    for (std::size_t i = from; i < to; ++i) {
+        const Entry& e = entries[i];
         if (e.Deleted != 0) continue;
-        for (Field f : kFileOrder) {
-            const std::optional<std::string> text = cp1252::fromUtf8(e.field(f));
+        for (std::size_t position = 0; position < kFieldCount; ++position) {
+            const std::string_view text = e.fileText(position);
+            char* const start = out + 2;
+            char* const end = cp1252::fromUtf8(text, start);
             const auto problem = [&](int code, const char* what) {
-                return Status::failure(code, "The " + std::string(FieldLabel(f)) + " field of " + entryName(e) + what);
+                bytes.clear();
+                return Status::failure(code, "The " + std::string(FieldLabel(kFileOrder[position])) + " field of " +
+                                                 entryName(e) + what);
             };
-            if (!text) return problem(EILSEQ, " holds a character that the book file cannot store.");
-            if (text->size() > static_cast<std::size_t>(kMaxFieldLength))
+            if (!end) return problem(EILSEQ, " holds a character that the book file cannot store.");
+            const auto length = static_cast<std::size_t>(end - start);
+            if (length > static_cast<std::size_t>(kMaxFieldLength))
                 return problem(EOVERFLOW, " is longer than 32,767 characters.");
-            filecoding::appendInt16(bytes, static_cast<std::int16_t>(text->size()));
-            bytes += *text;
+            out[0] = static_cast<char>(length & 0xFF);  // 16-bit little-endian
+            out[1] = static_cast<char>(length >> 8);
+            out = end;
         }
+    }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+    return {};
+}
+
+}  // namespace
+
+Status EncodeBook(const Book& book, std::string& bytes) {
+    // A big book is encoded in parts side by side (the save waits for it),
+    // then joined; the first part that fails says why, as one pass would.
+    constexpr std::size_t kPartEntries = 25000;
+    const std::vector<Entry>& entries = book.entries();
+    const std::size_t parts = std::clamp<std::size_t>(entries.size() / kPartEntries, 1, 4);
+    if (parts == 1) return encodeEntries(entries, 0, entries.size(), bytes);
+    std::vector<std::string> encoded(parts);
+    std::vector<Status> results(parts);
+    const auto bound = [&](std::size_t part) { return entries.size() * part / parts; };
+    std::vector<std::thread> helpers;
+    for (std::size_t part = 1; part < parts; ++part)
+        helpers.emplace_back([&, part] { results[part] = encodeEntries(entries, bound(part), bound(part + 1), encoded[part]); });
+    results[0] = encodeEntries(entries, 0, bound(1), bytes);
+    for (std::thread& helper : helpers) helper.join();
+    for (std::size_t part = 0; part < parts; ++part) {
+        if (!results[part].ok()) {
+            bytes.clear();
+            return results[part];
+        }
+        if (part > 0) bytes += encoded[part];
     }
     return {};
 }

@@ -23,19 +23,21 @@ std::string labelled(std::string_view label, const std::string& value) {
 }  // namespace
 
 std::string MailingAddressText(const Entry& e) {
-    return joinLines({pair(e.FirstName, e.LastName), pair(e.Address1, e.Address2),
-                      pair(e.City, e.State), pair(e.Country, e.Postcode)});
+    return joinLines({pair(e.field(Field::FirstName), e.field(Field::LastName)),
+                      pair(e.field(Field::Address1), e.field(Field::Address2)),
+                      pair(e.field(Field::City), e.field(Field::State)),
+                      pair(e.field(Field::Country), e.field(Field::Postcode))});
 }
 
 std::string AllOfEntryText(const Entry& e, const std::array<std::string, 3>& captions) {
     return joinLines({
         MailingAddressText(e),
-        labelled("Email", e.Email),
-        labelled("WWW", e.Web),
-        labelled("Home", e.HomePhone) + " " + labelled("Work", e.WorkPhone),
-        labelled("Fax", e.Pager) + " " + labelled("Cell", e.Cell),
-        labelled(captions[0], e.Custom1) + " " + labelled(captions[1], e.Custom2),
-        labelled(captions[2], e.Custom3),
-        labelled("Comments", e.Comments),
+        labelled("Email", e.field(Field::Email)),
+        labelled("WWW", e.field(Field::Web)),
+        labelled("Home", e.field(Field::HomePhone)) + " " + labelled("Work", e.field(Field::WorkPhone)),
+        labelled("Fax", e.field(Field::Pager)) + " " + labelled("Cell", e.field(Field::Cell)),
+        labelled(captions[0], e.field(Field::Custom1)) + " " + labelled(captions[1], e.field(Field::Custom2)),
+        labelled(captions[2], e.field(Field::Custom3)),
+        labelled("Comments", e.field(Field::Comments)),
     });
 }

@@ -3,18 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <utility>
 #include <ostream>
+#include <string>
 
 namespace {
-
-// Members in declaration order, so a Field is an index into this table.
-constexpr std::array<FieldText Entry::*, kFieldCount> kMembers = {
-    &Entry::LastName, &Entry::FirstName, &Entry::Address1, &Entry::Address2, &Entry::City,
-    &Entry::State, &Entry::Postcode, &Entry::Country, &Entry::WorkPhone, &Entry::HomePhone,
-    &Entry::Email, &Entry::Web, &Entry::Cell, &Entry::Pager, &Entry::Custom1, &Entry::Custom2,
-    &Entry::Custom3, &Entry::Comments,
-};
 
 constexpr std::array<std::string_view, kFieldCount> kLabels = {
     "Lastname", "First Name", "Address 1", "Address 2", "City", "State", "Zip/Area", "Country",
@@ -23,58 +15,101 @@ constexpr std::array<std::string_view, kFieldCount> kLabels = {
 
 }  // namespace
 
+std::ostream& streamFieldText(std::ostream& out, std::string_view text) { return out << text; }
+
 std::string_view FieldLabel(Field f) { return kLabels[static_cast<std::size_t>(f)]; }
 
-FieldText& Entry::field(Field f) { return this->*kMembers[static_cast<std::size_t>(f)]; }
-
-const FieldText& Entry::field(Field f) const {
-    return this->*kMembers[static_cast<std::size_t>(f)];
+Entry::Entry(const Entry& other) : Deleted(other.Deleted) {
+    if (!other.block_) return;
+    const std::size_t bytes = other.block_->bytes();
+    block_ = allocate(bytes - sizeof(Block));
+    std::memcpy(block_, other.block_, bytes);
 }
 
-FieldText::~FieldText() { std::free(block_); }
-
-FieldText& FieldText::assign(std::string_view text) {
-    if (text.empty()) {
-        std::free(block_);
-        block_ = nullptr;
-        return *this;
-    }
-    if (block_ && text.data() >= block_->text() && text.data() <= block_->text() + block_->size) {
-        // Part of our own text: keep the block, move the part to its front.
-        std::memmove(block_->text(), text.data(), text.size());
-    } else {
-        void* grown = std::realloc(block_, sizeof(Block) + text.size() + 1);
-        if (!grown) throw std::bad_alloc();
-        block_ = static_cast<Block*>(grown);
-        std::memcpy(block_->text(), text.data(), text.size());
-    }
-    block_->size = static_cast<std::uint32_t>(text.size());
-    block_->text()[text.size()] = '\0';
+Entry& Entry::operator=(const Entry& other) {
+    if (this != &other) *this = Entry(other);
     return *this;
 }
 
-FieldText& FieldText::operator+=(std::string_view more) {
-    if (more.empty()) return *this;
-    if (!block_) return assign(more);
-    const std::size_t old = block_->size;
-    const bool ownText = more.data() >= block_->text() && more.data() <= block_->text() + old;
-    const std::size_t from = ownText ? static_cast<std::size_t>(more.data() - block_->text()) : 0;
-    void* grown = std::realloc(block_, sizeof(Block) + old + more.size() + 1);
-    if (!grown) throw std::bad_alloc();
-    block_ = static_cast<Block*>(grown);
-    std::memmove(block_->text() + old, ownText ? block_->text() + from : more.data(), more.size());
-    block_->size = static_cast<std::uint32_t>(old + more.size());
-    block_->text()[block_->size] = '\0';
+Entry& Entry::operator=(Entry&& other) noexcept {
+    std::swap(block_, other.block_);
+    Deleted = other.Deleted;
     return *this;
 }
 
-std::ostream& operator<<(std::ostream& out, const FieldText& text) { return out << text.view(); }
+Entry::~Entry() { std::free(block_); }
+
+Entry::Block* Entry::allocate(std::size_t textBytes) {
+    auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + textBytes));
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+Entry Entry::fromFileOrder(const std::array<std::string_view, kFieldCount>& texts) {
+    std::string packed;
+    std::array<std::uint32_t, kFieldCount> ends;
+    for (std::size_t s = 0; s < kFieldCount; ++s) {
+        packed += texts[s];
+        ends[s] = static_cast<std::uint32_t>(packed.size());
+        packed += '\0';
+    }
+    return fromPacked(ends, packed.data());
+}
+
+Entry Entry::fromPacked(const std::array<std::uint32_t, kFieldCount>& ends, const char* packed) {
+    Entry entry;
+    const std::size_t size = ends[kFieldCount - 1] + 1;
+    if (size == kFieldCount) return entry;  // all empty
+    entry.block_ = allocate(size);
+    std::memcpy(entry.block_->end, ends.data(), sizeof entry.block_->end);
+    std::memcpy(entry.block_->text(), packed, size);
+    return entry;
+}
+
+void Entry::set(Field f, std::string_view text) {
+    const std::string_view old = this->text(f);
+    if (old == text) return;
+    std::array<std::string_view, kFieldCount> texts;
+    for (std::size_t s = 0; s < kFieldCount; ++s) texts[s] = fileText(s);
+    // The new text may be part of this entry's own block, which is replaced.
+    std::string copy;
+    if (block_ && text.data() >= block_->text() && text.data() < block_->text() + block_->end[kFieldCount - 1] + 1) {
+        copy.assign(text);
+        text = copy;
+    }
+    texts[kSlotOf[static_cast<std::size_t>(f)]] = text;
+    Entry rebuilt = fromFileOrder(texts);
+    std::swap(block_, rebuilt.block_);
+}
+
+bool Entry::operator==(const Entry& other) const {
+    if (Deleted != other.Deleted) return false;
+    if (!block_ || !other.block_) return block_ == other.block_;
+    const std::size_t bytes = block_->bytes();
+    return bytes == other.block_->bytes() && std::memcmp(block_, other.block_, bytes) == 0;
+}
+
+FieldRef& FieldRef::operator=(std::string_view text) {
+    entry_->set(field_, text);
+    return *this;
+}
+
+FieldRef& FieldRef::operator+=(std::string_view more) {
+    if (!more.empty()) entry_->set(field_, std::string(text()) += more);
+    return *this;
+}
+
+void ListText(const Entry& entry, std::string& out) {
+    const std::string_view last = entry.text(Field::LastName), first = entry.text(Field::FirstName);
+    out.clear();
+    out.reserve(last.size() + 1 + first.size());
+    out += last;
+    out += ' ';
+    out += first;
+}
 
 std::string ListText(const Entry& entry) {
     std::string text;
-    text.reserve(entry.LastName.size() + 1 + entry.FirstName.size());
-    text += entry.LastName.view();
-    text += ' ';
-    text += entry.FirstName.view();
+    ListText(entry, text);
     return text;
 }

@@ -5,6 +5,12 @@
 // the fields in declaration order, which is also the order of the entry
 // boxes; the book file stores them in `kFileOrder`, where `Country` comes
 // tenth, after the two phone numbers.
+//
+// All eighteen texts of an entry share one heap block (none at all when
+// every field is empty), so an entry costs about what it takes in the file:
+// a book of a million contacts is a million blocks, not eighteen million.
+// `field(f)` reads like a string (compare it, stream it, take its view,
+// size() and c_str()); on a non-const entry it can also be assigned.
 #pragma once
 
 #include <array>
@@ -12,7 +18,6 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
-#include <utility>
 
 enum class Field {
     LastName, FirstName, Address1, Address2, City, State, Postcode, Country,
@@ -25,80 +30,6 @@ inline constexpr int kFieldCount = 18;
 // 16-bit number.
 inline constexpr int kMaxFieldLength = 32767;
 
-// The text of one field: UTF-8 in a single heap block (length, bytes, NUL),
-// no block at all when empty. One pointer wide, so an entry of empty fields
-// costs about four times the 36 bytes it takes in the file, where a
-// std::string per field would cost sixteen. Reads like a string: compare it,
-// stream it, take its view, size() and c_str(); assign any text to it.
-class FieldText {
-public:
-    FieldText() = default;
-    explicit FieldText(std::string_view text) { assign(text); }
-    FieldText(const FieldText& other) { assign(other.view()); }
-    FieldText(FieldText&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
-    FieldText& operator=(const FieldText& other) {
-        if (this != &other) assign(other.view());
-        return *this;
-    }
-    FieldText& operator=(FieldText&& other) noexcept {
-        std::swap(block_, other.block_);
-        return *this;
-    }
-    FieldText& operator=(std::string_view text) { return assign(text); }
-    FieldText& operator=(const char* text) { return assign(std::string_view(text)); }
-    FieldText& operator=(const std::string& text) { return assign(std::string_view(text)); }
-    ~FieldText();
-
-    FieldText& assign(std::string_view text);
-    FieldText& operator+=(std::string_view more);
-    FieldText& operator+=(char c) { return *this += std::string_view(&c, 1); }
-    void clear() { assign({}); }
-
-    std::size_t size() const { return block_ ? block_->size : 0; }
-    std::size_t length() const { return size(); }
-    bool empty() const { return size() == 0; }
-    const char* data() const { return block_ ? block_->text() : ""; }
-    const char* c_str() const { return data(); }
-    const char* begin() const { return data(); }
-    const char* end() const { return data() + size(); }
-    std::string_view view() const { return {data(), size()}; }
-    std::string str() const { return std::string(view()); }
-    operator std::string_view() const { return view(); }
-    operator std::string() const { return str(); }
-
-    friend bool operator==(const FieldText& a, const FieldText& b) { return a.view() == b.view(); }
-    friend bool operator==(const FieldText& a, std::string_view b) { return a.view() == b; }
-    friend bool operator<(const FieldText& a, const FieldText& b) { return a.view() < b.view(); }
-    friend std::string operator+(const FieldText& a, const FieldText& b) { return a.str() += b.view(); }
-    friend std::string operator+(const FieldText& a, std::string_view b) { return a.str() += b; }
-    friend std::string operator+(const FieldText& a, char b) { return a.str() += b; }
-    friend std::string operator+(std::string_view a, const FieldText& b) {
-        return std::string(a) += b.view();
-    }
-    friend std::ostream& operator<<(std::ostream& out, const FieldText& text);
-
-private:
-    struct Block {
-        std::uint32_t size;
-        // `size` bytes and a NUL follow the header.
-        char* text() { return reinterpret_cast<char*>(this + 1); }
-        const char* text() const { return reinterpret_cast<const char*>(this + 1); }
-    };
-    Block* block_ = nullptr;
-};
-
-struct Entry {
-    FieldText LastName, FirstName, Address1, Address2, City, State, Postcode, Country;
-    FieldText WorkPhone, HomePhone, Email, Web, Cell, Pager;
-    FieldText Custom1, Custom2, Custom3, Comments;
-    std::int16_t Deleted = 0;  // 1 once the user deleted it; never written to a file
-
-    FieldText& field(Field f);
-    const FieldText& field(Field f) const;
-
-    bool operator==(const Entry&) const = default;
-};
-
 // Fields in the order the book file stores them.
 inline constexpr std::array<Field, kFieldCount> kFileOrder = {
     Field::LastName, Field::FirstName, Field::Address1, Field::Address2, Field::City,
@@ -106,6 +37,129 @@ inline constexpr std::array<Field, kFieldCount> kFileOrder = {
     Field::Email, Field::Web, Field::Cell, Field::Pager, Field::Custom1, Field::Custom2,
     Field::Custom3, Field::Comments,
 };
+
+std::ostream& streamFieldText(std::ostream& out, std::string_view text);
+
+// What reading a field offers, on top of its view (NUL-terminated text).
+template <typename Self>
+class FieldReading {
+public:
+    std::size_t size() const { return text().size(); }
+    std::size_t length() const { return size(); }
+    bool empty() const { return text().empty(); }
+    const char* data() const { return text().data(); }
+    const char* c_str() const { return data(); }
+    const char* begin() const { return data(); }
+    const char* end() const { return data() + size(); }
+    std::string_view view() const { return text(); }
+    std::string str() const { return std::string(text()); }
+    operator std::string_view() const { return text(); }
+    operator std::string() const { return str(); }
+
+    friend bool operator==(const Self& a, std::string_view b) { return a.text() == b; }
+    template <typename Other>
+    friend bool operator==(const Self& a, const FieldReading<Other>& b) { return a.text() == b.view(); }
+    template <typename Other>
+    friend bool operator<(const Self& a, const FieldReading<Other>& b) { return a.text() < b.view(); }
+    friend std::string operator+(const Self& a, std::string_view b) { return a.str() += b; }
+    friend std::string operator+(const Self& a, char b) { return a.str() += b; }
+    friend std::string operator+(std::string_view a, const Self& b) { return std::string(a) += b.text(); }
+    friend std::string operator+(const std::string& a, const Self& b) { return std::string(a) += b.text(); }
+    friend std::string operator+(const char* a, const Self& b) { return std::string(a) += b.text(); }
+    template <typename Other>
+    friend std::string operator+(const Self& a, const FieldReading<Other>& b) { return a.str() += b.view(); }
+    friend std::ostream& operator<<(std::ostream& out, const Self& field) { return streamFieldText(out, field.text()); }
+
+private:
+    std::string_view text() const { return static_cast<const Self&>(*this).text(); }
+};
+
+// A field of a const entry: a view of its text.
+class FieldView : public FieldReading<FieldView> {
+public:
+    explicit FieldView(std::string_view text) : text_(text) {}
+    std::string_view text() const { return text_; }
+
+private:
+    std::string_view text_;
+};
+
+struct Entry;
+
+// A field of an entry that may be changed: assign or append any text.
+class FieldRef : public FieldReading<FieldRef> {
+public:
+    FieldRef(Entry& entry, Field field) : entry_(&entry), field_(field) {}
+    std::string_view text() const;
+
+    FieldRef& operator=(std::string_view text);
+    FieldRef& operator=(const char* text) { return *this = std::string_view(text); }
+    FieldRef& operator=(const std::string& text) { return *this = std::string_view(text); }
+    FieldRef& operator=(const FieldRef& other) { return *this = other.text(); }
+    FieldRef& operator=(const FieldView& other) { return *this = other.text(); }
+    FieldRef& operator+=(std::string_view more);
+    FieldRef& operator+=(char c) { return *this += std::string_view(&c, 1); }
+    FieldRef& assign(std::string_view text) { return *this = text; }
+    void clear() { *this = std::string_view(); }
+
+private:
+    Entry* entry_;
+    Field field_;
+};
+
+struct Entry {
+    std::int16_t Deleted = 0;  // 1 once the user deleted it; never written to a file
+
+    Entry() = default;
+    Entry(const Entry& other);
+    Entry(Entry&& other) noexcept : Deleted(other.Deleted), block_(other.block_) { other.block_ = nullptr; }
+    Entry& operator=(const Entry& other);
+    Entry& operator=(Entry&& other) noexcept;
+    ~Entry();
+
+    FieldView field(Field f) const { return FieldView(text(f)); }
+    FieldRef field(Field f) { return FieldRef(*this, f); }
+    std::string_view text(Field f) const { return fileText(kSlotOf[static_cast<std::size_t>(f)]); }
+    // The text of the field that comes `position`th (0 .. 17) in the file.
+    std::string_view fileText(std::size_t position) const {
+        if (!block_) return std::string_view("", 0);  // c_str() stays a valid text
+        const std::uint32_t from = position == 0 ? 0 : block_->end[position - 1] + 1;
+        return {block_->text() + from, block_->end[position] - from};
+    }
+    // The bytes of all eighteen texts together.
+    std::size_t textSize() const { return block_ ? block_->end[kFieldCount - 1] + 1 - kFieldCount : 0; }
+    void set(Field f, std::string_view text);
+
+    // An entry made of its eighteen texts in `kFileOrder`, in one block.
+    static Entry fromFileOrder(const std::array<std::string_view, kFieldCount>& texts);
+    // The same from the texts laid out one after the other, each followed
+    // by a NUL, `ends[i]` being where text i ends (the place of its NUL).
+    static Entry fromPacked(const std::array<std::uint32_t, kFieldCount>& ends, const char* packed);
+
+    bool operator==(const Entry& other) const;
+
+private:
+    // Each field's place in the file order, which is also the order of the
+    // texts in the block.
+    static constexpr std::array<std::size_t, kFieldCount> kSlotOf = [] {
+        std::array<std::size_t, kFieldCount> places{};
+        for (std::size_t s = 0; s < kFieldCount; ++s) places[static_cast<std::size_t>(kFileOrder[s])] = s;
+        return places;
+    }();
+
+    // `end[s]` is where the text of storage slot s ends (a NUL follows it);
+    // slot s starts one past end[s - 1]. Slots are in `kFileOrder`.
+    struct Block {
+        std::uint32_t end[kFieldCount];
+        char* text() { return reinterpret_cast<char*>(this + 1); }
+        const char* text() const { return reinterpret_cast<const char*>(this + 1); }
+        std::size_t bytes() const { return sizeof(Block) + end[kFieldCount - 1] + 1; }
+    };
+    static Block* allocate(std::size_t textBytes);
+    Block* block_ = nullptr;  // none while every field is empty
+};
+
+inline std::string_view FieldRef::text() const { return entry_->text(field_); }
 
 // A field's name for messages, as the main window labels it ("Zip/Area",
 // "Fax", "Mobile"; the custom fields are "Custom 1" to "Custom 3").
@@ -117,3 +171,4 @@ using CustomCaptions = std::array<std::string, 3>;
 
 // The text of the entry's item in the names list: LastName + " " + FirstName.
 std::string ListText(const Entry& entry);
+void ListText(const Entry& entry, std::string& out);

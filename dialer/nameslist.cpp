@@ -4,6 +4,7 @@
 #include "utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace {
@@ -37,112 +38,402 @@ char32_t baseLetter(char32_t cp) {
     }
 }
 
-// primary (no case, no accents) + '\0' + secondary (no case).
-std::string sortKey(std::string_view text, std::size_t* primaryLength) {
-    std::string primary, secondary;
-    primary.reserve(text.size() * 2 + 1);
-    secondary.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        if (c < 0x80 && c != 0) {  // most names are plain ASCII
-            const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : static_cast<char>(c);
-            primary += lower;
-            secondary += lower;
-            ++at;
+// The key's letters for the code points below 0x100, which nearly all
+// names are made of.
+struct LatinLetters {
+    std::array<char32_t, 0x100> primary, secondary;
+};
+
+const LatinLetters& latinLetters() {
+    static const LatinLetters letters = [] {
+        LatinLetters l{};
+        for (char32_t cp = 0; cp < 0x100; ++cp) {
+            l.primary[cp] = baseLetter(cp);
+            l.secondary[cp] = cp1252::lowerCase(cp);
+        }
+        return l;
+    }();
+    return letters;
+}
+
+// One part of the key (primary or secondary). Runs of plain ASCII are
+// lowered in one go; two-byte letters go through the table.
+// Stops once `out` holds `limit` bytes or more.
+void appendKeyPart(std::string& out, std::string_view text, bool primary, std::size_t limit = std::string::npos) {
+    const std::array<char32_t, 0x100>& table = primary ? latinLetters().primary : latinLetters().secondary;
+    for (std::size_t at = 0; at < text.size() && out.size() < limit;) {
+        std::size_t run = at;
+        const std::size_t most = std::min(text.size(), at + (limit - out.size()));
+        while (run < most && static_cast<unsigned char>(text[run]) - 1u < 0x7Fu) ++run;
+        if (run > at) {
+            const std::size_t from = out.size();
+            out.resize(from + (run - at));
+            char* lowered = out.data() + from;
+            for (; at < run; ++at) {
+                const char c = text[at];
+                *lowered++ = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
+            }
+            continue;
+        }
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if ((lead == 0xC2 || lead == 0xC3) && at + 1 < text.size() &&
+            (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80) {
+            const char32_t cp = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(text[at + 1]) & 0x3Fu);
+            appendUtf8(out, table[cp]);
+            at += 2;
             continue;
         }
         const char32_t cp = nextCodePoint(text, at);
-        appendUtf8(primary, baseLetter(cp));
-        appendUtf8(secondary, cp1252::lowerCase(cp));
+        appendUtf8(out, primary ? baseLetter(cp) : cp1252::lowerCase(cp));
     }
-    if (primaryLength) *primaryLength = primary.size();
-    primary += '\0';
-    primary += secondary;
-    return primary;
+}
+
+// primary (no case, no accents) + '\0' + secondary (no case), into `out`.
+void sortKeyInto(std::string_view text, std::string& out, std::size_t* primaryLength) {
+    out.clear();
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) - 1u < 0x7Fu; })) {
+        // Plain ASCII: both parts are the text in small letters.
+        appendKeyPart(out, text, true);
+        if (primaryLength) *primaryLength = out.size();
+        out += '\0';
+        out.append(out, 0, out.size() - 1);
+        return;
+    }
+    appendKeyPart(out, text, true);
+    if (primaryLength) *primaryLength = out.size();
+    out += '\0';
+    appendKeyPart(out, text, false);
+}
+
+// The key's first eight bytes (fewer when the key is shorter).
+void keyHeadInto(std::string_view text, std::string& out) {
+    out.clear();
+    appendKeyPart(out, text, true, 8);
+    if (out.size() >= 8) return;
+    out += '\0';
+    appendKeyPart(out, text, false, 8);
 }
 
 bool startsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
-}  // namespace
-
-std::string NameSortKey(std::string_view text) { return sortKey(text, nullptr); }
-
-int CompareNames(std::string_view a, std::string_view b) {
-    return sortKey(a, nullptr).compare(sortKey(b, nullptr));
+// The key's first eight bytes as a number that sorts as they do.
+std::uint64_t keyPrefix(std::string_view key) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return prefix;
 }
 
-NamesList::Row NamesList::makeRow(Item item) {
-    Row row{std::move(item), {}, 0};
-    row.key = sortKey(row.item.text, &row.primaryLength);
-    return row;
+}  // namespace
+
+std::string NameSortKey(std::string_view text) {
+    std::string key;
+    sortKeyInto(text, key, nullptr);
+    return key;
+}
+
+int CompareNames(std::string_view a, std::string_view b) { return NameSortKey(a).compare(NameSortKey(b)); }
+
+void NameSortKeys::append(const NameSortKeys& more) {
+    const auto shift = static_cast<std::uint32_t>(bytes.size());
+    bytes += more.bytes;
+    for (std::size_t i = 1; i < more.at.size(); ++i) at.push_back(shift + more.at[i]);
+}
+
+void NameSortKeys::add(std::string_view text) {
+    thread_local std::string key;
+    sortKeyInto(text, key, nullptr);
+    bytes += key;
+    at.push_back(static_cast<std::uint32_t>(bytes.size()));
+}
+
+const std::string& NamesList::keyOfLink(int link, std::size_t* primaryLength) const {
+    textOf_(link, scratchText_);
+    sortKeyInto(scratchText_, scratchKey_, primaryLength);
+    return scratchKey_;
+}
+
+std::string NamesList::text(int row) const {
+    std::string text;
+    textOf_(link(row), text);
+    return text;
+}
+
+int NamesList::select(int row) const {
+    int n = root_;
+    auto r = static_cast<std::uint32_t>(row);
+    for (;;) {
+        const std::uint32_t left = sizeOf(node(n).left);
+        if (r == left) return n;
+        if (r < left) {
+            n = node(n).left;
+        } else {
+            r -= left + 1;
+            n = node(n).right;
+        }
+    }
 }
 
 int NamesList::rowOfLink(int link) const {
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if (items_[i].item.link == link) return static_cast<int>(i);
-    return -1;
+    const std::vector<int> all = links();
+    const auto at = std::find(all.begin(), all.end(), link);
+    return at == all.end() ? -1 : static_cast<int>(at - all.begin());
 }
 
-int NamesList::rowAfter(const std::string& key) const {
-    auto at = std::upper_bound(items_.begin(), items_.end(), key,
-                               [](const std::string& k, const Row& r) { return k < r.key; });
-    return static_cast<int>(at - items_.begin());
+std::vector<int> NamesList::links() const {
+    std::vector<int> out, path;
+    out.reserve(static_cast<std::size_t>(size()));
+    for (int n = root_; n >= 0 || !path.empty();) {
+        if (n >= 0) {
+            path.push_back(n);
+            n = node(n).left;
+            continue;
+        }
+        n = path.back();
+        path.pop_back();
+        out.push_back(node(n).link);
+        n = node(n).right;
+    }
+    return out;
 }
 
-int NamesList::rowFor(std::string_view text) const { return rowAfter(sortKey(text, nullptr)); }
+int NamesList::rowsBefore(std::string_view key, bool orEqual) const {
+    int rows = 0;
+    for (int n = root_; n >= 0;) {
+        const int order = std::string_view(keyOfLink(node(n).link)).compare(key);
+        if (order < 0 || (orEqual && order == 0)) {
+            rows += static_cast<int>(sizeOf(node(n).left)) + 1;
+            n = node(n).right;
+        } else {
+            n = node(n).left;
+        }
+    }
+    return rows;
+}
 
-int NamesList::insert(std::string text, int link) {
-    Row row = makeRow(Item{std::move(text), link});
-    const int index = rowAfter(row.key);
-    if (observer_) observer_->beforeInsert(index);
-    items_.insert(items_.begin() + index, std::move(row));
+int NamesList::rowFor(std::string_view text) const { return rowsBefore(NameSortKey(text), true); }
+
+std::uint32_t NamesList::nextPriority() {
+    // xorshift32: priorities need only be spread, not secret
+    random_ ^= random_ << 13;
+    random_ ^= random_ >> 17;
+    random_ ^= random_ << 5;
+    return random_;
+}
+
+int NamesList::newNode(int link) {
+    Node fresh;
+    fresh.link = link;
+    fresh.priority = nextPriority();
+    if (!free_.empty()) {
+        const int n = free_.back();
+        free_.pop_back();
+        node(n) = fresh;
+        return n;
+    }
+    nodes_.push_back(fresh);
+    return static_cast<int>(nodes_.size()) - 1;
+}
+
+void NamesList::split(int tree, std::uint32_t count, int& first, int& rest) {
+    if (tree < 0) {
+        first = rest = -1;
+        return;
+    }
+    Node& n = node(tree);
+    const std::uint32_t left = sizeOf(n.left);
+    if (count <= left) {
+        split(n.left, count, first, n.left);
+        rest = tree;
+    } else {
+        split(n.right, count - left - 1, n.right, rest);
+        first = tree;
+    }
+    update(tree);
+}
+
+int NamesList::merge(int a, int b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    if (node(a).priority > node(b).priority) {
+        node(a).right = merge(node(a).right, b);
+        update(a);
+        return a;
+    }
+    node(b).left = merge(a, node(b).left);
+    update(b);
+    return b;
+}
+
+int NamesList::insert(int link) {
+    const int row = rowsBefore(std::string(keyOfLink(link)), true);
+    if (observer_) observer_->beforeInsert(row);
+    const int n = newNode(link);
+    int first = -1, rest = -1;
+    split(root_, static_cast<std::uint32_t>(row), first, rest);
+    root_ = merge(merge(first, n), rest);
     if (observer_) observer_->afterInsert();
-    return index;
+    return row;
 }
 
 void NamesList::removeRow(int row) {
     if (observer_) observer_->beforeRemove(row);
-    items_.erase(items_.begin() + row);
+    int first = -1, middle = -1, rest = -1;
+    split(root_, static_cast<std::uint32_t>(row), first, rest);
+    split(rest, 1, middle, rest);
+    node(middle).link = -1;
+    free_.push_back(middle);
+    root_ = merge(first, rest);
     if (observer_) observer_->afterRemove();
 }
 
-void NamesList::clear() { assign({}); }
+std::vector<int> NamesList::sorted(const std::vector<int>& links, const NameSortKeys* keys) const {
+    // The items sort first by the number made of their key's first eight
+    // bytes, which settles most of them; only runs that share it compare
+    // whole keys.
+    struct Item {
+        std::uint64_t prefix;
+        std::uint32_t order;  // place in `links`
+    };
+    std::vector<Item> items;
+    items.reserve(links.size());
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (keys) {
+            items.push_back({keyPrefix(keys->key(static_cast<std::size_t>(links[i]))), static_cast<std::uint32_t>(i)});
+            continue;
+        }
+        textOf_(links[i], scratchText_);
+        keyHeadInto(scratchText_, scratchKey_);
+        items.push_back({keyPrefix(scratchKey_), static_cast<std::uint32_t>(i)});
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.order < b.order;
+    });
+    std::vector<std::pair<std::string, std::uint32_t>> run;
+    for (auto from = items.begin(); from != items.end();) {
+        auto end = from + 1;
+        while (end != items.end() && end->prefix == from->prefix) ++end;
+        if (end - from > 1) {
+            run.clear();
+            for (auto i = from; i != end; ++i) {
+                const int link = links[i->order];
+                run.emplace_back(keys ? keys->key(static_cast<std::size_t>(link)) : std::string_view(keyOfLink(link)),
+                                 i->order);
+            }
+            std::stable_sort(run.begin(), run.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (std::size_t i = 0; i < run.size(); ++i) from[static_cast<std::ptrdiff_t>(i)].order = run[i].second;
+        }
+        from = end;
+    }
+    std::vector<int> out;
+    out.reserve(items.size());
+    for (const Item& item : items) out.push_back(links[item.order]);
+    return out;
+}
 
-void NamesList::assign(std::vector<Item> items) {
-    std::vector<Row> rows;
-    rows.reserve(items.size());
-    for (Item& item : items) rows.push_back(makeRow(std::move(item)));
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+std::uint32_t NamesList::sizeTree(int n) {
+    if (n < 0) return 0;
+    node(n).size = 1 + sizeTree(node(n).left) + sizeTree(node(n).right);
+    return node(n).size;
+}
+
+void NamesList::build(const std::vector<int>& links) {
+    nodes_.clear();
+    free_.clear();
+    nodes_.reserve(links.size());
+    // A treap of items already in order: each new item is the rightmost,
+    // so it hangs below the right spine where its priority fits (a
+    // Cartesian tree, built in one pass).
+    std::vector<int> spine;
+    for (int link : links) {
+        const int n = newNode(link);
+        int last = -1;
+        while (!spine.empty() && node(spine.back()).priority < node(n).priority) {
+            last = spine.back();
+            spine.pop_back();
+        }
+        node(n).left = last;
+        if (!spine.empty()) node(spine.back()).right = n;
+        spine.push_back(n);
+    }
+    root_ = spine.empty() ? -1 : spine.front();
+    sizeTree(root_);
+}
+
+void NamesList::assign(const std::vector<int>& links, const NameSortKeys* keys) {
+    std::vector<int> order = sorted(links, keys);
     if (observer_) observer_->beforeReset();
-    items_ = std::move(rows);
+    build(order);
+    if (observer_) observer_->afterReset();
+}
+
+void NamesList::add(const std::vector<int>& links) {
+    if (links.empty()) return;
+    const std::vector<int> fresh = sorted(links), old = this->links();
+    std::vector<int> merged;
+    merged.reserve(old.size() + fresh.size());
+    // Each new item goes after the old items equal to it.
+    std::string freshKey;
+    std::size_t o = 0;
+    for (int link : fresh) {
+        freshKey = keyOfLink(link);
+        while (o < old.size() && keyOfLink(old[o]) <= freshKey) merged.push_back(old[o++]);
+        merged.push_back(link);
+    }
+    merged.insert(merged.end(), old.begin() + static_cast<std::ptrdiff_t>(o), old.end());
+    if (observer_) observer_->beforeReset();
+    build(merged);
     if (observer_) observer_->afterReset();
 }
 
 void NamesList::relink(const std::vector<int>& newIndexOf) {
-    for (Row& row : items_) row.item.link = newIndexOf[static_cast<std::size_t>(row.item.link)];
+    for (Node& n : nodes_)
+        if (n.link >= 0) n.link = newIndexOf[static_cast<std::size_t>(n.link)];
     if (observer_) observer_->linksChanged();
 }
 
 int NamesList::findPrefix(std::string_view typed) const {
     std::size_t primaryLength = 0;
-    const std::string key = sortKey(typed, &primaryLength);
+    std::string key;
+    sortKeyInto(typed, key, &primaryLength);
     const std::string_view primary(key.data(), primaryLength);
     const std::string_view secondary = std::string_view(key).substr(primaryLength + 1);
 
     // Items that match without regard to accents stand together in the
-    // list; the matches (which regard accents) are among them.
-    auto at = std::lower_bound(items_.begin(), items_.end(), primary,
-                               [](const Row& r, std::string_view p) { return r.key < p; });
+    // list, from the first whose key is not below `primary`; the matches
+    // (which regard accents) are among them. They are walked in order (the
+    // path holds the nodes still to come, the next on top), and of each
+    // item only as much of its key is worked out as the comparison needs.
+    std::vector<int> path;
+    int row = 0;
+    for (int n = root_; n >= 0;) {
+        if (std::string_view(keyOfLink(node(n).link)) < primary) {
+            row += static_cast<int>(sizeOf(node(n).left)) + 1;
+            n = node(n).right;
+        } else {
+            path.push_back(n);
+            n = node(n).left;
+        }
+    }
     bool firstMatches = false;
-    for (; at != items_.end() && startsWith(std::string_view(at->key).substr(0, at->primaryLength), primary); ++at) {
-        if (!startsWith(std::string_view(at->key).substr(at->primaryLength + 1), secondary)) continue;
-        if (at == items_.begin()) {
+    for (; !path.empty(); ++row) {
+        const int n = path.back();
+        path.pop_back();
+        for (int next = node(n).right; next >= 0; next = node(next).left) path.push_back(next);
+        textOf_(node(n).link, scratchText_);
+        scratchKey_.clear();
+        appendKeyPart(scratchKey_, scratchText_, true, primary.size());
+        if (!startsWith(scratchKey_, primary)) break;
+        scratchKey_.clear();
+        appendKeyPart(scratchKey_, scratchText_, false, secondary.size());
+        if (!startsWith(scratchKey_, secondary)) continue;
+        if (row == 0) {
             firstMatches = true;  // the first item comes last in the search
             continue;
         }
-        return static_cast<int>(at - items_.begin());
+        return row;
     }
     return firstMatches ? 0 : -1;
 }

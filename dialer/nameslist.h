@@ -5,11 +5,17 @@
 // with "Avila"), then with regard to accents, then in the order they were
 // added (an item goes after the items that compare equal to it).
 //
+// The list holds only the links, in a tree that counts its rows (a treap),
+// so a row, a sorted insert and a removal each cost O(log n) however big
+// the book; an item's text is asked of its owner (the book) when needed.
+//
 // An observer (the window's list model) hears of every change before and
 // after it happens, so it can keep a view in step without copying the list.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,29 +34,48 @@ public:
     virtual void linksChanged() {}
 };
 
+// The sort keys of many texts, one after the other: text i's key is
+// bytes[at[i] .. at[i + 1]).
+struct NameSortKeys {
+    std::string bytes;
+    std::vector<std::uint32_t> at{0};
+    void add(std::string_view text);
+    void append(const NameSortKeys& more);
+    std::string_view key(std::size_t i) const { return std::string_view(bytes).substr(at[i], at[i + 1] - at[i]); }
+};
+
 class NamesList {
 public:
-    struct Item {
-        std::string text;
-        int link = 0;
-    };
+    // Writes the text of the item linked to `link` into `out`.
+    using TextOf = std::function<void(int link, std::string& out)>;
 
-    int size() const { return static_cast<int>(items_.size()); }
-    bool empty() const { return items_.empty(); }
-    const std::string& text(int row) const { return items_[static_cast<std::size_t>(row)].item.text; }
-    int link(int row) const { return items_[static_cast<std::size_t>(row)].item.link; }
+    explicit NamesList(TextOf textOf = {}) : textOf_(std::move(textOf)) {}
+    void setTextOf(TextOf textOf) { textOf_ = std::move(textOf); }
+
+    int size() const { return root_ < 0 ? 0 : static_cast<int>(nodes_[static_cast<std::size_t>(root_)].size); }
+    bool empty() const { return root_ < 0; }
+    std::string text(int row) const;
+    int link(int row) const { return node(select(row)).link; }
     // Row of the item linked to `link`, or -1.
     int rowOfLink(int link) const;
+    // Every link, row by row.
+    std::vector<int> links() const;
 
     // The row an item with this text would be inserted at.
     int rowFor(std::string_view text) const;
-    // Inserts in sorted place; returns the row.
-    int insert(std::string text, int link);
+    // Inserts the item in sorted place; returns the row.
+    int insert(int link);
     void removeRow(int row);
-    void clear();
-    // Replaces the whole list at once (sorted here; faster than inserting
-    // one item at a time).
-    void assign(std::vector<Item> items);
+    void clear() { assign({}); }
+    // Replaces the whole list by these items, given in the order they were
+    // added (sorted here at once: much faster than inserting one by one).
+    // `keys`, when given, holds the sort key of each link's text, worked
+    // out while the texts were at hand (a big book's entries are no longer
+    // in the processor's cache when the list is sorted).
+    void assign(const std::vector<int>& links, const NameSortKeys* keys = nullptr);
+    // Adds these items (in the order given) as inserting them one by one
+    // would, at the cost of one pass over the list.
+    void add(const std::vector<int>& links);
     // Maps every link through `newIndexOf` (old index -> new index).
     void relink(const std::vector<int>& newIndexOf);
 
@@ -63,16 +88,40 @@ public:
     void setObserver(NamesListObserver* observer) { observer_ = observer; }
 
 private:
-    struct Row {
-        Item item;
-        std::string key;            // primary + '\0' + secondary
-        std::size_t primaryLength;  // length of the primary part of `key`
+    struct Node {
+        int link = 0;
+        std::uint32_t size = 1;  // nodes in this subtree
+        int left = -1, right = -1;
+        std::uint32_t priority = 0;  // above both children's
     };
-    static Row makeRow(Item item);
-    // The row after every item whose key sorts before or with `key`.
-    int rowAfter(const std::string& key) const;
-    std::vector<Row> items_;
+    const Node& node(int n) const { return nodes_[static_cast<std::size_t>(n)]; }
+    Node& node(int n) { return nodes_[static_cast<std::size_t>(n)]; }
+    std::uint32_t sizeOf(int n) const { return n < 0 ? 0 : node(n).size; }
+    void update(int n) { node(n).size = 1 + sizeOf(node(n).left) + sizeOf(node(n).right); }
+    int select(int row) const;
+    void split(int tree, std::uint32_t count, int& first, int& rest);
+    int merge(int a, int b);
+    int newNode(int link);
+    std::uint32_t nextPriority();
+    // The tree of these links, in this row order.
+    void build(const std::vector<int>& links);
+    std::uint32_t sizeTree(int n);
+
+    // The sort key of the item linked to `link` (into a scratch buffer).
+    const std::string& keyOfLink(int link, std::size_t* primaryLength = nullptr) const;
+    // Rows of the items whose key sorts before `key` (or with it, when
+    // `orEqual`).
+    int rowsBefore(std::string_view key, bool orEqual) const;
+    // The given links in sorted order, ties in the order given.
+    std::vector<int> sorted(const std::vector<int>& links, const NameSortKeys* keys = nullptr) const;
+
+    TextOf textOf_;
+    std::vector<Node> nodes_;
+    std::vector<int> free_;  // nodes of removed items, reused
+    int root_ = -1;
+    std::uint32_t random_ = 0x9E3779B9u;
     NamesListObserver* observer_ = nullptr;
+    mutable std::string scratchText_, scratchKey_;
 };
 
 // The list's order for other sorted lists of names (printing sorts by last
@@ -80,3 +129,4 @@ private:
 std::string NameSortKey(std::string_view text);
 // Negative, zero or positive, as `a` sorts before, with or after `b`.
 int CompareNames(std::string_view a, std::string_view b);
+

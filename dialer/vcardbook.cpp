@@ -232,7 +232,7 @@ void CardMapper::phone(Entry& e, const Property& tel) {
     if (tel.hasType("cell") || tel.hasType("mobile") || tel.hasType("iphone")) target = Field::Cell;
     else if (tel.hasType("fax") || tel.hasType("pager")) target = Field::Pager;
     else if (tel.hasType("work")) target = Field::WorkPhone;
-    auto& field = e.field(target);
+    auto field = e.field(target);
     if (field.empty()) field = std::string(number);
     else extra(typed("Phone", tel), number);
 }
@@ -249,7 +249,7 @@ void CardMapper::custom(Entry& e, std::size_t slot, const Property& p) {
         if (!caption.empty() && equalNoCase(trim(captions_[i]), caption)) target = static_cast<int>(i);
     if (target < 0 && caption.empty() && trim(captions_[slot]).empty()) target = static_cast<int>(slot);
     if (target >= 0) {
-        auto& field = e.field(kCustomFields[static_cast<std::size_t>(target)]);
+        auto field = e.field(kCustomFields[static_cast<std::size_t>(target)]);
         if (field.empty()) {
             field = value;
             return;
@@ -285,7 +285,7 @@ Entry CardMapper::map(bool* binaryDropped) {
         } else if (p.name == "EMAIL" || p.name == "URL") {
             const bool email = p.name == "EMAIL";
             const std::string value(trim(oneLine(text(p))));
-            auto& field = e.field(email ? Field::Email : Field::Web);
+            auto field = e.field(email ? Field::Email : Field::Web);
             if (field.empty()) field = value;
             else extra(email ? "E-mail" : "Web", value);
         } else if (p.name == "NOTE") {

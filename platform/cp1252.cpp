@@ -3,6 +3,8 @@
 #include "utf8.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace cp1252 {
@@ -29,34 +31,91 @@ int encodeCodePoint(char32_t cp) {
     return -1;
 }
 
+// Whether the eight bytes from `at` are there and plain ASCII (the same in
+// both codings), to be copied as they are.
+bool eightAscii(std::string_view text, std::size_t at) {
+    if (text.size() - at < 8) return false;
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    return (word & 0x8080808080808080ull) == 0;
+}
+
 }  // namespace
 
 std::string toUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (unsigned char b : bytes) {
-        if (b < 0x80) out += static_cast<char>(b);
-        else utf8::append(out, decodeByte(b));
-    }
+    std::string out(utf8Size(bytes), '\0');
+    toUtf8(bytes, out.data());
     return out;
 }
 
+std::size_t utf8Size(std::string_view bytes) {
+    std::size_t size = bytes.size();
+    for (unsigned char b : bytes)
+        if (b >= 0x80) size += decodeByte(b) < 0x800 ? 1 : 2;
+    return size;
+}
+
+char* toUtf8(std::string_view bytes, char* o) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (eightAscii(bytes, i)) {
+            std::memcpy(o, bytes.data() + i, 8);
+            o += 8;
+            i += 8;
+            continue;
+        }
+        const char32_t cp = decodeByte(static_cast<unsigned char>(bytes[i++]));
+        if (cp < 0x80) {
+            *o++ = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (cp >> 6));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *o++ = static_cast<char>(0xE0 | (cp >> 12));
+            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return o;
+}
+
 std::optional<std::string> fromUtf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+    std::string out(s.size(), '\0');
+    const char* end = fromUtf8(s, out.data());
+    if (!end) return std::nullopt;
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return out;
+}
+
+char* fromUtf8(std::string_view s, char* o) {
     for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (eightAscii(s, i)) {
+            std::memcpy(o, s.data() + i, 8);
+            o += 8;
+            i += 8;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            *o++ = static_cast<char>(c);
             ++i;
             continue;
         }
+        // Latin-1 letters from U+00A0 (C2 A0 .. C3 BF) are their own byte.
+        if ((c == 0xC2 || c == 0xC3) && i + 1 < s.size()) {
+            const auto next = static_cast<unsigned char>(s[i + 1]);
+            const unsigned cp = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
+            if ((next & 0xC0) == 0x80 && cp >= 0xA0) {
+                *o++ = static_cast<char>(cp);
+                i += 2;
+                continue;
+            }
+        }
         const std::optional<char32_t> cp = utf8::next(s, i);
         const int b = cp ? encodeCodePoint(*cp) : -1;
-        if (b < 0) return std::nullopt;
-        out += static_cast<char>(b);
+        if (b < 0) return nullptr;
+        *o++ = static_cast<char>(b);
     }
-    return out;
+    return o;
 }
 
 bool canEncode(char32_t codePoint) { return encodeCodePoint(codePoint) >= 0; }

@@ -15,11 +15,18 @@ namespace cp1252 {
 
 // Bytes -> UTF-8. Never fails.
 std::string toUtf8(std::string_view bytes);
+// The same into memory the caller provides: utf8Size(bytes) bytes at `out`;
+// returns the end of what was written.
+std::size_t utf8Size(std::string_view bytes);
+char* toUtf8(std::string_view bytes, char* out);
 
 // UTF-8 -> bytes; nullopt when a character has no Windows-1252 byte
 // or the input is not valid UTF-8 (a cut sequence, an overlong form, a
 // surrogate, a lead byte from F5 up), so nothing is silently replaced.
 std::optional<std::string> fromUtf8(std::string_view utf8);
+// The same into memory the caller provides (never more bytes than `utf8`
+// has); returns the end of what was written, or nullptr.
+char* fromUtf8(std::string_view utf8, char* out);
 
 // Whether one Unicode code point has a Windows-1252 byte.
 bool canEncode(char32_t codePoint);

@@ -7,21 +7,11 @@
 
 namespace filecoding {
 
-std::int16_t readInt16(std::string_view bytes, std::size_t at) {
-    const auto lo = static_cast<unsigned char>(bytes[at]);
-    const auto hi = static_cast<unsigned char>(bytes[at + 1]);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
-}
 
 void writeInt16(std::string& bytes, std::size_t at, std::int16_t value) {
     const auto u = static_cast<std::uint16_t>(value);
     bytes[at] = static_cast<char>(u & 0xFF);
     bytes[at + 1] = static_cast<char>(u >> 8);
-}
-
-void appendInt16(std::string& bytes, std::int16_t value) {
-    bytes.append(2, '\0');
-    writeInt16(bytes, bytes.size() - 2, value);
 }
 
 std::string backupPath(std::string_view path, std::string_view extension) {

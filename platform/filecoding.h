@@ -13,10 +13,18 @@
 namespace filecoding {
 
 // The 16-bit field at `at` (bytes.size() >= at + 2).
-std::int16_t readInt16(std::string_view bytes, std::size_t at);
+inline std::int16_t readInt16(std::string_view bytes, std::size_t at) {
+    const auto lo = static_cast<unsigned char>(bytes[at]);
+    const auto hi = static_cast<unsigned char>(bytes[at + 1]);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+}
 // Overwrites the two bytes at `at` (bytes.size() >= at + 2).
 void writeInt16(std::string& bytes, std::size_t at, std::int16_t value);
-void appendInt16(std::string& bytes, std::int16_t value);
+inline void appendInt16(std::string& bytes, std::int16_t value) {
+    const auto v = static_cast<std::uint16_t>(value);
+    const char two[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    bytes.append(two, 2);
+}
 
 // The backup beside `path`: a name ending in a dot and three characters
 // ("home.bok", "key.bok") has those four replaced by `extension` (".BAK",

@@ -10,7 +10,13 @@
 //
 // The zone is asked at most once per clock second (it is costly); a zone
 // that changes while the clock shows the same second is seen a second later.
-// Lives in the thread that makes it.
+//
+// Lives in the thread that makes it, which starts and stops it and gets its
+// signals. The requests themselves are answered by a few sender threads
+// (epoll), each request in one pass: accepted, given the lowest free
+// element, sent its reply; the element is freed when its peer closes. So
+// the desktop's event loop is not what limits how many requests are
+// answered, nor how soon. The signals come after the fact, queued.
 #pragma once
 
 #include "clock.h"
@@ -23,6 +29,9 @@
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <vector>
 
 class TimeServer : public QObject {
     Q_OBJECT
@@ -43,8 +52,8 @@ public:
     // (+ the remedy when privilege is missing).
     QString failureText() const { return failure_; }
 
-    int connectionCount() const { return slots_.busyCount(); }
-    bool elementInUse(int element) const { return slots_.inUse(element); }
+    int connectionCount() const;
+    bool elementInUse(int element) const;
 
 signals:
     void listeningChanged(bool listening);
@@ -54,20 +63,25 @@ signals:
 
 private:
     class Listener;
-    struct Element;
+    class Sender;
 
-    void acceptPending();
     void closeListener();
-    void sckServer_ConnectionRequest(int fd);
+    // From a sender thread: takes an element for the accepted connection
+    // and sends the reply; returns the element, or 0 (closed: all busy).
+    int sckServer_ConnectionRequest(int fd);
+    // From a sender thread, once the element's connection is closed.
     void sckServer_Close(int element);
-    void readElement(int element);
+    void tell(void (TimeServer::*signal)(int), int element);
     timeproto::TimeReply currentReply();
 
     const Clock& clock_;
     const TimeZone& zone_;
     std::unique_ptr<Listener> listener_;
-    std::unique_ptr<Element[]> elements_;  // index 1 .. 100; made once
+    std::vector<std::unique_ptr<Sender>> senders_;
+    std::shared_mutex listenerLock_;  // held by a sender while it accepts
+    mutable std::mutex slotsLock_;
     ServerSlots slots_;
+    std::mutex replyLock_;  // for the cached reply below
     QString failure_;
     LocalDateTime cachedAt_{0, 0, 0, 0, 0, 0};
     std::chrono::steady_clock::time_point cachedWhen_;

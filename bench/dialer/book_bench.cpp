@@ -1,13 +1,25 @@
 // A 100,000-entry book with realistic field lengths (about 9 MB on disk):
-// loading it, saving it, and one keystroke of find as you type.
+// loading it, saving it, adding to it, one keystroke of find as you type,
+// and the memory it holds; and the same at 1,000,000 entries.
+//
+// Each figure stands beside its floor, measured in the same run: loading
+// beside reading the same bytes; saving beside writing them to a new file,
+// fsync and rename; the memory beside the file's size. The summary at the
+// end prints ours, the floor and the ratio, with the goal.
 //
 //   build/bench/bench_dialer_book
 #include "bookfile.h"
+#include "safefile.h"
 #include "scratch.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <malloc.h>
 #include <memory>
 #include <random>
@@ -18,6 +30,21 @@
 namespace {
 
 constexpr int kEntries = 100000;
+
+// Medians of each measure, by name, for the summary.
+std::map<std::string, std::vector<double>> gSamples;
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+template <typename Work>
+double millisecondsOf(Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 // Words of a given length range, Windows-1252 letters included now and then.
 std::string word(std::mt19937& rng, int shortest, int longest) {
@@ -43,32 +70,46 @@ std::string sometimes(std::mt19937& rng, double chance, std::string text) {
     return std::bernoulli_distribution(chance)(rng) ? text : std::string();
 }
 
+std::vector<Entry> realisticEntries(int count) {
+    std::mt19937 rng(1868);
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+            Entry e;
+            e.field(Field::LastName) = word(rng, 3, 10);
+            e.field(Field::FirstName) = word(rng, 3, 8);
+            e.field(Field::Address1) = digits(rng, 2) + " " + word(rng, 4, 9);
+            e.field(Field::Address2) = sometimes(rng, 0.2, "Flat " + digits(rng, 1));
+            e.field(Field::City) = word(rng, 4, 8);
+            e.field(Field::State) = sometimes(rng, 0.5, word(rng, 2, 3));
+            e.field(Field::Postcode) = digits(rng, 5);
+            e.field(Field::Country) = sometimes(rng, 0.3, word(rng, 3, 8));
+            e.field(Field::WorkPhone) = sometimes(rng, 0.3, digits(rng, 10));
+            e.field(Field::HomePhone) = sometimes(rng, 0.5, digits(rng, 10));
+            e.field(Field::Email) = sometimes(rng, 0.3, word(rng, 3, 7) + "@" + word(rng, 4, 7) + ".com");
+            e.field(Field::Web) = sometimes(rng, 0.1, "www." + word(rng, 4, 10) + ".com");
+            e.field(Field::Cell) = sometimes(rng, 0.3, digits(rng, 11));
+            e.field(Field::Pager) = sometimes(rng, 0.05, digits(rng, 10));
+            e.field(Field::Custom1) = sometimes(rng, 0.1, word(rng, 3, 10));
+            e.field(Field::Comments) = sometimes(rng, 0.1, word(rng, 5, 25));
+            entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
 const Book& bigBook() {
     static const Book book = [] {
-        std::mt19937 rng(1868);
-        std::vector<Entry> entries;
-        for (int i = 0; i < kEntries; ++i) {
-            Entry e;
-            e.LastName = word(rng, 3, 10);
-            e.FirstName = word(rng, 3, 8);
-            e.Address1 = digits(rng, 2) + " " + word(rng, 4, 9);
-            e.Address2 = sometimes(rng, 0.2, "Flat " + digits(rng, 1));
-            e.City = word(rng, 4, 8);
-            e.State = sometimes(rng, 0.5, word(rng, 2, 3));
-            e.Postcode = digits(rng, 5);
-            e.Country = sometimes(rng, 0.3, word(rng, 3, 8));
-            e.WorkPhone = sometimes(rng, 0.3, digits(rng, 10));
-            e.HomePhone = sometimes(rng, 0.5, digits(rng, 10));
-            e.Email = sometimes(rng, 0.3, word(rng, 3, 7) + "@" + word(rng, 4, 7) + ".com");
-            e.Web = sometimes(rng, 0.1, "www." + word(rng, 4, 10) + ".com");
-            e.Cell = sometimes(rng, 0.3, digits(rng, 11));
-            e.Pager = sometimes(rng, 0.05, digits(rng, 10));
-            e.Custom1 = sometimes(rng, 0.1, word(rng, 3, 10));
-            e.Comments = sometimes(rng, 0.1, word(rng, 5, 25));
-            entries.push_back(std::move(e));
-        }
         Book b;
-        b.assign(std::move(entries));
+        b.assign(realisticEntries(kEntries));
+        return b;
+    }();
+    return book;
+}
+
+const Book& millionBook() {
+    static const Book book = [] {
+        Book b;
+        b.assign(realisticEntries(10 * kEntries));
         return b;
     }();
     return book;
@@ -88,29 +129,55 @@ const std::string& bookFile() {
     return file;
 }
 
+// Loading, and in turns the floor: a plain read of the same file.
 void BM_LoadBook(benchmark::State& state) {
     const std::string& path = bookFile();
     for (auto _ : state) {
-        Book book;
-        LoadResult r = LoadBook(path, book);
-        if (!r.ok() || book.size() != kEntries) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(book);
+        std::string bytes;
+        gSamples["load floor"].push_back(millisecondsOf([&] { (void)readFile(path, bytes); }));
+        benchmark::DoNotOptimize(bytes);
+        auto book = std::make_unique<Book>();
+        gSamples["load"].push_back(millisecondsOf([&] {
+            const LoadResult r = LoadBook(path, *book);
+            if (!r.ok() || book->size() != kEntries) state.SkipWithError("load failed");
+        }));
     }
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
-BENCHMARK(BM_LoadBook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBook)->Unit(benchmark::kMillisecond)->Iterations(15);
 
+// Writing the bytes to a new file beside the old one, fsync and rename: what
+// any crash-safe save must do.
+void writeFsyncRename(const std::string& path, std::string_view bytes) {
+    const std::string temporary = path + ".new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+    }
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(temporary.c_str(), path.c_str());
+}
+
+// Saving, and in turns the floor, to files of their own in the same folder.
 void BM_SaveBook(benchmark::State& state) {
-    const std::string path = benchFolder() + "/save.bok";
+    const std::string path = benchFolder() + "/save.bok", floorPath = benchFolder() + "/floor.bok";
+    std::string bytes;
+    (void)EncodeBook(bigBook(), bytes);
     for (auto _ : state) {
-        if (!SaveBook(path, bigBook()).ok()) state.SkipWithError("save failed");
+        gSamples["save floor"].push_back(millisecondsOf([&] { writeFsyncRename(floorPath, bytes); }));
+        gSamples["save"].push_back(millisecondsOf([&] {
+            if (!SaveBook(path, bigBook()).ok()) state.SkipWithError("save failed");
+        }));
     }
 }
-BENCHMARK(BM_SaveBook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveBook)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // Typing names letter by letter: each iteration is one keystroke.
 void BM_FindAsYouType(benchmark::State& state) {
-    const Book& book = bigBook();
+    const Book& book = state.range(0) == kEntries ? bigBook() : millionBook();
     std::vector<std::string> keystrokes;
     std::mt19937 rng(37);
     std::uniform_int_distribution<int> pick(0, book.size() - 1);
@@ -124,24 +191,34 @@ void BM_FindAsYouType(benchmark::State& state) {
         k = (k + 1) % keystrokes.size();
     }
 }
-BENCHMARK(BM_FindAsYouType)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindAsYouType)->Arg(kEntries)->Arg(10 * kEntries)->Unit(benchmark::kMicrosecond);
 
-// One "Add Name" into a full book: the sorted insert.
+// One "Add Name" into a full book (100,000 and 1,000,000 entries): the
+// sorted insert; the same cost at both sizes but for the tree's depth.
 void BM_AddEntry(benchmark::State& state) {
-    Book book = bigBook();
-    Entry e;
-    e.LastName = "Mo";
-    e.FirstName = "Ann";
-    for (auto _ : state) book.AddEntry(e);
+    Book book(state.range(0) == kEntries ? bigBook() : millionBook());
+    std::mt19937 rng(11);
+    std::vector<Entry> adds(1000);
+    for (Entry& e : adds) {
+        e.field(Field::LastName) = word(rng, 3, 10);
+        e.field(Field::FirstName) = word(rng, 3, 8);
+    }
+    std::size_t i = 0;
+    for (auto _ : state) book.AddEntry(adds[i++ % adds.size()]);
+    // The summary's figure: a thousand more adds, timed whole.
+    const double ms = millisecondsOf([&] {
+        for (const Entry& e : adds) book.AddEntry(e);
+    });
+    gSamples["add " + std::to_string(state.range(0))].push_back(ms);  // ms per 1000 = us per add
 }
-BENCHMARK(BM_AddEntry)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddEntry)->Arg(kEntries)->Arg(10 * kEntries)->Unit(benchmark::kMicrosecond);
 
 // Memory a decoded book holds, as times its size on disk: a realistic book,
 // and the worst case, a file of zeros (one empty entry per 36 bytes).
 // Target: a few times the file's size; 3.6 MB of zeros is 100,000 entries.
 std::size_t heapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 
-void decodeAndMeasure(benchmark::State& state, const std::string& bytes) {
+void decodeAndMeasure(benchmark::State& state, const std::string& bytes, const std::string& name) {
     for (auto _ : state) {
         const std::size_t before = heapInUse();
         auto book = std::make_unique<Book>();
@@ -149,27 +226,66 @@ void decodeAndMeasure(benchmark::State& state, const std::string& bytes) {
         const std::size_t after = heapInUse();
         state.counters["times_file_size"] = static_cast<double>(after - before) / static_cast<double>(bytes.size());
         state.counters["bytes_per_entry"] = static_cast<double>(after - before) / book->size();
+        gSamples[name].push_back(static_cast<double>(after - before) / 1e6);
+        gSamples[name + " file"].push_back(static_cast<double>(bytes.size()) / 1e6);
     }
 }
 
 void BM_MemoryOfARealBook(benchmark::State& state) {
     std::string bytes;
     (void)EncodeBook(bigBook(), bytes);
-    decodeAndMeasure(state, bytes);
+    decodeAndMeasure(state, bytes, "memory, realistic");
 }
 BENCHMARK(BM_MemoryOfARealBook)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MemoryOfABookOfZeros(benchmark::State& state) {
-    decodeAndMeasure(state, std::string(36 * kEntries, '\0'));
+    decodeAndMeasure(state, std::string(36 * kEntries, '\0'), "memory, empty entries");
 }
 BENCHMARK(BM_MemoryOfABookOfZeros)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
+// Loading and saving 1,000,000 entries: the per-entry cost must not grow.
+void BM_MillionLoadAndSave(benchmark::State& state) {
+    const std::string path = benchFolder() + "/million.bok";
+    if (!SaveBook(path, millionBook()).ok()) state.SkipWithError("save failed");
+    for (auto _ : state) {
+        auto book = std::make_unique<Book>();
+        gSamples["load 1M"].push_back(millisecondsOf([&] { (void)LoadBook(path, *book); }));
+        gSamples["save 1M"].push_back(millisecondsOf([&] { (void)SaveBook(path, *book); }));
+        std::string bytes;
+        gSamples["load 1M floor"].push_back(millisecondsOf([&] { (void)readFile(path, bytes); }));
+    }
+}
+BENCHMARK(BM_MillionLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void printSummary() {
+    const auto m = [](const std::string& name) { return median(gSamples[name]); };
+    const auto line = [](const char* what, double ours, double floor, const char* unit, const char* goal) {
+        std::printf("  %-34s %9.2f %-3s floor %9.2f %-3s ratio %7.2f  %s\n", what, ours, unit, floor, unit,
+                    floor > 0 ? ours / floor : 0.0, goal);
+    };
+    std::printf("\nBooks, medians (ours, floor, ratio, goal):\n");
+    if (!gSamples["load"].empty())
+        line("load 100,000 entries", m("load"), m("load floor"), "ms", "goal <= 30 ms");
+    if (!gSamples["save"].empty())
+        line("save 100,000 entries", m("save"), m("save floor"), "ms", "goal ratio <= 1.5");
+    if (!gSamples["load 1M"].empty()) {
+        line("load 1,000,000 entries", m("load 1M"), m("load 1M floor"), "ms", "per entry as at 100,000");
+        line("save 1,000,000 entries", m("save 1M"), m("save floor") * 10, "ms", "(floor: 10x the 100,000 floor)");
+    }
+    if (!gSamples["add 1000000"].empty())
+        line("AddEntry at 1,000,000 (us)", m("add 1000000"), m("add 100000"), "us", "floor: at 100,000; O(log n)");
+    for (const char* name : {"memory, realistic", "memory, empty entries"})
+        if (!gSamples[name].empty())
+            line(name, m(name), m(std::string(name) + " file"), "MB", "goal ratio <= 3 (floor: the file)");
+}
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printSummary();
     std::filesystem::remove_all(benchFolder());
     return 0;
 }

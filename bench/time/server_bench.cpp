@@ -17,6 +17,11 @@
 //            (127.0.0.2 ...), as clients on many machines do: the TIME_WAIT
 //            entries spread over 16 addresses' port ranges instead of one.
 // The reset runs go first, so they meet no TIME_WAIT left by the others.
+//
+// Side by side: the spread rounds alternate between the two servers, and
+// the summary gives the median of the rounds' replies per second and each
+// server's 99th percentile of the time from connect() to the fourth byte,
+// as ours / xinetd's.
 #include "timeproto.h"
 #include "timeserver.h"
 #include "xinetdpeer.h"
@@ -28,7 +33,10 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,18 +49,25 @@ constexpr std::int64_t kUnixTo1900 = 2208988800LL;
 
 struct Tally {
     std::atomic<long> replies{0}, failures{0}, worstSkew{0};
+    std::mutex lock;
+    std::vector<double> latencies;  // ms, one per reply
 };
 
 void hammer(std::uint16_t port, bool reset, bool spread, Tally& tally) {
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
+            std::vector<double> latencies;
+            latencies.reserve(kRequestsPerClient);
             for (int i = 0; i < kRequestsPerClient; ++i) {
                 unsigned char bytes[4];
+                const auto asked = std::chrono::steady_clock::now();
                 if (!readTimeReply(port, bytes, 5000, reset, spread ? c + 1 : 0)) {
                     ++tally.failures;
                     continue;
                 }
+                latencies.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
                 const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr)) + kUnixTo1900;
                 const std::int64_t got = timeproto::decodeReply({bytes[0], bytes[1], bytes[2], bytes[3]});
                 const long skew = static_cast<long>(got > now ? got - now : now - got);
@@ -60,10 +75,21 @@ void hammer(std::uint16_t port, bool reset, bool spread, Tally& tally) {
                 while (skew > worst && !tally.worstSkew.compare_exchange_weak(worst, skew)) {}
                 ++tally.replies;
             }
+            const std::lock_guard<std::mutex> hold(tally.lock);
+            tally.latencies.insert(tally.latencies.end(), latencies.begin(), latencies.end());
         });
     }
     for (auto& t : clients) t.join();
 }
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    const auto at = values.begin() + static_cast<std::ptrdiff_t>(p * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
+}
+
+double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
 
 // This program's server on its own thread and event loop.
 class ServerThread {
@@ -95,6 +121,10 @@ private:
 std::uint16_t gOrvanePort = 0, gXinetdPort = 0;
 std::string gXinetdError;
 std::map<std::string, double> gRates;
+struct Rounds {
+    std::vector<double> rates, p99s;
+};
+std::map<std::string, Rounds> gRounds;  // per server, the interleaved spread rounds
 
 void BM_Replies(benchmark::State& state, const char* peer, const char* close) {
     const bool orvane = std::string(peer) == "orvane";
@@ -118,6 +148,33 @@ void BM_Replies(benchmark::State& state, const char* peer, const char* close) {
     if (tally.failures.load() > 0 || tally.worstSkew.load() > 1)
         std::fprintf(stderr, "%s: %ld failed, worst skew %ld s\n", peer, tally.failures.load(), tally.worstSkew.load());
 }
+// One round against each server per iteration, in turns, from 16 addresses.
+void BM_SpreadSideBySide(benchmark::State& state) {
+    if (gOrvanePort == 0 || gXinetdPort == 0) {
+        state.SkipWithError(gOrvanePort == 0 ? "the server did not listen" : gXinetdError.c_str());
+        return;
+    }
+    long failures = 0;
+    for (auto _ : state) {
+        const bool orvaneFirst = state.iterations() % 2 == 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool orvane = (turn == 0) == orvaneFirst;
+            Tally tally;
+            const auto start = std::chrono::steady_clock::now();
+            hammer(orvane ? gOrvanePort : gXinetdPort, false, true, tally);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            Rounds& rounds = gRounds[orvane ? "orvane" : "xinetd"];
+            rounds.rates.push_back(static_cast<double>(tally.replies.load()) / seconds);
+            rounds.p99s.push_back(percentile(tally.latencies, 0.99));
+            failures += tally.failures.load();
+        }
+    }
+    state.counters["failed"] = static_cast<double>(failures);
+    state.counters["orvane_replies_per_s"] = median(gRounds["orvane"].rates);
+    state.counters["xinetd_replies_per_s"] = median(gRounds["xinetd"].rates);
+}
+BENCHMARK(BM_SpreadSideBySide)->Iterations(7)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(BM_Replies, orvane_reset, "orvane", "reset")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Replies, xinetd_reset, "xinetd", "reset")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Replies, xinetd_spread, "xinetd", "spread")->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -137,6 +194,16 @@ int main(int argc, char** argv) {
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const Rounds &ours = gRounds["orvane"], &theirs = gRounds["xinetd"];
+    if (!ours.rates.empty() && !theirs.rates.empty()) {
+        const double ourRate = median(ours.rates), theirRate = median(theirs.rates);
+        const double ourP99 = median(ours.p99s), theirP99 = median(theirs.p99s);
+        std::printf("16 addresses, median of %zu interleaved rounds:\n", ours.rates.size());
+        std::printf("  replies/s    orvane %.0f  xinetd %.0f  ratio %.2f (goal >= 1.5)\n", ourRate, theirRate,
+                    ourRate / theirRate);
+        std::printf("  p99 latency  orvane %.2f ms  xinetd %.2f ms  ratio %.2f (goal <= 1)\n", ourP99, theirP99,
+                    ourP99 / theirP99);
+    }
     for (const char* close : {"reset", "spread", "orderly"}) {
         const double ours = gRates[std::string("orvane/") + close], theirs = gRates[std::string("xinetd/") + close];
         if (ours > 0 && theirs > 0)

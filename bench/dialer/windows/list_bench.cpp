@@ -1,4 +1,4 @@
-// The main window on a book of 100,000 entries (offscreen):
+// The main window on a book of 100,000 entries, and of 1,000,000 (offscreen):
 //   OpenAndList   frmMain is built, loads the book and lists it, and the
 //                 list is laid out and painted: what the user waits for.
 //   ListOnly      the names model of an already-read book is reset and the
@@ -42,17 +42,17 @@ std::string name(std::mt19937& rng) {
 struct BigBook {
     ScratchFolder dir;
     std::string ini;
-    BigBook() {
+    explicit BigBook(int count) {
         std::mt19937 rng(2024);
-        std::vector<Entry> entries(kEntries);
+        std::vector<Entry> entries(static_cast<std::size_t>(count));
         for (Entry& e : entries) {
-            e.LastName = name(rng);
-            e.FirstName = name(rng);
-            e.Address1 = "12 " + name(rng) + " Street";
-            e.City = name(rng);
-            e.Postcode = std::to_string(rng() % 90000 + 10000);
-            e.HomePhone = "0" + std::to_string(rng() % 900000000 + 100000000);
-            e.Email = e.FirstName + "@example.com";
+            e.field(Field::LastName) = name(rng);
+            e.field(Field::FirstName) = name(rng);
+            e.field(Field::Address1) = "12 " + name(rng) + " Street";
+            e.field(Field::City) = name(rng);
+            e.field(Field::Postcode) = std::to_string(rng() % 90000 + 10000);
+            e.field(Field::HomePhone) = "0" + std::to_string(rng() % 900000000 + 100000000);
+            e.field(Field::Email) = e.field(Field::FirstName) + "@example.com";
         }
         Book book;
         book.assign(std::move(entries));
@@ -66,18 +66,22 @@ struct BigBook {
     }
 };
 
-BigBook& bigBook() {
-    static BigBook book;
-    return book;
+BigBook& bigBook(int count = kEntries) {
+    if (count == kEntries) {
+        static BigBook book(kEntries);
+        return book;
+    }
+    static BigBook million(10 * kEntries);
+    return million;
 }
 
 FakeDialogs dialogs;
 FakeDesktop desktop;
 
-std::unique_ptr<frmMain> openWindow() {
+std::unique_ptr<frmMain> openWindow(int count = kEntries) {
     DialerServices services{.dialogs = dialogs, .desktop = desktop};
-    services.addressIni = bigBook().ini;
-    services.windowSettings = bigBook().dir.filePath("Ombrel.ini");
+    services.addressIni = bigBook(count).ini;
+    services.windowSettings = bigBook(count).dir.filePath("Ombrel.ini");
     auto window = std::make_unique<frmMain>(std::move(services));
     window->Form_Load();
     window->show();
@@ -87,17 +91,18 @@ std::unique_ptr<frmMain> openWindow() {
 }
 
 void OpenAndList(benchmark::State& state) {
-    bigBook();
+    const int count = static_cast<int>(state.range(0));
+    bigBook(count);
     for (auto _ : state) {
-        auto window = openWindow();
-        if (window->List1->model()->rowCount() != kEntries) state.SkipWithError("the book was not listed");
+        auto window = openWindow(count);
+        if (window->List1->model()->rowCount() != count) state.SkipWithError("the book was not listed");
         state.PauseTiming();
         window.reset();
         state.ResumeTiming();
     }
-    state.counters["entries"] = kEntries;
+    state.counters["entries"] = count;
 }
-BENCHMARK(OpenAndList)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(OpenAndList)->Arg(kEntries)->Arg(10 * kEntries)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void ListOnly(benchmark::State& state) {
     auto window = openWindow();
@@ -111,7 +116,7 @@ void ListOnly(benchmark::State& state) {
 BENCHMARK(ListOnly)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void FindKeystroke(benchmark::State& state) {
-    auto window = openWindow();
+    auto window = openWindow(static_cast<int>(state.range(0)));
     const QString typed[] = {"S", "Sm", "Sma", "Smar", "Kel", "Ö", "Zz"};
     std::size_t i = 0;
     for (auto _ : state) {
@@ -119,7 +124,7 @@ void FindKeystroke(benchmark::State& state) {
         benchmark::DoNotOptimize(window->currentEntry());
     }
 }
-BENCHMARK(FindKeystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FindKeystroke)->Arg(kEntries)->Arg(10 * kEntries)->Unit(benchmark::kMicrosecond);
 
 void UpdateOne(benchmark::State& state) {
     auto window = openWindow();

@@ -23,8 +23,8 @@ protected:
 
     static Entry person(std::string last, std::string first) {
         Entry e;
-        e.LastName = std::move(last);
-        e.FirstName = std::move(first);
+        e.field(Field::LastName) = std::move(last);
+        e.field(Field::FirstName) = std::move(first);
         return e;
     }
 

@@ -16,9 +16,9 @@ class Entries : public DialerWindow {};
 
 TEST_F(Entries, LoadListsTheBookSortedAndASelectionFillsTheBoxes) {
     Entry smith = person("Smith", "Jo");
-    smith.Email = "jo@example.com";
-    smith.Comments = "first\r\nsecond";
-    smith.Country = "Deutschland";
+    smith.field(Field::Email) = "jo@example.com";
+    smith.field(Field::Comments) = "first\r\nsecond";
+    smith.field(Field::Country) = "Deutschland";
     writeBook({person("lee", "Ann"), smith, person("Adams", "Zoe"), person("Lee", "Ann")});
     frmMain& w = open();
 
@@ -61,7 +61,7 @@ TEST_F(Entries, AddNameAddsTheEntryAndKeepsTheWindowOpenForTheNext) {
     EXPECT_EQ(listed(), QStringList({"Baker Bo", "Carter Cy"}));
     EXPECT_EQ(selectedRow(), -1);
     EXPECT_EQ(w.currentEntry(), 1);
-    EXPECT_EQ(w.book().at(1).LastName, "Carter");
+    EXPECT_EQ(w.book().at(1).field(Field::LastName), "Carter");
     EXPECT_TRUE(last->text().isEmpty());
     EXPECT_EQ(add->focusWidget(), first);
     EXPECT_TRUE(add->isVisible());
@@ -81,7 +81,7 @@ TEST_F(Entries, UpdateRelistsTheEntryUnderItsNewNameWithNothingSelected) {
     EXPECT_EQ(listed(), QStringList({"Brown Bea", "Clark Cy", "Zimmer Al"}));
     EXPECT_EQ(w.List1->model()->index(2, 0).data(Qt::UserRole).toInt(), 0);
     EXPECT_EQ(selectedRow(), -1);
-    EXPECT_EQ(w.book().at(0).City, "Köln");
+    EXPECT_EQ(w.book().at(0).field(Field::City), "Köln");
     EXPECT_TRUE(box(Field::LastName)->text().isEmpty());
 
     // With nothing selected Update changes nothing.
@@ -113,7 +113,7 @@ TEST_F(Entries, DeleteUnlistsWithoutAskingAndSaveLeavesItOut) {
     Book saved;
     ASSERT_TRUE(LoadBook(bookPath(), saved).ok());
     ASSERT_EQ(saved.size(), 1);
-    EXPECT_EQ(saved.at(0).LastName, "Adams");
+    EXPECT_EQ(saved.at(0).field(Field::LastName), "Adams");
 }
 
 struct FindCase {
@@ -153,13 +153,13 @@ TEST_F(Entries, FindAsYouTypeSearchesFromTheSecondItemThenTheFirst) {
 
 TEST_F(Entries, ClipboardCopiesTheEntryAsShown) {
     Entry e = person("Lee", "Ann");
-    e.Address1 = "1 High St";
-    e.City = "Leeds";
-    e.Postcode = "LS1";
-    e.Country = "UK";
-    e.Email = "ann@example.com";
-    e.Custom1 = "blue";
-    e.Comments = "likes tea";
+    e.field(Field::Address1) = "1 High St";
+    e.field(Field::City) = "Leeds";
+    e.field(Field::Postcode) = "LS1";
+    e.field(Field::Country) = "UK";
+    e.field(Field::Email) = "ann@example.com";
+    e.field(Field::Custom1) = "blue";
+    e.field(Field::Comments) = "likes tea";
     writeBook({e});
     frmMain& w = open();
     clickRow(0);

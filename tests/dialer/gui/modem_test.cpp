@@ -67,12 +67,12 @@ protected:
 
 Entry phones() {
     Entry e;
-    e.LastName = "Lee";
-    e.FirstName = "Ann";
-    e.HomePhone = "555 0100";
-    e.WorkPhone = "555 0200";
-    e.Cell = "0170 1";
-    e.Pager = "";
+    e.field(Field::LastName) = "Lee";
+    e.field(Field::FirstName) = "Ann";
+    e.field(Field::HomePhone) = "555 0100";
+    e.field(Field::WorkPhone) = "555 0200";
+    e.field(Field::Cell) = "0170 1";
+    e.field(Field::Pager) = "";
     return e;
 }
 
@@ -142,7 +142,7 @@ TEST_F(Dialling, AFailureSaysTheCommPortIsInUseAndTheChooserStays) {
     QSerialPort holder;
     holder.setPortName(QString::fromStdString(pty.device()));
     Entry injected = phones();
-    injected.HomePhone = "555\rATS0=1";  // from a book file: a CR would start a second command
+    injected.field(Field::HomePhone) = "555\rATS0=1";  // from a book file: a CR would start a second command
     const QString inUse = "You are using your comm port";
     struct {
         const char* what;

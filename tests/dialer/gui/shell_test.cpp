@@ -344,7 +344,7 @@ TEST_F(Shell, OpenBookLoadsItAndTellsWhichFileIsDamaged) {
     ASSERT_TRUE(LoadBook(path("copy.bok").toStdString(), copy).ok());
     // The broken third entry is written back whole, its missing fields empty.
     ASSERT_EQ(copy.liveCount(), 3);
-    EXPECT_EQ(copy.at(2).LastName, "Cox");
+    EXPECT_EQ(copy.at(2).field(Field::LastName), "Cox");
     EXPECT_EQ(w.currentBookPath(), path("damaged.bok").toStdString());
 
     // A new book is created empty.

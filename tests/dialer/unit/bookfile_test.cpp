@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -80,13 +81,13 @@ TEST(BookFormat, FieldsAreStoredInFileOrderWithCountryTenth) {
     Book back;
     ASSERT_TRUE(DecodeBook(expected, back).ok());
     EXPECT_EQ(back.at(0), e);
-    EXPECT_EQ(back.at(0).Country, "h");
+    EXPECT_EQ(back.at(0).field(Field::Country), "h");
 }
 
 TEST(BookFormat, TextIsWindows1252OneBytePerCharacter) {
     Entry e = leeAnn();
-    e.LastName = "Müller";
-    e.Comments = "5 €, “quoted”";
+    e.field(Field::LastName) = "Müller";
+    e.field(Field::Comments) = "5 €, “quoted”";
     Book book;
     book.AddEntry(e);
     const std::string bytes = encode(book);
@@ -109,20 +110,20 @@ TEST(BookFormat, EveryByteValueComesBackUnchanged) {
 
 TEST(BookFormat, LongestFieldRoundTripsAndOneMoreIsRefused) {
     Entry e;
-    e.Comments = std::string(kMaxFieldLength, 'x');
+    e.field(Field::Comments) = std::string(kMaxFieldLength, 'x');
     Book book;
     book.AddEntry(e);
     const std::string bytes = encode(book);
     EXPECT_EQ(bytes.size(), 36u + kMaxFieldLength);
     Book back;
     ASSERT_TRUE(DecodeBook(bytes, back).ok());
-    EXPECT_EQ(back.at(0).Comments.size(), static_cast<std::size_t>(kMaxFieldLength));
+    EXPECT_EQ(back.at(0).field(Field::Comments).size(), static_cast<std::size_t>(kMaxFieldLength));
 
     // 32,767 characters, but "é" takes two bytes in memory: still fits.
-    book.at(0).Comments = std::string(kMaxFieldLength - 1, 'x') + "é";
+    book.at(0).field(Field::Comments) = std::string(kMaxFieldLength - 1, 'x') + "é";
     encode(book);
 
-    book.at(0).Comments += "x";
+    book.at(0).field(Field::Comments) += "x";
     std::string out;
     const Status encoded = EncodeBook(book, out);
     const std::string& reason = encoded.text();
@@ -133,7 +134,7 @@ TEST(BookFormat, LongestFieldRoundTripsAndOneMoreIsRefused) {
 
 TEST(BookFormat, CharacterWindows1252LacksIsRefusedNotReplaced) {
     Entry e = leeAnn();
-    e.City = "Αθήνα";
+    e.field(Field::City) = "Αθήνα";
     Book book;
     book.AddEntry(e);
     std::string out;
@@ -148,7 +149,7 @@ TEST(BookFormat, DeletedEntriesAreLeftOutButStayInTheBook) {
     Book book;
     book.AddEntry(leeAnn());
     Entry bob;
-    bob.LastName = "Brown";
+    bob.field(Field::LastName) = "Brown";
     book.AddEntry(bob);
     book.DeleteItem(book.names().rowOfLink(0));
     EXPECT_EQ(book.size(), 2);
@@ -206,9 +207,40 @@ TEST(BookLoad, BrokenEntryIsWrittenBackWithItsMissingFieldsEmpty) {
     Book book;
     DecodeBook(entryBytes({"Lee", "Ann"}) + field("Ng") + field("Bo") + "\x06\x00" "1 Ro"s, book);
     ASSERT_EQ(book.size(), 2);
-    EXPECT_EQ(book.at(1).LastName, "Ng");
-    EXPECT_EQ(book.at(1).Address1, "1 Ro");
+    EXPECT_EQ(book.at(1).field(Field::LastName), "Ng");
+    EXPECT_EQ(book.at(1).field(Field::Address1), "1 Ro");
     EXPECT_EQ(encode(book), entryBytes({"Lee", "Ann"}) + entryBytes({"Ng", "Bo", "1 Ro"}));
+}
+
+// A book big enough to be read in parts: the parts join in file order, the
+// names list is the same as one made entry by entry, and damage after the
+// whole entries is found and numbered as in a small book.
+TEST(BookLoad, BigBookReadsInOrderWithItsDamageAtTheEnd) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 60000; ++i) {
+        Entry e = person(("N\xC3\xBC" + std::to_string(i * 7919 % 100003)).c_str(), "Al");
+        e.field(Field::Comments) = std::string(40 + i % 50, 'c');
+        entries.push_back(std::move(e));
+    }
+    Book written;
+    written.assign(entries);
+    const std::string whole = encode(written);
+    ASSERT_GT(whole.size(), 4u << 20);
+    std::string bytes = whole;
+    bytes += field("Ng") + "\x09\x00" "Bo"s;  // the file ends inside the next entry's first name
+    Book book;
+    const LoadResult r = DecodeBook(bytes, book);
+    EXPECT_TRUE(r.damaged);
+    EXPECT_EQ(r.damageAt, whole.size() + 4);
+    EXPECT_EQ(r.listed, static_cast<int>(entries.size()));
+    EXPECT_NE(r.status.text().find("entry " + std::to_string(entries.size() + 1)), std::string::npos);
+    ASSERT_EQ(book.size(), static_cast<int>(entries.size()) + 1);
+    EXPECT_TRUE(std::equal(entries.begin(), entries.end(), book.entries().begin()));
+    EXPECT_EQ(book.at(book.size() - 1).field(Field::FirstName), "Bo");
+
+    Book oneByOne;
+    for (const Entry& e : entries) oneByOne.AddEntry(e);
+    EXPECT_EQ(book.names().links(), oneByOne.names().links());
 }
 
 class BookLoadFile : public TestDir {};

@@ -19,7 +19,7 @@ Book bookOf(std::initializer_list<const char*> lastNames) {
     Book book;
     for (const char* name : lastNames) {
         Entry e;
-        e.LastName = name;
+        e.field(Field::LastName) = name;
         book.AddEntry(e);
     }
     return book;
@@ -78,8 +78,8 @@ TEST_F(BookSave, ZeroByteBookWithOneEntryAddedHoldsExactlyThatEntry) {
     Book b;
     ASSERT_TRUE(LoadBook(book, b).ok());
     Entry e;
-    e.LastName = "Lee";
-    e.FirstName = "Ann";
+    e.field(Field::LastName) = "Lee";
+    e.field(Field::FirstName) = "Ann";
     EXPECT_EQ(b.AddEntry(e), 0);
     ASSERT_TRUE(SaveBook(book, b).ok());
     EXPECT_EQ(slurp(book), "\x03\x00Lee\x03\x00" "Ann"s + std::string(32, '\0'));
@@ -114,7 +114,7 @@ TEST_F(BookSave, FailedWriteKeepsTheBookAndTheBackup) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         Book big;
         Entry e;
-        e.Comments = std::string(4000, 'n');
+        e.field(Field::Comments) = std::string(4000, 'n');
         big.AddEntry(e);
         const SaveResult r = SaveBook(book, big);
         const bool told = r.failed() && r.status.text().find(std::strerror(EFBIG)) != std::string::npos &&
@@ -134,7 +134,7 @@ TEST_F(BookSave, UnstorableFieldFailsBeforeTouchingTheFiles) {
     ASSERT_TRUE(SaveBook(book, bookOf({"Old"})).ok());
     ASSERT_TRUE(SaveBook(book, bookOf({"Current"})).ok());
     Book b = bookOf({"Lee"});
-    b.at(0).Comments = std::string(kMaxFieldLength + 1, 'x');
+    b.at(0).field(Field::Comments) = std::string(kMaxFieldLength + 1, 'x');
     const SaveResult r = SaveBook(book, b);
     EXPECT_TRUE(r.failed());
     EXPECT_EQ(slurp(book), bytesOf(bookOf({"Current"})));

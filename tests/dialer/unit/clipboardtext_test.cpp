@@ -7,24 +7,24 @@ namespace {
 
 Entry full() {
     Entry e;
-    e.FirstName = "Ann";
-    e.LastName = "Lee";
-    e.Address1 = "1 High St";
-    e.Address2 = "Flat 2";
-    e.City = "Leeds";
-    e.State = "W Yorks";
-    e.Country = "UK";
-    e.Postcode = "LS1 1AA";
-    e.Email = "ann@example.org";
-    e.Web = "example.org";
-    e.HomePhone = "0113 1";
-    e.WorkPhone = "0113 2";
-    e.Pager = "0113 3";
-    e.Cell = "07700 4";
-    e.Custom1 = "May 1";
-    e.Custom2 = "Bo";
-    e.Custom3 = "Cat";
-    e.Comments = "Likes tea";
+    e.field(Field::FirstName) = "Ann";
+    e.field(Field::LastName) = "Lee";
+    e.field(Field::Address1) = "1 High St";
+    e.field(Field::Address2) = "Flat 2";
+    e.field(Field::City) = "Leeds";
+    e.field(Field::State) = "W Yorks";
+    e.field(Field::Country) = "UK";
+    e.field(Field::Postcode) = "LS1 1AA";
+    e.field(Field::Email) = "ann@example.org";
+    e.field(Field::Web) = "example.org";
+    e.field(Field::HomePhone) = "0113 1";
+    e.field(Field::WorkPhone) = "0113 2";
+    e.field(Field::Pager) = "0113 3";
+    e.field(Field::Cell) = "07700 4";
+    e.field(Field::Custom1) = "May 1";
+    e.field(Field::Custom2) = "Bo";
+    e.field(Field::Custom3) = "Cat";
+    e.field(Field::Comments) = "Likes tea";
     return e;
 }
 

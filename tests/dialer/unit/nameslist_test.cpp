@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -17,8 +21,25 @@ std::vector<std::string> texts(const NamesList& list) {
     return out;
 }
 
-NamesList listOf(std::initializer_list<const char*> items) {
-    NamesList list;
+// A names list over plain texts: link i shows texts[i].
+class TextList : public NamesList {
+public:
+    TextList() : TextList(std::make_shared<std::vector<std::string>>()) {}
+    int insert(std::string text, int link) {
+        if (texts_->size() <= static_cast<std::size_t>(link)) texts_->resize(static_cast<std::size_t>(link) + 1);
+        (*texts_)[static_cast<std::size_t>(link)] = std::move(text);
+        return NamesList::insert(link);
+    }
+
+private:
+    explicit TextList(std::shared_ptr<std::vector<std::string>> texts)
+        : NamesList([texts](int link, std::string& out) { out = texts->at(static_cast<std::size_t>(link)); }),
+          texts_(std::move(texts)) {}
+    std::shared_ptr<std::vector<std::string>> texts_;
+};
+
+TextList listOf(std::initializer_list<const char*> items) {
+    TextList list;
     int link = 0;
     for (const char* t : items) list.insert(t, link++);
     return list;
@@ -35,7 +56,7 @@ TEST(NamesList, SortsWithoutRegardToCaseThenAccents) {
 }
 
 TEST(NamesList, EqualNamesKeepTheirOwnLinksInTheOrderAdded) {
-    NamesList list = listOf({"Lee Ann", "Brown Al", "lee ann"});
+    TextList list = listOf({"Lee Ann", "Brown Al", "lee ann"});
     EXPECT_EQ(list.rowFor("LEE ANN"), 3);
     EXPECT_EQ(list.insert("LEE ANN", 7), 3);
     EXPECT_THAT(texts(list), ::testing::ElementsAre("Brown Al", "Lee Ann", "lee ann", "LEE ANN"));
@@ -63,7 +84,7 @@ TEST(NamesList, FindAsYouTypeOrder) {
     for (const Case& c : cases) EXPECT_EQ(list.findPrefix(c.typed), c.row) << '"' << c.typed << '"';
 
     EXPECT_EQ(listOf({"Lee Ann"}).findPrefix(""), 0);
-    EXPECT_EQ(NamesList{}.findPrefix(""), -1);
+    EXPECT_EQ(TextList{}.findPrefix(""), -1);
     // First and second both match: the second wins.
     EXPECT_EQ(listOf({"Smith B", "Smith A"}).findPrefix("smith"), 1);
 }
@@ -100,13 +121,13 @@ TEST(BookList, AddUpdateDeleteKeepTheListInStep) {
 
     // Update: listed again under the new name, same link.
     Entry shown = person("Adams", "Ann");
-    shown.City = "Leeds";
+    shown.field(Field::City) = "Leeds";
     seen.log.clear();
     EXPECT_EQ(book.UpdateItem(2, shown), 2);
     EXPECT_THAT(seen.log, ::testing::ElementsAre("remove 2", "removed", "insert 0", "inserted"));
     EXPECT_THAT(texts(book.names()), ::testing::ElementsAre("Adams Ann", "Brown Al", "Young Ann"));
     EXPECT_EQ(book.names().link(0), 2);
-    EXPECT_EQ(book.at(2).City, "Leeds");
+    EXPECT_EQ(book.at(2).field(Field::City), "Leeds");
 
     // Delete: marked, unlisted, still in the book.
     EXPECT_EQ(book.DeleteItem(1), 1);
@@ -147,4 +168,62 @@ TEST(BookList, SortByLastNameReordersTheBookAndTheLinksFollow) {
     EXPECT_THAT(seen.log, ::testing::ElementsAre("links"));
     for (int r = 0; r < book.names().size(); ++r)
         EXPECT_EQ(book.names().text(r), ListText(book.at(book.names().link(r))));
+}
+
+// Many adds, updates, deletes and bulk adds on a book against a plain model:
+// the texts in the list's order, each tie in the order the item came in.
+TEST(BookList, StaysSortedAndStableThroughManyChanges) {
+    static const char* const kNames[] = {"Lee", "lee", "Léa", "Ng", "Ávila", "avila", "O'Neil", "", "Zoë"};
+    std::mt19937 rng(5);
+    auto randomPerson = [&] {
+        return person(kNames[rng() % std::size(kNames)], kNames[rng() % std::size(kNames)]);
+    };
+    Book book;
+    std::vector<int> model;  // links in list order
+    auto modelInsert = [&](int link) {
+        const auto keyOf = [&](int l) { return NameSortKey(ListText(book.at(l))); };
+        const auto at = std::upper_bound(model.begin(), model.end(), keyOf(link),
+                                         [&](const std::string& k, int l) { return k < keyOf(l); });
+        model.insert(at, link);
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const unsigned what = rng() % 10;
+        if (what < 5 || model.empty()) {
+            modelInsert(book.AddEntry(randomPerson()));
+        } else if (what < 7) {
+            const int row = static_cast<int>(rng() % model.size());
+            const int index = book.UpdateItem(row, randomPerson());
+            model.erase(model.begin() + row);
+            modelInsert(index);
+        } else if (what < 9) {
+            const int row = static_cast<int>(rng() % model.size());
+            book.DeleteItem(row);
+            model.erase(model.begin() + row);
+        } else {
+            std::vector<Entry> more;
+            for (int i = 0; i < 5; ++i) more.push_back(randomPerson());
+            const int first = book.AddEntries(std::move(more));
+            for (int i = 0; i < 5; ++i) modelInsert(first + i);
+        }
+        ASSERT_EQ(book.names().size(), static_cast<int>(model.size()));
+    }
+    EXPECT_EQ(book.names().links(), model);
+    for (int r = 0; r < book.names().size(); ++r) ASSERT_EQ(book.names().link(r), model[static_cast<std::size_t>(r)]);
+    EXPECT_EQ(book.names().rowOfLink(model.back()), static_cast<int>(model.size()) - 1);
+
+    // Find as you type against a search of every row: accents count, case does not.
+    const auto secondary = [](std::string_view text) {
+        const std::string key = NameSortKey(text);
+        return key.substr(key.find('\0') + 1);
+    };
+    for (const char* typed : {"", "l", "LE", "lé", "Lee l", "a", "á", "Ávila Z", "o'n", "zoë", "zoe", "q"}) {
+        const std::string wanted = secondary(typed);
+        int expected = -1;
+        for (std::size_t r = 0; r < model.size(); ++r) {
+            if (secondary(ListText(book.at(model[r]))).rfind(wanted, 0) != 0) continue;
+            expected = static_cast<int>(r);
+            if (r > 0) break;
+        }
+        EXPECT_EQ(book.names().findPrefix(typed), expected) << typed;
+    }
 }

@@ -5,8 +5,8 @@
 
 inline Entry person(const char* last, const char* first) {
     Entry e;
-    e.LastName = last;
-    e.FirstName = first;
+    e.field(Field::LastName) = last;
+    e.field(Field::FirstName) = first;
     return e;
 }
 

@@ -28,8 +28,10 @@ constexpr int kWaitMs = 30000;
 // A plain client socket, closed when it goes.
 struct Client {
     int fd = -1;
-    explicit Client(quint16 port) {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    explicit Client(quint16 port) : Client() { connectTo(port); }
+    // The socket alone, to connect later.
+    Client() { fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+    void connectTo(quint16 port) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -134,6 +136,7 @@ TEST_F(Server, HundredBusyElementsRefuseTheNextAndFreedOnesAreReusedLowestFirst)
     auto refused = answered();
     QByteArray none;
     EXPECT_EQ(refused->take(none), 0);  // closed at once, no bytes
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answeredSpy.size() == 101; }, kWaitMs));
     EXPECT_EQ(answeredSpy.last().at(0).toInt(), 0);
     EXPECT_TRUE(server.isListening());
 
@@ -142,6 +145,7 @@ TEST_F(Server, HundredBusyElementsRefuseTheNextAndFreedOnesAreReusedLowestFirst)
     ASSERT_TRUE(QTest::qWaitFor([&] { return closedSpy.size() == 2; }, kWaitMs));
     const int first = closedSpy.at(0).at(0).toInt(), second = closedSpy.at(1).at(0).toInt();
     auto next = answered();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answeredSpy.size() == 102; }, kWaitMs));
     EXPECT_EQ(answeredSpy.last().at(0).toInt(), std::min(first, second));
     QByteArray got;
     EXPECT_EQ(next->take(got), 4);
@@ -170,7 +174,7 @@ TEST_F(Server, ClosesAreSeenWhileRequestsKeepComing) {
 
 TEST_F(Server, KeepsListeningWhenOutOfDescriptors) {
     std::vector<std::unique_ptr<Client>> clients;
-    for (int i = 0; i < 6; ++i) clients.push_back(std::make_unique<Client>(port));  // queued, not yet accepted
+    for (int i = 0; i < 6; ++i) clients.push_back(std::make_unique<Client>());
     // Room for two more descriptors only: the third accept fails for want of one.
     const int lowestFree = ::dup(0);
     ::close(lowestFree);
@@ -179,6 +183,7 @@ TEST_F(Server, KeepsListeningWhenOutOfDescriptors) {
     rlimit tight = before;
     tight.rlim_cur = static_cast<rlim_t>(lowestFree + 2);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    for (auto& client : clients) client->connectTo(port);
     const bool someAnswered = QTest::qWaitFor([&] { return server.connectionCount() >= 1; }, kWaitMs);
     QTest::qWait(50);
     const int answeredWhileTight = server.connectionCount();
