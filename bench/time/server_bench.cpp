@@ -205,10 +205,10 @@ int main(int argc, char** argv) {
                     ourP99 / theirP99);
     }
     for (const char* close : {"reset", "spread", "orderly"}) {
-        const double ours = gRates[std::string("orvane/") + close], theirs = gRates[std::string("xinetd/") + close];
-        if (ours > 0 && theirs > 0)
-            std::printf("%-8s orvane/xinetd: %.0f / %.0f replies per second = %.2f\n", close, ours, theirs,
-                        ours / theirs);
+        const double ourRate = gRates[std::string("orvane/") + close], theirRate = gRates[std::string("xinetd/") + close];
+        if (ourRate > 0 && theirRate > 0)
+            std::printf("%-8s orvane/xinetd: %.0f / %.0f replies per second = %.2f\n", close, ourRate, theirRate,
+                        ourRate / theirRate);
     }
     return 0;
 }
