@@ -1,7 +1,8 @@
 // The line printer on a real printer: QPainter on the QPrinter the print
 // dialog set up (a system printer through CUPS, or a PDF file).
 //
-// Lines start at the top of the printable area and follow each other by the
+// Lines start at the top of the printable area (the margins widened to it,
+// keepInsidePrintableArea()) and follow each other by the
 // font's line spacing; a line that would not fit starts a new page. The
 // document is only drawn, and sent, by endJob(): Qt cannot withdraw a
 // document once begun, so a job dropped before its end, or one that prints
@@ -48,6 +49,11 @@ private:
     std::vector<Step> steps_;
     bool ended_ = false;
 };
+
+// Widens `printer`'s margins where they reach into the part of the paper
+// its printer cannot print on (as CUPS or the print device tells it), so a
+// printout starts inside the printable area, not at the paper's corner.
+void keepInsidePrintableArea(QPrinter& printer);
 
 // How a window gets the line printer for the printer its dialog set up;
 // tests give a recording one.

@@ -1,7 +1,8 @@
 // The launcher's poll tick through the X11 key-state source. With Shift
-// held and nothing else, every entry walks all 490 rows (1,295 queries an
-// entry) and none matches: the costliest tick there is. Targets: 0.5 ms at
-// 100 entries, 5 ms at 1,000. With no key held at all the walk is skipped.
+// held and nothing else the tick walks all 490 rows once and finds no
+// combination: the costliest tick there is. It looks the held combination
+// up in the catalogue's index, so its cost is the same at 100 entries and
+// at 1,000. With no key held at all the walk is skipped.
 //
 // Starts its own Xvfb; needs the xvfb package, no display of the caller.
 #include <benchmark/benchmark.h>
@@ -49,10 +50,7 @@ void tickWith(benchmark::State& state, const char* held) {
     if (held && !source->anyDown()) state.SkipWithError("the held key was not seen");
 }
 
-void BM_TickShiftHeld(benchmark::State& state) {
-    tickWith(state, "shift");
-    state.counters["queries/tick"] = 1295.0 * static_cast<double>(state.range(0));
-}
+void BM_TickShiftHeld(benchmark::State& state) { tickWith(state, "shift"); }
 BENCHMARK(BM_TickShiftHeld)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_TickNoKeyHeld(benchmark::State& state) { tickWith(state, nullptr); }

@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -137,12 +138,34 @@ void Printing::Command1_Click() {
     else if (Option2->isChecked()) printPaper();
 }
 
+namespace {
+
+// The envelope the window's caption names (US #10, 4 1/8" x 9 1/2"), else
+// DL or C5, whichever the printer offers (a PDF file offers all), laid
+// landscape as the envelope's lines run; the printer's default paper when
+// it offers none.
+void useEnvelopePaper(QPrinter& printer) {
+    const QList<QPageSize> offered = printer.outputFormat() == QPrinter::PdfFormat
+                                         ? QList<QPageSize>{QPageSize(QPageSize::Envelope10)}
+                                         : QPrinterInfo(printer).supportedPageSizes();
+    for (const QPageSize::PageSizeId envelope : {QPageSize::Envelope10, QPageSize::EnvelopeDL, QPageSize::EnvelopeC5})
+        for (const QPageSize& size : offered)
+            if (size.id() == envelope) {
+                printer.setPageSize(size);
+                printer.setPageOrientation(QPageLayout::Landscape);
+                return;
+            }
+}
+
+}  // namespace
+
 void Printing::printEnvelope() {
     if (main_.boxText(Field::FirstName).isEmpty()) {
         main_.dialogs().message(this, main_.windowTitle(), QString::fromLatin1(kNothingToPrint));
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
+    useEnvelopePaper(printer);
     Dialogs::PrintChoice choice;
     if (!main_.dialogs().print(this, printer, choice)) return;
     std::unique_ptr<LinePrinter> job = main_.printers()(printer);

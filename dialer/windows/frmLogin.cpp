@@ -1,11 +1,12 @@
 #include "frmLogin.h"
 
-#include "buttonrow.h"
+#include "bookpassword.h"
 #include "busycursor.h"
+#include "buttonrow.h"
 #include "caption.h"
 #include "centre.h"
+#include "dialogframe.h"
 #include "dialogs.h"
-#include "bookpassword.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -43,7 +44,8 @@ frmLogin::frmLogin(const SettingsFile& settings, Dialogs& dialogs, QWidget* pare
 
     connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(300, sizeHint().height());
+    useDialogFrame(this);
+    setFixedSize(300, sizeHint().height());
 }
 
 void frmLogin::cmdOK_Click() {

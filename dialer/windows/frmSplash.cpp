@@ -1,6 +1,9 @@
 #include "frmSplash.h"
 
 #include "centre.h"
+#include "dialogframe.h"
+
+#include <algorithm>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -128,5 +131,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     grid->addWidget(cmdOK, 2, 1, Qt::AlignRight);
     grid->setColumnStretch(1, 1);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-    setMinimumWidth(300);
+    // No caption: no title bar, where a window manager would show the
+    // program's name instead.
+    useCaptionlessFrame(this);
+    setFixedSize(std::max(300, sizeHint().width()), sizeHint().height());
 }

@@ -1,6 +1,7 @@
 #include "frmdate.h"
 
 #include "buttonrow.h"
+#include "dialogframe.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -143,6 +144,7 @@ frmdate::frmdate(QWidget* parent) : QDialog(parent), current_(todayDate()), toda
     Command2 = namedButton(QStringLiteral("&Cancel"), QStringLiteral("Command2"), this);
     column->addLayout(buttonRow({Command1, Command2}));
     column->setSizeConstraint(QLayout::SetFixedSize);
+    useDialogFrame(this);
 
     connect(Command1, &QPushButton::clicked, this, &frmdate::confirm);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);

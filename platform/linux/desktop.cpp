@@ -1,6 +1,17 @@
 #include "desktop.h"
 
 #include <algorithm>
+#include <csignal>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
 
 #include <QDesktopServices>
 #include <QDir>
@@ -8,13 +19,63 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QUrl>
+
+namespace {
+
+// Collects a started program's exit status once it ends, so it leaves no
+// zombie behind: through a pidfd the event loop watches, or, where the
+// kernel has none, a thread that waits.
+void reapWhenDone(pid_t pid) {
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0 || !QCoreApplication::instance()) {
+        if (fd >= 0) ::close(fd);
+        std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+        return;
+    }
+    auto* ended = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(ended, &QSocketNotifier::activated, ended, [ended, pid, fd] {
+        ::waitpid(pid, nullptr, WNOHANG);
+        ::close(fd);
+        ended->deleteLater();
+    });
+}
+
+}  // namespace
 
 bool LinuxDesktop::startProgram(const QString& program, const QStringList& arguments,
                                 const QString& workingFolder) {
     if (program.isEmpty()) return false;
-    return QProcess::startDetached(program, arguments, workingFolder);
+    // posix_spawn, not fork: a fork copies the whole program's page tables,
+    // milliseconds a hotkey would wait for its program. The program gets a
+    // session of its own (as a detached start gives it), the default signal
+    // dispositions and an empty signal mask, whatever this thread has.
+    std::vector<QByteArray> words{QFile::encodeName(program)};
+    for (const QString& argument : arguments) words.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray folder = QFile::encodeName(workingFolder);
+    if (!folder.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) return false;
+    reapWhenDone(pid);
+    return true;
 }
 
 bool LinuxDesktop::open(const QString& target, const QString& workingFolder) {

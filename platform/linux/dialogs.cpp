@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -100,6 +101,16 @@ bool QtDialogs::print(QWidget* parent, QPrinter& printer, PrintChoice& choice) {
         QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile;
     if (choice.offerSelection) options |= QAbstractPrintDialog::PrintSelection;
     dialog.setOptions(options);
+    // No job here is chosen by page numbers, but the desktop's dialog shows
+    // its page range whatever the options say: its range controls go (by
+    // the names the dialog gives them), and the whole range box when
+    // "Print all" would be the only choice left in it.
+    if (auto* range = dialog.findChild<QWidget*>(QStringLiteral("gbPrintRange"))) {
+        for (const char* name : {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit", "printCurrentPage"})
+            if (auto* control = range->findChild<QWidget*>(QString::fromLatin1(name))) control->hide();
+        for (QLabel* label : range->findChildren<QLabel*>()) label->hide();   // "to"
+        if (!choice.offerSelection) range->hide();
+    }
     if (dialog.exec() != QDialog::Accepted) return false;
     choice.selectionChosen = dialog.printRange() == QAbstractPrintDialog::Selection;
     return true;

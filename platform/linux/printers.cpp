@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPageLayout>
 #include <QPrinter>
 #include <cups/cups.h>
 
@@ -82,6 +83,7 @@ Status QtLinePrinter::endJob() {
     ended_ = true;
     const bool output = std::any_of(steps_.begin(), steps_.end(), [](const Step& s) { return s.kind != Step::Font; });
     if (!output) return {};
+    keepInsidePrintableArea(printer_);
     QPainter painter;
     if (!painter.begin(&printer_)) return Status::failure(EIO, "The printer could not be opened.");
     const bool drawn = draw(painter);
@@ -96,6 +98,48 @@ Status QtLinePrinter::endJob() {
     if (toCups && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
         return Status::failure(EIO, std::string("The printer did not take the job: ") + cupsLastErrorString());
     return {};
+}
+
+namespace {
+
+// The margins the queue's printer cannot print into for the job's paper,
+// as CUPS tells them (hundredths of a millimetre); none when it cannot.
+QMarginsF cupsHardMargins(const QPrinter& printer) {
+    const QByteArray queue = printer.printerName().toLocal8Bit();
+    if (queue.isEmpty()) return {};
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr);
+    if (!dest) return {};
+    QMarginsF margins;
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        const QSizeF paper = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+        cups_size_t size{};
+        const int width = static_cast<int>(paper.width() * 100 + 0.5), length = static_cast<int>(paper.height() * 100 + 0.5);
+        if (cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest, info, width, length, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+            const double point = 72.0 / 2540.0;   // hundredths of a millimetre in points
+            margins = QMarginsF(size.left * point, size.top * point, size.right * point, size.bottom * point);
+            if (printer.pageLayout().orientation() == QPageLayout::Landscape)
+                margins = QMarginsF(margins.top(), margins.right(), margins.bottom(), margins.left());
+        }
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return margins;
+}
+
+}  // namespace
+
+void keepInsidePrintableArea(QPrinter& printer) {
+    printer.setFullPage(false);   // the painter's origin at the margins' corner
+    const QPageLayout layout = printer.pageLayout();
+    const QMarginsF hard = cupsHardMargins(printer);
+    const QMarginsF minimum(std::max(hard.left(), layout.minimumMargins().left()),
+                            std::max(hard.top(), layout.minimumMargins().top()),
+                            std::max(hard.right(), layout.minimumMargins().right()),
+                            std::max(hard.bottom(), layout.minimumMargins().bottom()));
+    const QMarginsF now = layout.margins(QPageLayout::Point);
+    const QMarginsF inside(std::max(now.left(), minimum.left()), std::max(now.top(), minimum.top()),
+                           std::max(now.right(), minimum.right()), std::max(now.bottom(), minimum.bottom()));
+    if (inside != now) printer.setPageMargins(inside, QPageLayout::Point);
 }
 
 std::unique_ptr<LinePrinter> openQtLinePrinter(QPrinter& printer) {

@@ -28,6 +28,22 @@ Message2=1
 Device1=$modem
 INI
 
+# A dialog's window-manager hints (_MOTIF_WM_HINTS: flags, functions,
+# decorations): neither minimise (8) nor maximise (16) among its functions;
+# with `none`, no decorations at all (no title bar, so no buttons either).
+dialog_hints() {  # WINDOW [none]
+  local hints
+  hints=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+  [ -n "$hints" ] || e2e_fail "window $1 has no window-manager hints"
+  local flags functions decorations
+  IFS=, read -r flags functions decorations _ <<<"$hints"
+  if [ "${2:-}" = none ]; then
+    (( (flags & 2) && decorations == 0 )) || e2e_fail "window $1 has a frame ($hints)"
+  else
+    (( (flags & 1) && !(functions & 1) && !(functions & 24) )) || e2e_fail "window $1 offers minimise or maximise ($hints)"
+  fi
+}
+
 received() { [ "$(od -An -c "$work/modem.bytes" | tr -s ' ')" = "$(printf '%s' "$1" | od -An -c | tr -s ' ')" ]; }
 window_up() { xdotool search --onlyvisible --name "$1" | head -n 1; }
 focus_key() { xdotool windowfocus --sync "$1" 2>/dev/null || true; shift; xdotool key "$@"; }
@@ -63,6 +79,7 @@ focus_key "$window" alt+o d
 calendar=$(e2e_window '^       Calendar$' 10) || e2e_fail "Calendar did not open"
 sleep 0.3
 e2e_screenshot dialer-calendar.png "$calendar"
+dialog_hints "$calendar"
 focus_key "$calendar" Escape
 
 # The about window, for a look.
@@ -71,6 +88,7 @@ about=$(e2e_wait_for 10 sh -c "xdotool search --onlyvisible --classname dialer |
         xdotool search --onlyvisible --classname dialer | grep -vx "$window" | head -n 1) || e2e_fail "About did not open"
 sleep 0.3
 e2e_screenshot dialer-about.png "$about"
+dialog_hints "$about" none
 focus_key "$about" Return
 
 # The password: enable it and set Gz7q in both boxes.
@@ -91,6 +109,7 @@ dialer_start
 login=$(e2e_window '^Login$' 20) || e2e_fail "the login window did not come first"
 [ -z "$(window_up '^Starting Ombrel$')" ] || e2e_fail "the splash came before the login"
 e2e_screenshot dialer-login.png "$login"
+dialog_hints "$login"
 focus_key "$login" alt+p
 xdotool type --delay 40 gz7q   # the case differs
 xdotool key Return

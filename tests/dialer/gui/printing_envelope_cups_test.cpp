@@ -1,0 +1,105 @@
+// The envelope printed for real through the system's print dialog to a
+// private CUPS queue (its own program: a process talks to one scheduler).
+#include "Printing.h"
+#include "bookfile.h"
+#include "dialogs.h"
+#include "fakedesktop.h"
+#include "frmMain.h"
+#include "printrun.h"
+#include "scratch.h"
+
+#include <QListView>
+#include <QPageSize>
+#include <QPointer>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Entry person(const char* last, const char* first, const char* work) {
+    Entry e;
+    e.field(Field::LastName) = last;
+    e.field(Field::FirstName) = first;
+    e.field(Field::WorkPhone) = work;
+    return e;
+}
+
+// The page size and where the first word of `word` starts, in points.
+struct Printed {
+    QSizeF page;
+    double left = -1, top = -1;
+};
+Printed measure(const QString& pdf, const QString& word) {
+    Printed out;
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished(30000);
+    const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")
+                                             .match(QString::fromUtf8(info.readAllStandardOutput()));
+    if (size.hasMatch()) out.page = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"});
+    text.waitForFinished(30000);
+    const QRegularExpressionMatch at =
+        QRegularExpression("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>" + QRegularExpression::escape(word) + "</word>")
+            .match(QString::fromUtf8(text.readAllStandardOutput()));
+    if (at.hasMatch()) {
+        out.left = at.captured(1).toDouble();
+        out.top = at.captured(2).toDouble();
+    }
+    return out;
+}
+
+// The envelope goes out on an envelope, US #10 (the caption's
+// 4 1/8" x 9 1/2") where the printer offers it, laid landscape.
+TEST(PrintingCups, PrintsTheEnvelopeOnAnEnvelope) {
+    ScratchFolder dir;
+    PrintRun print(dir.filePath("envelope.pdf"));
+    const std::string bookPath = dir.filePath("home.bok").toStdString();
+    Book book;
+    Entry ann = person("Lee", "Ann", "111");
+    ann.field(Field::City) = "Leeds";
+    book.assign({ann});
+    ASSERT_TRUE(SaveBook(bookPath, book).ok());
+    const std::string ini = dir.filePath("ADDRESS.INI").toStdString();
+    ASSERT_TRUE(SettingsFile(ini).WriteBookPath(bookPath));
+    ASSERT_TRUE(SettingsFile(ini).WriteSetting("return info", "Message1", "Kelmar"));
+
+    QtDialogs dialogs;
+    FakeDesktop desktop;
+    DialerServices services{.dialogs = dialogs,
+                            .desktop = desktop,
+                            .addressIni = ini,
+                            .windowSettings = dir.filePath("Ombrel.ini"),
+                            .helpFolder = {},
+                            .printers = openQtLinePrinter,
+                            .later = {}};
+    frmMain main(std::move(services));
+    main.Form_Load();
+    main.show();
+    const QModelIndex first = main.List1->model()->index(0, 0);
+    QTest::mouseClick(main.List1->viewport(), Qt::LeftButton, {}, main.List1->visualRect(first).center());
+    main.mnuprintbook->trigger();
+    QPointer<Printing> window = main.findChild<Printing*>();
+    ASSERT_NE(window, nullptr);
+    window->Option1->setChecked(true);
+    const bool offered = !print.toQueue() || QPrinterInfo::defaultPrinter().supportedPageSizes().contains(
+                                                 QPageSize(QPageSize::Envelope10));
+    const QString printed = print.press(window, window->Command1, "envelope.pdf");
+    ASSERT_FALSE(printed.isEmpty());
+    const Printed sheet = measure(printed, "Kelmar");
+    if (offered) {
+        EXPECT_NEAR(sheet.page.width(), 684, 1);
+        EXPECT_NEAR(sheet.page.height(), 297, 1);
+    }
+    EXPECT_TRUE(PrivateCups::text(printed).contains("Ann Lee"));
+    EXPECT_GE(sheet.left, 0);
+    EXPECT_GE(sheet.top, 0);
+}
+
+}  // namespace
