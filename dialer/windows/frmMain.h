@@ -84,6 +84,10 @@ public:
     void setDialAllowed(bool allowed);
     // The modem-active value the names list's rule uses (the port dialog's "&Okay").
     void setModemActive(bool active) { modemActive_ = active; }
+    // Dialling goes to the desktop's phone application instead of the modem.
+    bool phoneRoute() const { return phoneRoute_; }
+    void setPhoneRoute(bool phone) { phoneRoute_ = phone; }
+    Desktop& desktop() const { return services_.desktop; }
     // The port object: its number and the line while a number is dialled.
     Modem& modem() { return modem_; }
     // The text colour of the eighteen boxes, as stored (r + 256 g + 65536 b).
@@ -203,6 +207,7 @@ private:
     QPointer<QWidget> addWindow_, findWindow_, clipboardWindow_, printingWindow_;
     int currentEntry_ = 0;
     bool modemActive_ = false;
+    bool phoneRoute_ = false;
     int textColour_ = 0;
     bool passwordEnabled_ = false;
     bool dialAllowed_ = true;

@@ -10,6 +10,7 @@
 #include "frmOptions.h"
 #include "namesmodel.h"
 #include "Printing.h"
+#include "telroute.h"
 #include "textboxes.h"
 
 #include <QDate>
@@ -33,6 +34,7 @@ void frmMain::Form_Load() {
     if (settings_.ReadNumber(setting::Port, port)) modem_.setPortNumber(port);
     int flag = modemActive_ ? 1 : 0;
     if (settings_.ReadNumber(setting::ModemActive, flag)) modemActive_ = flag == 1;
+    phoneRoute_ = tel::ReadRoute(settings_) == tel::Route::PhoneApplication;
     settings_.ReadNumber(setting::TextColour, textColour_);
     applyTextColour(textColour_);
     flag = passwordEnabled_ ? 1 : 0;
@@ -118,7 +120,8 @@ void frmMain::List1_Click() {
         currentEntry_ = book().names().link(row);
         showEntry(book().at(currentEntry_));
     }
-    setDialAllowed(modemActive_);
+    // The phone application needs no modem.
+    setDialAllowed(modemActive_ || phoneRoute_);
 }
 
 void frmMain::List1_DblClick() {
