@@ -34,10 +34,12 @@ std::optional<LoadResult> BookSession::Start(const std::string& rememberedPath) 
     // A book that is gone is not created now; the exit's save makes it.
     if (currentPath_.empty() || !readable(currentPath_)) {
         unread_ = !currentPath_.empty() && exists(currentPath_);
+        loaded();
         return std::nullopt;
     }
     LoadResult result = LoadBook(currentPath_, book_);
     unread_ = result.cannotOpen();
+    loaded();
     return result;
 }
 
@@ -47,6 +49,7 @@ std::optional<LoadResult> BookSession::OpenChosen(const std::string& path) {
     LoadResult result = LoadBook(currentPath_, book_);
     unread_ = result.cannotOpen() && exists(currentPath_);
     settings_.WriteBookPath(currentPath_);
+    loaded();
     return result;
 }
 

@@ -35,7 +35,7 @@ std::string withSlash(std::string url) {
 }
 
 // What went wrong, in one line.
-Status failureOf(const HttpResponse& r, std::string_view doing) {
+Status failureOf(const HttpResponse& r, std::string_view doing, bool discovering = false) {
     std::string why;
     switch (r.status) {
     case 0: why = r.untrustedCertificate ? "the server's certificate is not trusted" : r.error; break;
@@ -46,6 +46,7 @@ Status failureOf(const HttpResponse& r, std::string_view doing) {
     default: why = "the server answered " + std::to_string(r.status);
     }
     const int code = r.status == 0 ? EIO : r.status == 401 || r.status == 403 ? EACCES : r.status == 507 ? ENOSPC : EPROTO;
+    if (discovering) return Status::failure(code, "The address books could not be listed: " + why + ".");
     return Status::failure(code, "Sync stopped while " + std::string(doing) + ": " + why + ".");
 }
 
@@ -104,7 +105,7 @@ DiscoveryResult Discover(HttpClient& client, const std::string& server) {
     result.status = CheckServerAddress(server);
     if (!result.status.ok()) return result;
     auto fail = [&](const HttpResponse& r, std::string_view doing) {
-        result.status = failureOf(r, doing);
+        result.status = failureOf(r, doing, /*discovering=*/true);
         result.untrustedCertificate = r.untrustedCertificate;
         result.certificateFingerprint = r.certificateFingerprint;
         return result;

@@ -2,7 +2,9 @@
 #include "frmMain.h"
 
 #include "addresses.h"
+#include "ContactsServer.h"
 #include "busycursor.h"
+#include "contactssync.h"
 #include "desktop.h"
 #include "dialogs.h"
 #include "find.h"
@@ -151,6 +153,11 @@ void frmMain::openChild(QPointer<QWidget>& slot, const std::function<QWidget*()>
 void frmMain::bookReordered(const std::vector<int>& newIndexOf) {
     if (currentEntry_ >= 0 && currentEntry_ < static_cast<int>(newIndexOf.size()))
         currentEntry_ = newIndexOf[static_cast<std::size_t>(currentEntry_)];
+    contactsSync_->bookReordered(newIndexOf);
+}
+
+void frmMain::mnucontacts_Click() {
+    openChild(contactsWindow_, [this] { return new ContactsServer(*this, *contactsSync_); });
 }
 
 void frmMain::cmdAdd_Click() {
