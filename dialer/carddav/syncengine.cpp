@@ -64,9 +64,17 @@ HttpRequest report(const std::string& url, std::string body, int depth) {
             std::move(body)};
 }
 
+Status CheckServerAddressOf(const std::string& url);
+
 // One request, following redirects (a server's well-known address is one).
+// The credentials go along, so a redirect to plain http elsewhere is not followed.
 HttpResponse sendFollowing(HttpClient& client, HttpRequest request, std::string* finalUrl = nullptr) {
     for (int hops = 0;; ++hops) {
+        if (!CheckServerAddressOf(request.url).ok()) {
+            HttpResponse refused;
+            refused.error = "the server sent us on to " + request.url + ", which is not safe for the password";
+            return refused;
+        }
         HttpResponse r = std::move(client.send({request}).front());
         if (r.status >= 300 && r.status < 400 && !r.location.empty() && hops < 5) {
             request.url = resolve(request.url, r.location);
@@ -76,6 +84,8 @@ HttpResponse sendFollowing(HttpClient& client, HttpRequest request, std::string*
         return r;
     }
 }
+
+Status CheckServerAddressOf(const std::string& url) { return CheckServerAddress(url); }
 
 }  // namespace
 
@@ -477,6 +487,10 @@ bool Syncer::write() {
 }
 
 SyncResult Syncer::run() {
+    if (const Status address = CheckServerAddress(collection_); !address.ok()) {
+        result_.status = address;
+        return result_;
+    }
     total_ = 3;
     if (!list() || !tick()) return result_;
     std::vector<Record>& records = result_.state.records;
