@@ -19,7 +19,7 @@ packages=(
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   libsodium-dev socat
   cups-daemon cups-client poppler-utils fonts-liberation2 libcups2-dev
-  libglib2.0-dev libexpat1-dev libsecret-1-dev radicale vdirsyncer gnome-keyring apache2-utils openssl
+  libglib2.0-dev libexpat1-dev libsecret-1-dev radicale vdirsyncer gnome-keyring dbus-bin openssl
 )
 
 install_missing() {

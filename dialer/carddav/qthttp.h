@@ -19,7 +19,7 @@ namespace carddav {
 class QtHttpClient : public HttpClient {
 public:
     QtHttpClient(const QString& user, const QString& password, const QString& trustedFingerprint,
-                 int timeoutMs = 30000);
+                 int timeoutMs = 120000);
     ~QtHttpClient() override;
 
     std::vector<HttpResponse> send(const std::vector<HttpRequest>& requests) override;

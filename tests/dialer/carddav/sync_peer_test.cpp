@@ -55,7 +55,7 @@ protected:
     }
 
     std::unique_ptr<QtHttpClient> client(const char* password = Radicale::kPassword) {
-        return std::make_unique<QtHttpClient>(Radicale::kUser, password, QString::fromStdString(trusted), 10000);
+        return std::make_unique<QtHttpClient>(Radicale::kUser, password, QString::fromStdString(trusted), 120000);
     }
 
     // The dialer's side: a book file, its state, and what a session does.
@@ -306,6 +306,48 @@ TEST_P(Sync, DiscoveryAndCertificates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Radicale, Sync, ::testing::Values(false, true),
+                         [](const auto& test) { return test.param ? "Tls" : "Http"; });
+
+}  // namespace
+
+namespace {
+
+class LargeSync : public Sync {};
+
+TEST_P(LargeSync, TenThousandEntriesBothWays) {
+    // 10,000 cards on the server, placed as its own files are.
+    for (int i = 0; i < 10000; ++i) {
+        const std::string uid = "seed-" + std::to_string(i);
+        spit((server.folder() / (uid + ".vcf")).string(),
+             card(uid, "Seed" + std::to_string(i), "Sam", "TEL;TYPE=cell:0170 " + std::to_string(i) + "\r\n"));
+    }
+    // The book holds some of them already, and a few of its own.
+    std::vector<Entry> mine;
+    for (int i = 0; i < 100; ++i) mine.push_back(person("Seed" + std::to_string(i), "Sam", "0170 " + std::to_string(i)));
+    for (int i = 0; i < 20; ++i) mine.push_back(person("Mine" + std::to_string(i), "Max", std::to_string(i)));
+    writeBook(std::move(mine));
+    configure();
+    SyncResult first = syncNow();
+    ASSERT_TRUE(first.status.ok()) << first.status.text();
+    EXPECT_EQ(first.downloaded, 9900);
+    EXPECT_EQ(first.uploaded, 20);
+    EXPECT_EQ(book.liveCount(), 10020);
+
+    // One change each way, then nothing to do.
+    edit("Seed77", Field::HomePhone, "030 77");
+    save();
+    // Another client deletes a card.
+    ASSERT_EQ(client()->send({{"DELETE", server.collection() + "seed-5000.vcf", {}, {}}}).front().status / 100, 2);
+    SyncResult next = syncNow();
+    ASSERT_TRUE(next.status.ok()) << next.status.text();
+    EXPECT_EQ(next.uploaded, 1);
+    EXPECT_EQ(next.deletedHere, 1);
+    EXPECT_EQ(next.downloaded, 0);
+    EXPECT_EQ(book.liveCount(), 10019);
+    EXPECT_EQ(syncNow().summary(), "In step with the server.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Radicale, LargeSync, ::testing::Values(false),
                          [](const auto& test) { return test.param ? "Tls" : "Http"; });
 
 }  // namespace
