@@ -20,9 +20,28 @@
 
 namespace {
 
-class ContactsWindow : public DialerWindow {
+// libsecret keeps its connection for the process: one keyring for all tests.
+class KeyringEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        home_ = std::make_unique<ScratchFolder>();
+        keyring_ = std::make_unique<PrivateKeyring>(*home_);
+    }
+    void TearDown() override {
+        keyring_.reset();
+        home_.reset();
+    }
+
+private:
+    std::unique_ptr<ScratchFolder> home_;
+    std::unique_ptr<PrivateKeyring> keyring_;
+};
+const auto* const keyringEnvironment = ::testing::AddGlobalTestEnvironment(new KeyringEnvironment);
+
+template <bool Tls>
+class ContactsWindowOver : public DialerWindow {
 protected:
-    ContactsWindow() : server(dir, false), phone(dir, server, false) {
+    ContactsWindowOver() : server(dir, Tls), phone(dir, server, Tls) {
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.file("config")));
         std::filesystem::create_directories(dir.file("config"));
         server.start();
@@ -61,20 +80,11 @@ protected:
         return false;
     }
 
-    // libsecret keeps its connection for the process: one keyring for all tests.
-    static void SetUpTestSuite() {
-        keyringHome = new ScratchFolder;
-        keyring = new PrivateKeyring(*keyringHome);
-    }
-    static void TearDownTestSuite() {
-        delete keyring;
-        delete keyringHome;
-    }
-    static inline ScratchFolder* keyringHome = nullptr;
-    static inline PrivateKeyring* keyring = nullptr;
     Radicale server;
     Phone phone;
 };
+using ContactsWindow = ContactsWindowOver<false>;
+using ContactsWindowTls = ContactsWindowOver<true>;
 
 TEST_F(ContactsWindow, SetUpSyncNowAndSyncOnSaveWithThePasswordOnlyInTheKeyring) {
     phone.put("zoe.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:zoe\r\nFN:Zoe Abel\r\nN:Abel;Zoe;;;\r\n"
@@ -132,6 +142,33 @@ TEST_F(ContactsWindow, AWrongPasswordIsToldInOneLineAndChangesNothing) {
     s->cmdFind->click();
     EXPECT_EQ(s->lblStatus->text(), "Plain http is only for a server on this machine; use an https address.");
     EXPECT_FALSE(std::filesystem::exists(carddav::StatePath(bookPath())));
+}
+
+TEST_F(ContactsWindowTls, ACertificateTheSystemDoesNotKnowIsShownAndAskedAboutOnce) {
+    writeBook({person("Lee", "Ann")});
+    open(dialerWindows());
+    dialogs.messageAnswers.push_back(Dialogs::Answer::Yes);
+    ContactsServer* s = setUp(Radicale::kPassword);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    const QString fingerprint = QString::fromStdString(server.fingerprint());
+    EXPECT_TRUE(dialogs.last()->text.contains(fingerprint)) << dialogs.last()->text.toStdString();
+    EXPECT_EQ(dialogs.last()->buttons, Dialogs::Buttons::YesNo);
+    ASSERT_EQ(s->cboBook->count(), 1) << s->lblStatus->text().toStdString();
+    EXPECT_TRUE(s->lblCertificate->text().contains(fingerprint));
+    s->chkOnOpen->setChecked(true);
+    EXPECT_EQ(syncAndWait(s->cmdSyncNow), "Synced: 1 sent.");
+    EXPECT_EQ(dialogs.shown.size(), 1);  // asked once
+    s->cmdOkay->click();
+    window->endSession();
+    window.reset();
+
+    // The book opened again: it syncs on open, trusting what it trusted.
+    open(dialerWindows());
+    QSignalSpy done(&window->contactsSync(), &ContactsSync::finished);
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_EQ(done.first().at(0).toString(), "In step with the server.");
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(carddav::SecretServiceStore().lookup(server.server(), Radicale::kUser).value_or(""), Radicale::kPassword);
 }
 
 }  // namespace
