@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslError>
+#include <QTimer>
 #include <QUrl>
 
 namespace carddav {
@@ -57,6 +58,15 @@ std::vector<HttpResponse> QtHttpClient::send(const std::vector<HttpRequest>& req
         replies.push_back(reply);
         ++open;
     }
+    QTimer watch;
+    if (cancel_) {
+        QObject::connect(&watch, &QTimer::timeout, &loop, [this, &replies] {
+            if (cancel_->load())
+                for (QNetworkReply* r : replies)
+                    if (r->isRunning()) r->abort();
+        });
+        watch.start(100);
+    }
     if (open > 0) loop.exec();
     for (std::size_t i = 0; i < replies.size(); ++i) {
         QNetworkReply* reply = replies[i];
@@ -66,7 +76,8 @@ std::vector<HttpResponse> QtHttpClient::send(const std::vector<HttpRequest>& req
         out.etag = reply->rawHeader("ETag").toStdString();
         out.location = reply->rawHeader("Location").toStdString();
         if (out.status == 0) {
-            out.error = reply->error() == QNetworkReply::OperationCanceledError
+            out.error = cancel_ && cancel_->load() ? std::string("cancelled")
+                        : reply->error() == QNetworkReply::OperationCanceledError
                             ? std::string("the server did not answer in time")
                             : reply->errorString().toStdString();
         }

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -23,12 +24,16 @@ public:
     ~QtHttpClient() override;
 
     std::vector<HttpResponse> send(const std::vector<HttpRequest>& requests) override;
+    // Requests in flight are abandoned soon after `cancel` turns true (a
+    // program that ends does not wait for a slow server).
+    void setCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
 private:
     std::unique_ptr<QNetworkAccessManager> manager_;
     QByteArray authorization_;
     QByteArray trusted_;
     int timeoutMs_;
+    const std::atomic<bool>* cancel_ = nullptr;
 };
 
 }  // namespace carddav

@@ -112,6 +112,7 @@ void ContactsSync::syncNow() {
     job_ = job;
     worker_ = QThread::create([job] {
         carddav::QtHttpClient client(job->user, job->password, job->certificate);
+        client.setCancel(&job->cancel);
         job->result = carddav::Sync(client, job->entries, job->state, job->captions, [&job](int done, int total) {
             job->done = done;
             job->total = std::max(total, 1);
