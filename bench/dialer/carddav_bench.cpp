@@ -11,6 +11,7 @@
 #include "syncengine.h"
 
 #include <QCoreApplication>
+#include <chrono>
 #include <memory>
 
 using namespace carddav;
@@ -46,6 +47,22 @@ struct World {
         s.settings.collection = server.collection();
         return s;
     }
+};
+
+// Counts the time spent waiting for the server.
+class Timed : public HttpClient {
+public:
+    explicit Timed(HttpClient& inner) : inner_(inner) {}
+    std::vector<HttpResponse> send(const std::vector<HttpRequest>& requests) override {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<HttpResponse> out = inner_.send(requests);
+        waited += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return out;
+    }
+    double waited = 0;
+
+private:
+    HttpClient& inner_;
 };
 
 World& world() {
@@ -99,6 +116,7 @@ void BM_IncrementalSyncOneChange(benchmark::State& state) {
         sync.apply(r, book, path, "now");
     }
     int n = 0;
+    double waited = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // One card changes on the server, as another client would change it.
@@ -107,12 +125,16 @@ void BM_IncrementalSyncOneChange(benchmark::State& state) {
         c->send({{"PUT", w.server.collection() + uid + ".vcf", {{"Content-Type", "text/vcard"}},
                   "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nFN:Sam Changed\r\nN:Changed" + std::to_string(n++) +
                       ";Sam;;;\r\nEND:VCARD\r\n"}});
+        Timed timed(*c);
         state.ResumeTiming();
-        SyncResult r = Sync(*c, book.entries(), sync.state(), kCaptions);
+        SyncResult r = Sync(timed, book.entries(), sync.state(), kCaptions);
         if (!r.status.ok() || r.downloaded != 1) state.SkipWithError(r.summary().c_str());
         sync.apply(r, book, path, "now");
+        waited += timed.waited;
     }
     state.counters["entries"] = book.liveCount();
+    // Of each sync's time, how much was the server's (listing and fetching).
+    state.counters["server_ms"] = waited / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BM_FirstSync10000_Ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
