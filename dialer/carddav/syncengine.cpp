@@ -218,6 +218,12 @@ private:
         return true;
     }
     bool stop(const HttpResponse& r, std::string_view doing) {
+        // A request abandoned because the user cancelled is no failure of the server.
+        if (progress_ && !progress_(done_, total_)) {
+            result_.cancelled = true;
+            result_.status = Status::failure(ECANCELED, "Sync cancelled; what was done is kept.");
+            return false;
+        }
         result_.status = failureOf(r, doing);
         result_.untrustedCertificate = r.untrustedCertificate;
         result_.certificateFingerprint = r.certificateFingerprint;

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -142,6 +143,35 @@ TEST_F(ContactsWindow, AWrongPasswordIsToldInOneLineAndChangesNothing) {
     s->cmdFind->click();
     EXPECT_EQ(s->lblStatus->text(), "Plain http is only for a server on this machine; use an https address.");
     EXPECT_FALSE(std::filesystem::exists(carddav::StatePath(bookPath())));
+}
+
+TEST_F(ContactsWindow, ALongSyncShowsProgressAndCancelLeavesTheBookAsItWas) {
+    for (int i = 0; i < 5000; ++i) {
+        const std::string uid = "seed-" + std::to_string(i);
+        spit((server.folder() / (uid + ".vcf")).string(), "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid +
+                                                              "\r\nFN:Sam Seed\r\nN:Seed" + std::to_string(i) +
+                                                              ";Sam;;;\r\nEND:VCARD\r\n");
+    }
+    writeBook({person("Lee", "Ann")});
+    open(dialerWindows());
+    ContactsServer* s = setUp(Radicale::kPassword);
+    ASSERT_EQ(s->cboBook->count(), 1) << s->lblStatus->text().toStdString();
+    const std::string before = slurp(bookPath());
+    QSignalSpy done(&window->contactsSync(), &ContactsSync::finished);
+    s->cmdSyncNow->click();
+    QProgressDialog* progress = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        progress = window->findChild<QProgressDialog*>("SyncProgress");
+        return progress && progress->isVisible();
+    }, 20000));
+    QPushButton* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "&Cancel");
+    cancel->click();
+    ASSERT_TRUE(done.count() > 0 || done.wait(30000));
+    EXPECT_EQ(done.first().at(0).toString(), "Sync cancelled; what was done is kept.");
+    EXPECT_EQ(listed(), QStringList{"Lee Ann"});
+    EXPECT_EQ(slurp(bookPath()), before);
 }
 
 TEST_F(ContactsWindowTls, ACertificateTheSystemDoesNotKnowIsShownAndAskedAboutOnce) {
