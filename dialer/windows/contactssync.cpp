@@ -35,7 +35,10 @@ ContactsSync::ContactsSync(frmMain& main, carddav::SecretStore& secrets)
 
 ContactsSync::~ContactsSync() {
     if (job_) job_->cancel = true;
-    if (worker_) worker_->wait();
+    if (worker_) {
+        worker_->wait();
+        delete worker_;
+    }
 }
 
 QString ContactsSync::statusText() const {
