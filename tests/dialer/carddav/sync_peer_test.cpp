@@ -288,6 +288,56 @@ TEST_P(Sync, AStaleStateDeletesNothing) {
     EXPECT_EQ(phone.cards().size(), 2u);
 }
 
+TEST_P(Sync, WithoutSyncCollectionOrWithAStaleTokenEtagsAreCompared) {
+    writeBook({person("Lee", "Ann", "1"), person("Berg", "Bo", "2")});
+    configure();
+    ASSERT_TRUE(syncNow().status.ok());
+    phone.sync();
+    phone.put("cy.vcf", card("cy", "Cole", "Cy"));
+    phone.remove(phone.cardWith("N:Berg;"));
+    phone.sync();
+
+    // A server that does not know the token any more answers with an error: listed whole.
+    sync.state().syncToken = "http://radicale.org/ns/sync/0000";
+    SyncResult r = syncNow();
+    ASSERT_TRUE(r.status.ok()) << r.status.text();
+    EXPECT_EQ(r.downloaded, 1);
+    EXPECT_EQ(r.deletedHere, 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Cole Cy", "Lee Ann"}));
+
+    // A server without sync-collection: PROPFIND and the etags.
+    phone.put("dee.vcf", card("dee", "Dow", "Dee"));
+    phone.remove(phone.cardWith("N:Cole;"));
+    phone.sync();
+    edit("Lee", Field::Cell, "1 book");
+    save();
+    auto c = client();
+    class WithoutSyncCollection : public HttpClient {
+    public:
+        explicit WithoutSyncCollection(HttpClient& inner) : inner_(inner) {}
+        // Such a server answers the report with 501 Not Implemented.
+        std::vector<HttpResponse> send(const std::vector<HttpRequest>& requests) override {
+            if (requests.size() == 1 && requests[0].body.find("sync-collection") != std::string::npos) {
+                HttpResponse notImplemented;
+                notImplemented.status = 501;
+                return {notImplemented};
+            }
+            return inner_.send(requests);
+        }
+
+    private:
+        HttpClient& inner_;
+    } without(*c);
+    r = syncNow(&without);
+    ASSERT_TRUE(r.status.ok()) << r.status.text();
+    EXPECT_EQ(r.downloaded, 1);
+    EXPECT_EQ(r.deletedHere, 1);
+    EXPECT_EQ(r.uploaded, 1);
+    EXPECT_TRUE(sync.state().syncToken.empty());
+    EXPECT_EQ(names(), (std::vector<std::string>{"Dow Dee", "Lee Ann"}));
+    EXPECT_EQ(syncNow(&without).summary(), "In step with the server.");
+}
+
 TEST_P(Sync, DiscoveryAndCertificates) {
     auto c = std::make_unique<QtHttpClient>(Radicale::kUser, Radicale::kPassword, QString(), 10000);
     const DiscoveryResult found = Discover(*c, server.server());
