@@ -338,6 +338,41 @@ TEST_P(Sync, WithoutSyncCollectionOrWithAStaleTokenEtagsAreCompared) {
     EXPECT_EQ(syncNow(&without).summary(), "In step with the server.");
 }
 
+TEST_P(Sync, ACardChangedThereWhileWeWriteIsFetchedAndMerged) {
+    writeBook({person("Lee", "Ann", "1")});
+    configure();
+    ASSERT_TRUE(syncNow().status.ok());
+    phone.sync();
+    const std::string name = phone.cardWith("N:Lee;");
+    ASSERT_FALSE(name.empty());
+    edit("Lee", Field::Cell, "1 book");
+    save();
+
+    // Between our listing and our write, the phone changes the card: the
+    // server refuses the write (412), and the sync fetches and merges.
+    auto c = client();
+    bool raced = false;
+    Watching racing(*c, [&](const HttpRequest& q) {
+        if (raced || q.method != "PUT") return;
+        raced = true;
+        std::string changed = phone.cards().at(name);
+        changed.replace(changed.find("cell:1"), 6, "cell:1 phone");
+        phone.put(name, changed);
+        phone.sync();
+    });
+    SyncResult r = syncNow(&racing);
+    ASSERT_TRUE(raced);
+    ASSERT_TRUE(r.status.ok()) << r.status.text();
+    EXPECT_EQ(r.conflicts, 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Lee Ann", "Lee Ann"}));
+    phone.sync();
+    std::string all;
+    for (const auto& [file, text] : phone.cards()) all += text;
+    EXPECT_NE(all.find("cell:1 phone"), std::string::npos) << all;
+    EXPECT_NE(all.find(":1 book"), std::string::npos) << all;
+    EXPECT_EQ(syncNow().summary(), "In step with the server.");
+}
+
 TEST_P(Sync, DiscoveryAndCertificates) {
     auto c = std::make_unique<QtHttpClient>(Radicale::kUser, Radicale::kPassword, QString(), 10000);
     const DiscoveryResult found = Discover(*c, server.server());
