@@ -112,6 +112,7 @@ std::optional<LoadResult> BookSession::Start(const std::string& rememberedPath) 
     // A book that is gone is not created now; the exit's save makes it.
     if (currentPath_.empty() || !readable(currentPath_)) {
         unread_ = !currentPath_.empty() && exists(currentPath_);
+        loaded();
         return std::nullopt;
     }
     if (auto refused = notABook(currentPath_)) {
@@ -120,6 +121,7 @@ std::optional<LoadResult> BookSession::Start(const std::string& rememberedPath) 
     }
     LoadResult result = LoadBook(currentPath_, book_);
     unread_ = result.cannotOpen();
+    loaded();
     return result;
 }
 
@@ -131,6 +133,7 @@ std::optional<LoadResult> BookSession::OpenChosen(const std::string& path) {
     LoadResult result = LoadBook(currentPath_, book_);
     unread_ = result.cannotOpen() && exists(currentPath_);
     settings_.WriteBookPath(currentPath_);
+    loaded();
     return result;
 }
 

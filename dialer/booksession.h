@@ -47,6 +47,15 @@ BookDialog SaveAsDialog();      // "Save As", no overwrite question
 // saying why when the file is not an address book, or not a file at all.
 std::string OpenFailureMessage(const std::string& path, const LoadResult& result);
 
+// Hears of every load and save of the current book, and of a Save As
+// (the sync keeps its state beside the book's file).
+class BookSessionObserver {
+public:
+    virtual ~BookSessionObserver() = default;
+    virtual void bookLoaded(const std::string& path, const Book& book) = 0;
+    virtual void bookSaved(const std::string& path, const Book& book) = 0;
+};
+
 class BookSession {
 public:
     explicit BookSession(const SettingsFile& settings) : settings_(settings) {}
@@ -68,8 +77,10 @@ public:
     // nothing and returns nullopt.
     std::optional<LoadResult> OpenChosen(const std::string& path);
 
-    SaveResult QuickSave() const { return SaveBook(unread_ ? std::string() : currentPath_, book_); }
-    SaveResult SaveAs(const std::string& path) const { return SaveBook(path, book_); }
+    SaveResult QuickSave() const { return saved(unread_ ? std::string() : currentPath_); }
+    SaveResult SaveAs(const std::string& path) const { return saved(path); }
+
+    void setObserver(BookSessionObserver* observer) { observer_ = observer; }
 
     // There are live entries but no book to keep them in.
     bool NeedsPath() const { return (currentPath_.empty() || unread_) && book_.liveCount() > 0; }
@@ -83,6 +94,16 @@ public:
     SaveResult Exit();
 
 private:
+    SaveResult saved(const std::string& path) const {
+        SaveResult result = SaveBook(path, book_);
+        if (result.ok() && observer_) observer_->bookSaved(path, book_);
+        return result;
+    }
+    void loaded() {
+        if (observer_) observer_->bookLoaded(currentPath_, book_);
+    }
+
+    BookSessionObserver* observer_ = nullptr;
     const SettingsFile& settings_;
     Book book_;
     std::string currentPath_;

@@ -340,6 +340,31 @@ std::optional<Entry> EntryFromCard(const Card& card, const CustomCaptions& capti
     return std::nullopt;
 }
 
+Entry EntryFromCardAsFarAsPossible(const Card& card, const CustomCaptions& captions, bool* exact) {
+    CardMapper mapper(card, captions);
+    Entry e = mapper.map(nullptr);
+    bool same = mapper.problem().empty();
+    for (int f = 0; f < kFieldCount; ++f) {
+        FieldRef field = e.field(static_cast<Field>(f));
+        const std::string_view text = field;
+        if (firstUnstorable(text).empty() && vcard::CountCodePoints(text) <= static_cast<std::size_t>(kMaxFieldLength))
+            continue;
+        same = false;
+        std::string kept;
+        std::size_t count = 0;
+        for (std::size_t at = 0; at < text.size() && count < static_cast<std::size_t>(kMaxFieldLength); ++count) {
+            const std::size_t start = at;
+            const std::optional<char32_t> cp = utf8::next(text, at);
+            if (at == start) ++at;  // no progress on bad bytes
+            if (cp && cp1252::canEncode(*cp)) kept.append(text.substr(start, at - start));
+            else kept += '?';
+        }
+        field = kept;
+    }
+    if (exact) *exact = same;
+    return e;
+}
+
 ImportResult ImportContacts(std::string_view bytes, const CustomCaptions& captions, const ImportProgress& progress) {
     ImportResult result;
     // Room for every card, so 100,000 entries are not moved again and again.

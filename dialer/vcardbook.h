@@ -87,6 +87,11 @@ ImportResult ImportContacts(std::string_view bytes, const CustomCaptions& captio
 std::optional<Entry> EntryFromCard(const vcard::Card& card, const CustomCaptions& captions,
                                    Refusal* refusal, bool* binaryDropped = nullptr);
 
+// The card as far as the book can hold it: characters Windows-1252 lacks
+// become "?" and a field over 32,767 characters is cut. `exact` (may be
+// null) says whether nothing had to be changed.
+Entry EntryFromCardAsFarAsPossible(const vcard::Card& card, const CustomCaptions& captions, bool* exact);
+
 // vCard 4.0, UTF-8, CR LF, folded at 75 octets: one card per entry, in the
 // order given.
 std::string ExportContacts(const std::vector<const Entry*>& entries, const CustomCaptions& captions);

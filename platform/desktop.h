@@ -17,6 +17,11 @@ public:
     virtual bool open(const QString& target, const QString& workingFolder = {}) = 0;
     // The first of `candidates` found on PATH, or empty.
     virtual QString findProgram(const QStringList& candidates) const = 0;
+
+    // Hands an address ("tel:+4930...") to the program the desktop names as
+    // the handler of its scheme (x-scheme-handler/<scheme>).
+    enum class Handed { Opened, NoHandler, Failed };
+    virtual Handed openWithSchemeHandler(const QString& uri) = 0;
 };
 
 class LinuxDesktop : public Desktop {
@@ -25,4 +30,5 @@ public:
                       const QString& workingFolder = {}) override;
     bool open(const QString& target, const QString& workingFolder = {}) override;
     QString findProgram(const QStringList& candidates) const override;
+    Handed openWithSchemeHandler(const QString& uri) override;
 };

@@ -14,7 +14,7 @@ run_packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-serialport-dev libgl-dev
   libx11-dev libxi-dev
-  libsodium-dev libcups2-dev libssl-dev
+  libsodium-dev libcups2-dev libssl-dev libglib2.0-dev libexpat1-dev libsecret-1-dev
   fonts-dejavu-core fonts-liberation2
 )
 test_packages=(
@@ -30,6 +30,7 @@ test_packages=(
   cups-daemon cups-client poppler-utils
   xdg-desktop-portal python3-dbus python3-gi dbus-bin libglib2.0-bin
   openssl
+  radicale vdirsyncer gnome-keyring
 )
 
 # Every build honours CMAKE_BUILD_PARALLEL_LEVEL (cmake --build, the presets)

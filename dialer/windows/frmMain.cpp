@@ -4,7 +4,9 @@
 #include "frmMain.h"
 
 #include "buttonicons.h"
+#include "contactssync.h"
 #include "namesmodel.h"
+#include "secretstore.h"
 #include "textboxes.h"
 
 #include <QEvent>
@@ -87,6 +89,12 @@ frmMain::frmMain(DialerServices services, QWidget* parent)
 
     buildMenus();
     buildStatusBar();
+    if (!services_.secrets) {
+        ownSecrets_ = std::make_unique<carddav::SecretServiceStore>();
+        services_.secrets = ownSecrets_.get();
+    }
+    contactsSync_ = new ContactsSync(*this, *services_.secrets);
+    session_.setObserver(contactsSync_);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -106,7 +114,11 @@ frmMain::frmMain(DialerServices services, QWidget* parent)
     refreshDial();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    // A sync still running ends before the book and the secrets it came from.
+    session_.setObserver(nullptr);
+    delete contactsSync_;
+}
 
 void frmMain::buildButtons(QWidget* row) {
     auto* layout = new QHBoxLayout(row);
@@ -264,6 +276,7 @@ void frmMain::buildMenus() {
     mnucolor = add(options, "mnucolor", "C&olor Options");
     mnumodem = add(options, "mnumodem", "&Modem Setup");
     mnupassword = add(options, "mnupassword", "&Password Feature");
+    mnucontacts = add(options, "mnucontacts", "Contacts &Server...");
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -289,6 +302,7 @@ void frmMain::buildMenus() {
     connect(mnucontents, &QAction::triggered, this, &frmMain::mnucontents_Click);
     connect(mnusearch, &QAction::triggered, this, &frmMain::mnusearch_Click);
     connect(mnushow, &QAction::triggered, this, &frmMain::mnushow_Click);
+    connect(mnucontacts, &QAction::triggered, this, &frmMain::mnucontacts_Click);
     connect(mnuexit, &QAction::triggered, this, &frmMain::close);
     connect(mnuprintbook, &QAction::triggered, this, &frmMain::cmdPrint_Click);
 

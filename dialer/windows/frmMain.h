@@ -23,7 +23,9 @@
 #include <QPointer>
 #include <functional>
 #include <array>
+#include <memory>
 
+class ContactsSync;
 class NamesModel;
 class QAction;
 class QLabel;
@@ -84,6 +86,10 @@ public:
     void setDialAllowed(bool allowed);
     // The modem-active value the names list's rule uses (the port dialog's "&Okay").
     void setModemActive(bool active) { modemActive_ = active; }
+    // Dialling goes to the desktop's phone application instead of the modem.
+    bool phoneRoute() const { return phoneRoute_; }
+    void setPhoneRoute(bool phone) { phoneRoute_ = phone; }
+    Desktop& desktop() const { return services_.desktop; }
     // The port object: its number and the line while a number is dialled.
     Modem& modem() { return modem_; }
     // The text colour of the eighteen boxes, as stored (r + 256 g + 65536 b).
@@ -128,6 +134,7 @@ public:
     QAction* mnucolor = nullptr;
     QAction* mnumodem = nullptr;
     QAction* mnupassword = nullptr;
+    QAction* mnucontacts = nullptr;             // "Contacts &Server...": sync with a CardDAV server
     QAction* mnucontents = nullptr;
     QAction* mnusearch = nullptr;
     QAction* mnuabout = nullptr;
@@ -157,6 +164,9 @@ public:
     void mnucontents_Click();
     void mnusearch_Click();
     void mnushow_Click();
+    void mnucontacts_Click();
+    // The sync with the contacts server of the current book.
+    ContactsSync& contactsSync() { return *contactsSync_; }
 
 signals:
     // The program has finished: the exit went ahead or the session ended.
@@ -195,15 +205,18 @@ private:
     void storeWindowPosition();
 
     DialerServices services_;
+    std::unique_ptr<carddav::SecretStore> ownSecrets_;   // when the services bring none
     SettingsFile settings_;
     BookSession session_;
     Modem modem_;
     NamesModel* names_ = nullptr;
     QHash<QWidget*, QString> hints_;
     QList<QPointer<QWidget>> children_;   // open modeless windows, oldest first
-    QPointer<QWidget> addWindow_, findWindow_, clipboardWindow_, printingWindow_;
+    QPointer<QWidget> addWindow_, findWindow_, clipboardWindow_, printingWindow_, contactsWindow_;
+    ContactsSync* contactsSync_ = nullptr;
     int currentEntry_ = 0;
     bool modemActive_ = false;
+    bool phoneRoute_ = false;
     int textColour_ = 0;
     bool passwordEnabled_ = false;
     bool dialAllowed_ = true;

@@ -2,7 +2,9 @@
 #include "frmMain.h"
 
 #include "addresses.h"
+#include "ContactsServer.h"
 #include "busycursor.h"
+#include "contactssync.h"
 #include "desktop.h"
 #include "dialogs.h"
 #include "find.h"
@@ -10,6 +12,7 @@
 #include "frmOptions.h"
 #include "namesmodel.h"
 #include "Printing.h"
+#include "telroute.h"
 #include "textboxes.h"
 
 #include <QDate>
@@ -33,6 +36,7 @@ void frmMain::Form_Load() {
     if (settings_.ReadNumber(setting::Port, port)) modem_.setPortNumber(port);
     int flag = modemActive_ ? 1 : 0;
     if (settings_.ReadNumber(setting::ModemActive, flag)) modemActive_ = flag == 1;
+    phoneRoute_ = tel::ReadRoute(settings_) == tel::Route::PhoneApplication;
     settings_.ReadNumber(setting::TextColour, textColour_);
     applyTextColour(textColour_);
     flag = passwordEnabled_ ? 1 : 0;
@@ -118,7 +122,8 @@ void frmMain::List1_Click() {
         currentEntry_ = book().names().link(row);
         showEntry(book().at(currentEntry_));
     }
-    setDialAllowed(modemActive_);
+    // The phone application needs no modem.
+    setDialAllowed(modemActive_ || phoneRoute_);
 }
 
 void frmMain::List1_DblClick() {
@@ -148,6 +153,11 @@ void frmMain::openChild(QPointer<QWidget>& slot, const std::function<QWidget*()>
 void frmMain::bookReordered(const std::vector<int>& newIndexOf) {
     if (currentEntry_ >= 0 && currentEntry_ < static_cast<int>(newIndexOf.size()))
         currentEntry_ = newIndexOf[static_cast<std::size_t>(currentEntry_)];
+    contactsSync_->bookReordered(newIndexOf);
+}
+
+void frmMain::mnucontacts_Click() {
+    openChild(contactsWindow_, [this] { return new ContactsServer(*this, *contactsSync_); });
 }
 
 void frmMain::cmdAdd_Click() {

@@ -4,6 +4,7 @@
 #include "centre.h"
 #include "frmMain.h"
 #include "modem.h"
+#include "telroute.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -20,6 +21,17 @@ ports::ports(frmMain& main) : QWidget(&main, Qt::Window), main_(main), chosen_(m
     new QShortcut(QKeySequence::Cancel, this, this, &QWidget::close);
 
     auto* column = new QVBoxLayout(this);
+    fraRoute = new QGroupBox(QStringLiteral("Dial through"), this);
+    fraRoute->setObjectName(QStringLiteral("fraRoute"));
+    auto* routes = new QVBoxLayout(fraRoute);
+    optModem = new QRadioButton(QStringLiteral("Mo&dem"), fraRoute);
+    optModem->setObjectName(QStringLiteral("optModem"));
+    optPhone = new QRadioButton(QStringLiteral("Phone application"), fraRoute);
+    optPhone->setObjectName(QStringLiteral("optPhone"));
+    optPhone->setToolTip(QStringLiteral("Hand the number to the desktop's phone program as a tel: address"));
+    routes->addWidget(optModem);
+    routes->addWidget(optPhone);
+    column->addWidget(fraRoute);
     Frame1 = new QGroupBox(QStringLiteral("Comm Port Setup"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     auto* options = new QVBoxLayout(Frame1);
@@ -45,6 +57,7 @@ ports::ports(frmMain& main) : QWidget(&main, Qt::Window), main_(main), chosen_(m
     const int port = main_.modem().portNumber();
     if (port >= 1 && port <= 4) optCom[port - 1]->setChecked(true);
     Check1->setChecked(main_.settings().ReadSetting(setting::ModemActive, "0") == "1");
+    (main_.phoneRoute() ? optPhone : optModem)->setChecked(true);
 
     connect(cmdOkay, &QPushButton::clicked, this, &ports::cmdOkay_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
@@ -59,10 +72,12 @@ void ports::cmdOkay_Click() {
     settings.WriteSetting(setting::Port, std::to_string(chosen_));
     settings.WriteSetting(setting::ModemActive, active ? "1" : "0");
     settings.WriteSetting(setting::CommportUnused, "");
+    main_.setPhoneRoute(optPhone->isChecked());
+    tel::WriteRoute(settings, optPhone->isChecked() ? tel::Route::PhoneApplication : tel::Route::Modem);
     close();
 }
 
 void ports::closeEvent(QCloseEvent* event) {
-    main_.setDialAllowed(Check1->isChecked());
+    main_.setDialAllowed(Check1->isChecked() || main_.phoneRoute());
     event->accept();
 }

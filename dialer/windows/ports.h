@@ -1,5 +1,6 @@
-// The port dialog, "Communications Setup": which of "Com 1" to "Com 4" the
-// modem is on and whether it may be used. "&Okay" applies and stores the
+// The port dialog, "Communications Setup": the route a number is dialled by
+// (the modem, or the desktop's "Phone application"), which of "Com 1" to
+// "Com 4" the modem is on and whether it may be used. "&Okay" applies and stores the
 // choice; "&Cancel" stores nothing. Either way, closing sets the main
 // window's Dial button by the check box.
 #pragma once
@@ -21,6 +22,10 @@ public:
     QGroupBox* Frame1 = nullptr;
     std::array<QRadioButton*, 4> optCom{};  // "Com 1" to "Com 4"
     QCheckBox* Check1 = nullptr;
+    QGroupBox* fraRoute = nullptr;
+    QRadioButton* optModem = nullptr;
+    QRadioButton* optPhone = nullptr;   // "Phone application"
+
     QPushButton* cmdOkay = nullptr;
     QPushButton* cmdCancel = nullptr;
 

@@ -3,7 +3,9 @@
 #include "busycursor.h"
 #include "dialogs.h"
 #include "frmMain.h"
+#include "desktop.h"
 #include "modem.h"
+#include "telroute.h"
 
 #include <QPushButton>
 #include <cerrno>
@@ -45,6 +47,10 @@ selection::selection(frmMain& main) : QWidget(&main, Qt::Window), main_(main) {
 }
 
 void selection::dial(Field field, const char* titleWord) {
+    if (main_.phoneRoute()) {
+        dialByPhoneApplication(field);
+        return;
+    }
     Modem& modem = main_.modem();
     const int index = main_.currentEntry();
     Book& book = main_.book();
@@ -76,4 +82,37 @@ void selection::dial(Field field, const char* titleWord) {
         return;
     }
     close();
+}
+
+void selection::dialByPhoneApplication(Field field) {
+    const int index = main_.currentEntry();
+    Book& book = main_.book();
+    if (index < 0 || index >= book.size()) {
+        main_.dialogs().message(this, main_.windowTitle(), QStringLiteral("There is no entry to dial."));
+        return;
+    }
+    std::string uri;
+    const Status status = tel::TelUri(book.at(index).field(field).view(), uri);
+    if (!status.ok()) {
+        main_.dialogs().message(this, main_.windowTitle(),
+                                QStringLiteral("This number cannot be dialled: %1.")
+                                    .arg(QString::fromStdString(status.text())),
+                                Dialogs::Icon::Warning);
+        return;
+    }
+    switch (main_.desktop().openWithSchemeHandler(QString::fromStdString(uri))) {
+    case Desktop::Handed::Opened:
+        close();
+        return;
+    case Desktop::Handed::NoHandler:
+        main_.dialogs().message(this, main_.windowTitle(),
+                                QStringLiteral("No phone application is installed to dial tel: numbers."),
+                                Dialogs::Icon::Warning);
+        return;
+    case Desktop::Handed::Failed:
+        main_.dialogs().message(this, main_.windowTitle(),
+                                QStringLiteral("The phone application could not be started."),
+                                Dialogs::Icon::Warning);
+        return;
+    }
 }

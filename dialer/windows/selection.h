@@ -2,7 +2,8 @@
 // the current entry. A button dials the number through the main window's
 // modem, asks the user to pick up the phone and hangs the modem up once
 // they confirm; then the chooser closes. Any failure shows "You are using
-// your comm port" and the chooser stays open. Modeless.
+// your comm port" and the chooser stays open. With the phone application's
+// route the number goes to the desktop's tel: handler instead. Modeless.
 #pragma once
 
 #include "entry.h"
@@ -27,5 +28,8 @@ public:
     void dial(Field field, const char* titleWord);
 
 private:
+    // The phone application's route: "tel:" + the number, to the desktop's handler.
+    void dialByPhoneApplication(Field field);
+
     frmMain& main_;
 };

@@ -13,6 +13,9 @@ class Dialogs;
 class Desktop;
 class SerialLine;
 class frmMain;
+namespace carddav {
+class SecretStore;
+}
 
 // Windows the main window opens without knowing them (dialerWindows() gives
 // the program's own; a test may leave them out or pass stand-ins). A command whose
@@ -35,5 +38,6 @@ struct DialerServices {
     QString windowSettings{};     // INI file for the window position; empty: the user's own
     QString helpFolder{};         // holds index.html and keywords.html; empty: no help
     LinePrinterFactory printers = openQtLinePrinter;   // the printer a print dialog set up
+    carddav::SecretStore* secrets = nullptr;   // the sync's passwords; null: the desktop's Secret Service
     LaterWindows later{};
 };

@@ -27,6 +27,12 @@ public:
         calls.push_back({"open", target, {}, workingFolder});
         return succeed;
     }
+    bool hasSchemeHandler = true;  // openWithSchemeHandler() finds a handler
+    Handed openWithSchemeHandler(const QString& uri) override {
+        if (!hasSchemeHandler) return Handed::NoHandler;
+        calls.push_back({"handler", uri, {}, {}});
+        return succeed ? Handed::Opened : Handed::Failed;
+    }
     QString findProgram(const QStringList& candidates) const override {
         for (const QString& c : candidates)
             if (onPath.contains(c)) return c;

@@ -1,3 +1,7 @@
+// GIO first: its headers use the word Qt defines as a keyword.
+#include <gio/gio.h>
+#undef signals
+
 #include "desktop.h"
 
 #include <algorithm>
@@ -116,4 +120,25 @@ QString LinuxDesktop::findProgram(const QStringList& candidates) const {
     for (const QString& candidate : candidates)
         if (!QStandardPaths::findExecutable(candidate).isEmpty()) return candidate;
     return {};
+}
+
+Desktop::Handed LinuxDesktop::openWithSchemeHandler(const QString& uri) {
+    const QByteArray address = uri.toUtf8();
+    char* scheme = g_uri_parse_scheme(address.constData());
+    if (!scheme) return Handed::Failed;
+    // The default for x-scheme-handler/<scheme>, or else the first
+    // application that says it takes it, as the desktop's own "open" does.
+    GAppInfo* app = g_app_info_get_default_for_uri_scheme(scheme);
+    g_free(scheme);
+    if (!app) return Handed::NoHandler;
+    GList uris{};
+    uris.data = const_cast<char*>(address.constData());
+    GError* error = nullptr;
+    const gboolean launched = g_app_info_launch_uris(app, &uris, nullptr, &error);
+    if (error) {
+        qWarning("Could not start %s: %s", g_app_info_get_name(app), error->message);
+        g_error_free(error);
+    }
+    g_object_unref(app);
+    return launched ? Handed::Opened : Handed::Failed;
 }

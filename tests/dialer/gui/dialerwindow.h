@@ -38,7 +38,7 @@ protected:
     std::string ini() const { return path("ADDRESS.INI").toStdString(); }
 
     frmMain& open(LaterWindows later = {}) {
-        DialerServices services{.dialogs = *answering, .desktop = desktop};
+        DialerServices services{.dialogs = *answering, .desktop = *usingDesktop};
         services.serial = serial;
         services.addressIni = ini();
         services.windowSettings = path("Ombrel.ini");
@@ -89,6 +89,7 @@ protected:
     FakeDialogs dialogs;
     FakeDialogs* answering = &dialogs;   // the dialogs the window asks; a fixture may put its own
     FakeDesktop desktop;
+    Desktop* usingDesktop = &desktop;   // the desktop the window uses; a fixture may put the real one
     SerialLine* serial = nullptr;   // the modem's line; none by default
     QString helpFolder;
     std::unique_ptr<frmMain> window;

@@ -38,7 +38,7 @@ TEST_F(Shell, MenusHaveTheirCaptionsAndLaterCommandsAreDisabled) {
                                      "&Save current Address Book to Other Disk", "-",
                                      "&Import Contacts...", "&Export Contacts...", "-", "&Print Book",
                                      "&Options", "Calen&dar", "C&hange Captions", "&Clipboard",
-                                     "C&olor Options", "&Modem Setup", "&Password Feature", "&Help",
+                                     "C&olor Options", "&Modem Setup", "&Password Feature", "Contacts &Server...", "&Help",
                                      "&Contents", "&Search For Help On...", "-", "&About Ombrel"}));
     for (QAction* a : {w.mnucalendar, w.mnucaptions, w.mnucolor, w.mnumodem,
                        w.mnupassword, w.mnuabout})

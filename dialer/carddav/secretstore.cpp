@@ -1,0 +1,58 @@
+#include "secretstore.h"
+
+#include <cerrno>
+#include <libsecret/secret.h>
+
+namespace carddav {
+namespace {
+
+const SecretSchema* schema() {
+    static const SecretSchema s = {
+        "org.kelmar.Ombrel.Contacts",
+        SECRET_SCHEMA_NONE,
+        {
+            {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    };
+    return &s;
+}
+
+Status failure(GError* error, std::string_view doing) {
+    std::string why = error ? error->message : "the Secret Service did not answer";
+    if (error) g_error_free(error);
+    return Status::failure(EIO, std::string(doing) + ": " + why);
+}
+
+}  // namespace
+
+Status SecretServiceStore::store(const std::string& server, const std::string& user, const std::string& password) {
+    GError* error = nullptr;
+    const std::string label = "Ombrel contacts: " + user + " at " + server;
+    const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(),
+                                                   nullptr, &error, "server", server.c_str(), "user", user.c_str(),
+                                                   nullptr);
+    if (!ok || error) return failure(error, "The password could not be stored in the Secret Service");
+    return {};
+}
+
+std::optional<std::string> SecretServiceStore::lookup(const std::string& server, const std::string& user,
+                                                      Status* status) {
+    GError* error = nullptr;
+    gchar* found = secret_password_lookup_sync(schema(), nullptr, &error, "server", server.c_str(), "user",
+                                               user.c_str(), nullptr);
+    if (error) {
+        const Status s = failure(error, "The Secret Service could not be asked for the password");
+        if (status) *status = s;
+        return std::nullopt;
+    }
+    if (status) *status = {};
+    if (!found) return std::nullopt;
+    std::string password(found);
+    secret_password_free(found);
+    return password;
+}
+
+}  // namespace carddav
