@@ -23,7 +23,7 @@ test_packages=(
   rdate xinetd util-linux libcap2-bin
   python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon openbox
   python3-vobject
-  desktop-file-utils appstream lintian dpkg-dev man-db
+  desktop-file-utils appstream lintian dpkg-dev man-db fakeroot
   chrony python3-dbusmock
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   socat

@@ -88,10 +88,15 @@ done
 echo "ok: desktop entries, AppStream data and manual pages are valid"
 
 # Installed into a throwaway root (dpkg's own database there, nothing else).
+# dpkg wants root even for a root of its own; a normal user runs it under
+# fakeroot, which only pretends to own the files.
+throwaway_dpkg() {
+  if [ "$(id -u)" -eq 0 ]; then dpkg "$@"; else fakeroot dpkg "$@"; fi
+}
 root=$(e2e_tmpdir)
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
-dpkg --root="$root" --force-depends --log=/dev/null -i "$deb" >"$tree/dpkg.log" 2>&1 ||
+throwaway_dpkg --root="$root" --force-depends --log=/dev/null -i "$deb" >"$tree/dpkg.log" 2>&1 ||
   e2e_fail "dpkg -i: $(cat "$tree/dpkg.log")"
 
 e2e_start_display
@@ -145,7 +150,7 @@ same_class orvane "$time"
 ends "$started"
 echo "ok: the three start from their installed entries"
 
-dpkg --root="$root" --log=/dev/null --purge kelmar-suite >"$tree/dpkg.log" 2>&1 ||
+throwaway_dpkg --root="$root" --log=/dev/null --purge kelmar-suite >"$tree/dpkg.log" 2>&1 ||
   e2e_fail "dpkg --purge: $(cat "$tree/dpkg.log")"
 left=$(cd "$root" && find . -mindepth 1 -not -path './var/lib/dpkg*' -not -path ./var -not -path ./var/lib)
 [ -z "$left" ] || e2e_fail "removing the package left: $left"
