@@ -91,7 +91,7 @@ echo "ok: desktop entries, AppStream data and manual pages are valid"
 # dpkg wants root even for a root of its own; a normal user runs it under
 # fakeroot, which only pretends to own the files.
 throwaway_dpkg() {
-  if [ "$(id -u)" -eq 0 ]; then dpkg "$@"; else fakeroot dpkg "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then dpkg "$@"; else PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin fakeroot dpkg "$@"; fi
 }
 root=$(e2e_tmpdir)
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
