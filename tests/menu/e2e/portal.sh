@@ -64,7 +64,8 @@ backend Deactivate ctrl+alt+k > /dev/null
 runs=$(settled hello)
 echo "Activated for 350 ms: $runs runs"
 [ "$runs" -ge 2 ] && [ "$runs" -le 6 ] || e2e_fail "Activated ran the script $runs times (expected 2..6)"
-e2e_screenshot menu-portal.png "$main"
+# The add dialog stays open over the main window: take the whole screen.
+e2e_screenshot menu-portal.png
 
 kill -TERM $menu
 e2e_wait_for 15 sh -c "! kill -0 $menu" || e2e_fail "menu did not end on SIGTERM"
