@@ -57,12 +57,7 @@ void frmMain::buildControls() {
     lblLastSync = named(new QLabel, "lblLastSync");
     lblTime = named(new QLabel, "lblTime");
     lblServerMode = named(new QLabel, "lblServerMode");
-    txtStatus = named(new QLabel, "txtStatus");
-    txtStatus->setWordWrap(true);
-    txtStatus->setTextFormat(Qt::PlainText);
-    txtStatus->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    txtStatus->setFrameShape(QFrame::StyledPanel);
-    txtStatus->setFrameShadow(QFrame::Sunken);
+    txtStatus = named(new StatusBox, "txtStatus");
     txtStatus->setMinimumWidth(400);
     cmdOK = named(new QPushButton("&Start"), "cmdOK");
     cmdOK->setDefault(true);
@@ -210,7 +205,7 @@ void frmMain::showInterval() {
 void frmMain::setStatus(const QString& text) {
     txtStatus->setText(text);
     txtStatus->setToolTip(text);
-    // A window does not grow by itself for a label that wraps onto more lines.
+    // A window does not grow by itself for a box that wraps onto more lines.
     if (QLayout* grid = layout(); grid && grid->hasHeightForWidth()) {
         grid->activate();
         const int needed = grid->totalHeightForWidth(width());

@@ -16,6 +16,7 @@
 
 #include "modGeneral.h"
 #include "services.h"
+#include "statusbox.h"
 #include "timeclient.h"
 #include "timeserver.h"
 
@@ -61,7 +62,7 @@ public:
     QLabel* lblLastSync;
     QLabel* lblTime;
     QLabel* lblServerMode;
-    QLabel* txtStatus;  // wraps, so a long message is read whole
+    StatusBox* txtStatus;  // wraps, so a long message is read whole
     QPushButton* cmdOK;
     QPushButton* cmdOptions;
     QPushButton* cmdExit;

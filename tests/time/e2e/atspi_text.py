@@ -2,7 +2,12 @@
 """Prints the text of the control named NAME (its accessible description),
 read over AT-SPI the way a screen reader reads it: a text box's text, or
 the accessible name (a label's text). Exit status 1 when no application on
-the accessibility bus has such a control (yet)."""
+the accessibility bus has such a control (yet).
+
+  atspi_text.py NAME         the text
+  atspi_text.py --role NAME  what a screen reader announces first: the role,
+                             the accessible name, and "Text" when the text
+                             interface reads it, one to a line"""
 import sys
 
 import pyatspi
@@ -24,16 +29,23 @@ def find(node, name, depth=0):
 
 
 def main():
-    name = sys.argv[1]
+    role = sys.argv[1] == "--role"
+    name = sys.argv[-1]
     desktop = pyatspi.Registry.getDesktop(0)
     for application in desktop:
         control = find(application, name)
         if control is not None:
             try:
-                text = control.queryText()
-                print(text.getText(0, -1))
+                text = control.queryText().getText(0, -1)
             except NotImplementedError:
+                text = None
+            if role:
+                print(control.getRoleName())
                 print(control.name)
+                if text is not None:
+                    print("Text")
+            else:
+                print(control.name if text is None else text)
             return 0
     return 1
 

@@ -3,7 +3,10 @@
 # and says so in its status line (read over AT-SPI after opening the window
 # from the tray). It runs without the right to set the clock, so the status
 # is "Synchronized with 127.0.0.1", or the permission error when the second
-# ticked over between xinetd's reply and the comparison.
+# ticked over between xinetd's reply and the comparison. Screen readers meet
+# the status line as a text box named by its caption. Then, against a server
+# an hour ahead, the status line says in full why the clock was not set and
+# what the server's time is.
 source "$E2E_LIB"
 source "$(dirname "$0")/common.sh"
 
@@ -34,6 +37,27 @@ case "$status" in
   "Error: 1, "*) echo "the second ticked over: the clock would have been set, and that is not permitted here" ;;
   *) e2e_fail "unexpected status: $status" ;;
 esac
+announced=$("$python" "$here/atspi_text.py" --role txtStatus | paste -sd '|')
+[ "$announced" = "text|Status:|Text" ] ||
+  e2e_fail "the status line is announced as '$announced' (role|name|interface), not as the text box 'Status:' with its text"
+kill -TERM "$TIME_PID"
+e2e_wait_for 15 sh -c "! kill -0 $TIME_PID 2>/dev/null" || e2e_fail "SIGTERM did not end the program"
+
+"$python" "$here/timepeer.py" serve 3600 >"$time_work/ahead.port" &
+e2e_track $!
+e2e_wait_for 10 test -s "$time_work/ahead.port" || e2e_fail "the server an hour ahead did not start"
+home=$(time_home)
+time_settings "$home" Host=127.0.0.1 Port="$(cat "$time_work/ahead.port")" Interval=3 Minimize=0 ServerMode=0
+time_run "$home"
+main=$(e2e_window '^Time$' 30) || e2e_fail "the main window did not show: $(cat "$home/time.log")"
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key alt+s  # "&Start"
+not_set() { status=$(time_status) && [[ $status == "Error: 1, "* ]]; }
+e2e_wait_for 30 not_set || e2e_fail "the status line reads '$(time_status)', not why the clock was not set"
+echo "status: $status"
+e2e_screenshot time-main-clock-not-set.png "$main"
+[[ $status =~ \ Grant\ the\ right\ once\ with:\ .*\;\ the\ server\'s\ time\ is\ [0-9]{1,2}:[0-9]{2}:[0-9]{2} ]] ||
+  e2e_fail "the status line lacks the remedy or the server's time: $status"
 kill -TERM "$TIME_PID"
 e2e_wait_for 15 sh -c "! kill -0 $TIME_PID 2>/dev/null" || e2e_fail "SIGTERM did not end the program"
 echo "PASS"

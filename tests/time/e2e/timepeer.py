@@ -9,6 +9,9 @@
                                the connection open; prints the seconds
   timepeer.py ntp PORT         one NTP client request to 127.0.0.1:PORT; exit
                                status 0 when a server reply comes back
+  timepeer.py serve OFFSET     a Time Protocol server on a free loopback port
+                               (printed) whose clock is OFFSET seconds off
+                               this machine's; it runs until it is ended
 """
 import random
 import socket
@@ -82,7 +85,26 @@ def read(port):
         print(seconds)
 
 
+def serve(offset):
+    for _ in range(20):
+        try:
+            server = socket.create_server(("127.0.0.1", free_port()))
+            break
+        except OSError:  # taken between the check and the bind
+            continue
+    else:
+        sys.exit("no free port to serve on")
+    print(server.getsockname()[1], flush=True)
+    while True:
+        connection, _ = server.accept()
+        with connection:
+            seconds = (int(time.time()) + offset + SECONDS_1900_TO_1970) % 2**32
+            connection.sendall(seconds.to_bytes(4, "big"))
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "serve":
+        serve(int(sys.argv[2]))
     if sys.argv[1] == "ntp":
         sys.exit(0 if ntp_answers(int(sys.argv[2])) else 1)
     if sys.argv[1] == "freeport":

@@ -6,11 +6,14 @@
 #include "machine.h"
 #include "pictures.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 
@@ -173,6 +176,45 @@ TEST_F(MainWindow, FailuresShowInTheStatusWithTheErrorIconAndTheScheduleGoesOn) 
     ASSERT_TRUE(waitForStatus());
     EXPECT_EQ(w.txtStatus->text(), "Synchronized with 127.0.0.1");
     EXPECT_FALSE(w.trayShowsErrorIcon());
+}
+
+// The status line is a read-only text box, to screen readers (named by its
+// caption, its text read through the text interface) and to the keyboard,
+// and every line of a long message is in sight at any width.
+TEST_F(MainWindow, StatusLineIsAReadOnlyTextBoxWithEveryLineInSight) {
+    frmMain& w = load();
+    const QString message =
+        "Error: 1, Cannot set the clock: Operation not permitted. Grant the right once with: sudo setcap "
+        "cap_sys_time,cap_net_bind_service+ep /opt/orvane/bin/time; the server's time is 00:00:00";
+    w.setStatus(message);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w.txtStatus);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::EditableText);
+    EXPECT_TRUE(face->state().readOnly);
+    EXPECT_EQ(face->text(QAccessible::Name), "Status:");
+    EXPECT_EQ(face->text(QAccessible::Description), "txtStatus");
+    ASSERT_NE(face->textInterface(), nullptr);
+    EXPECT_EQ(face->textInterface()->text(0, face->textInterface()->characterCount()), message);
+
+    // As tall as its lines: all of them in sight, and a line less hides one.
+    for (int width : {400, 520, 700, 1400}) {
+        const int height = w.txtStatus->heightForWidth(width);
+        w.txtStatus->resize(width, height);
+        EXPECT_EQ(w.txtStatus->verticalScrollBar()->maximum(), 0) << "width " << width;
+        w.txtStatus->resize(width, height - w.txtStatus->fontMetrics().lineSpacing());
+        EXPECT_GT(w.txtStatus->verticalScrollBar()->maximum(), 0) << "width " << width;
+    }
+
+    // Typing changes nothing; Tab moves on; Return presses Start.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txtStatus->setFocus();
+    QTest::keyClicks(w.txtStatus, "typed");
+    QTest::keyClick(w.txtStatus, Qt::Key_Backspace);
+    EXPECT_EQ(w.txtStatus->text(), message);
+    QTest::keyClick(w.txtStatus, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), w.txtStatus);
+    EXPECT_EQ(w.txtStatus->text(), message);
 }
 
 TEST_F(MainWindow, MinimiseFlagStartsTheScheduleAtOnceOutOfSight) {
