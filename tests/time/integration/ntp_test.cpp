@@ -13,6 +13,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -96,12 +97,17 @@ TEST_F(Ntp, OffsetsAreMeasuredWithinAMillisecondAndTheClockStepsOrSlews) {
         server.set({.offsetNanos = c.localShift + c.offset});
         sync(server.port());
         ASSERT_TRUE(outcome->status.startsWith("Synchronized with 127.0.0.1 (offset ")) << status();
-        EXPECT_NEAR(static_cast<double>(shownOffset(outcome->status)), static_cast<double>(c.offset), 1.0e6)
+        // Within 1 ms on a loopback that answers in well under 2 ms. A machine
+        // so loaded that the round trip took longer cannot tell its own
+        // scheduling from the path: there the bound is half the delay.
+        const double delayNanos = outcome->status.section("delay ", 1).section(' ', 0, 0).toDouble() * 1e6;
+        const double tolerance = std::max(1.0e6, delayNanos / 2);
+        EXPECT_NEAR(static_cast<double>(shownOffset(outcome->status)), static_cast<double>(c.offset), tolerance)
             << status();
         EXPECT_FALSE(outcome->errorIcon);
         ASSERT_EQ(clock.moves.size(), 1u);
         EXPECT_EQ(clock.moves[0].what, std::llabs(c.offset) >= kSecond ? 's' : 'w');
-        EXPECT_NEAR(static_cast<double>(clock.moves[0].nanos), static_cast<double>(c.offset), 1.0e6);
+        EXPECT_NEAR(static_cast<double>(clock.moves[0].nanos), static_cast<double>(c.offset), tolerance);
         EXPECT_EQ(outcome->measurement, outcome->status.mid(outcome->status.indexOf('(')));
     }
     // The server's time, not ours, is the last sync: 2104-02-26 09:42:25.
