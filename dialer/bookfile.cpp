@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -173,25 +174,47 @@ LoadResult LoadBook(const std::string& path, Book& book) {
 
 namespace {
 
-// Entries [from, to) into `bytes`, as EncodeBook.
-Status encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::size_t to, std::string& bytes) {
-    // Windows-1252 is never longer than the UTF-8 it comes from, so the
-    // entries fit in this; written through a pointer, trimmed at the end.
+// The most bytes entries [from, to) can take in the file: Windows-1252 is
+// never longer than the UTF-8 it comes from.
+std::size_t mostBytes(const std::vector<Entry>& entries, std::size_t from, std::size_t to) {
     std::size_t most = 0;
-    for (std::size_t i = from; i < to; ++i) most += 2 * kFieldCount + entries[i].textSize();
-    bytes.assign(most, '\0');
-    char* out = bytes.data();
+    for (std::size_t i = from; i < to; ++i)
+        if (entries[i].Deleted == 0) most += 2 * kFieldCount + entries[i].textSize();
+    return most;
+}
+
+bool isAscii(const char* p, std::size_t n) {
+    std::uint64_t high = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+    }
+    for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
+// Entries [from, to) written at `out`, as EncodeBook; the end of what was
+// written, or nullptr with `status` saying which field failed.
+char* encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::size_t to, char* out, Status& status) {
     for (std::size_t i = from; i < to; ++i) {
         const Entry& e = entries[i];
         if (e.Deleted != 0) continue;
         for (std::size_t position = 0; position < kFieldCount; ++position) {
             const std::string_view text = e.fileText(position);
             char* const start = out + 2;
-            char* const end = cp1252::fromUtf8(text, start);
+            char* end;
+            // Most fields are plain ASCII, the same bytes in both codings.
+            if (isAscii(text.data(), text.size())) {
+                std::memcpy(start, text.data(), text.size());
+                end = start + text.size();
+            } else {
+                end = cp1252::fromUtf8(text, start);
+            }
             const auto problem = [&](int code, const char* what) {
-                bytes.clear();
-                return Status::failure(code, "The " + std::string(FieldLabel(kFileOrder[position])) + " field of " +
-                                                 entryName(e) + what);
+                status = Status::failure(code, "The " + std::string(FieldLabel(kFileOrder[position])) + " field of " +
+                                                   entryName(e) + what);
+                return nullptr;
             };
             if (!end) return problem(EILSEQ, " holds a character that the book file cannot store.");
             const auto length = static_cast<std::size_t>(end - start);
@@ -202,35 +225,59 @@ Status encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::s
             out = end;
         }
     }
-    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+    return out;
+}
+
+// The encoded book in a buffer of its own, never filled in first.
+struct Encoded {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
+
+Status encodeBook(const Book& book, Encoded& encoded) {
+    // A big book is encoded in parts side by side (the save waits for it),
+    // each into its own stretch of one buffer, then closed up; the first
+    // part that fails says why, as one pass would.
+    constexpr std::size_t kPartEntries = 12500;
+    const std::vector<Entry>& entries = book.entries();
+    const std::size_t parts = std::clamp<std::size_t>(entries.size() / kPartEntries, 1, 8);
+    const auto bound = [&](std::size_t part) { return entries.size() * part / parts; };
+    std::vector<std::size_t> begin(parts + 1, 0);
+    for (std::size_t part = 0; part < parts; ++part)
+        begin[part + 1] = begin[part] + mostBytes(entries, bound(part), bound(part + 1));
+    encoded.data.reset(new char[std::max<std::size_t>(begin[parts], 1)]);
+    std::vector<char*> ends(parts, nullptr);
+    std::vector<Status> results(parts);
+    const auto encodePart = [&](std::size_t part) {
+        ends[part] = encodeEntries(entries, bound(part), bound(part + 1), encoded.data.get() + begin[part], results[part]);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t part = 1; part < parts; ++part) helpers.emplace_back(encodePart, part);
+    encodePart(0);
+    for (std::thread& helper : helpers) helper.join();
+    char* out = encoded.data.get();
+    for (std::size_t part = 0; part < parts; ++part) {
+        if (!ends[part]) {
+            encoded = {};
+            return results[part];
+        }
+        const char* from = encoded.data.get() + begin[part];
+        const auto length = static_cast<std::size_t>(ends[part] - from);
+        if (out != from) std::memmove(out, from, length);
+        out += length;
+    }
+    encoded.size = static_cast<std::size_t>(out - encoded.data.get());
     return {};
 }
 
 }  // namespace
 
 Status EncodeBook(const Book& book, std::string& bytes) {
-    // A big book is encoded in parts side by side (the save waits for it),
-    // then joined; the first part that fails says why, as one pass would.
-    constexpr std::size_t kPartEntries = 25000;
-    const std::vector<Entry>& entries = book.entries();
-    const std::size_t parts = std::clamp<std::size_t>(entries.size() / kPartEntries, 1, 4);
-    if (parts == 1) return encodeEntries(entries, 0, entries.size(), bytes);
-    std::vector<std::string> encoded(parts);
-    std::vector<Status> results(parts);
-    const auto bound = [&](std::size_t part) { return entries.size() * part / parts; };
-    std::vector<std::thread> helpers;
-    for (std::size_t part = 1; part < parts; ++part)
-        helpers.emplace_back([&, part] { results[part] = encodeEntries(entries, bound(part), bound(part + 1), encoded[part]); });
-    results[0] = encodeEntries(entries, 0, bound(1), bytes);
-    for (std::thread& helper : helpers) helper.join();
-    for (std::size_t part = 0; part < parts; ++part) {
-        if (!results[part].ok()) {
-            bytes.clear();
-            return results[part];
-        }
-        if (part > 0) bytes += encoded[part];
-    }
-    return {};
+    Encoded encoded;
+    const Status status = encodeBook(book, encoded);
+    bytes.assign(encoded.view());
+    return status;
 }
 
 SaveResult SaveBook(const std::string& path, const Book& book) {
@@ -239,9 +286,9 @@ SaveResult SaveBook(const std::string& path, const Book& book) {
         result.noPath = true;
         return result;
     }
-    std::string bytes;
-    result.status = EncodeBook(book, bytes);
-    if (result.status.ok()) result.status = replaceFile(path, bytes, BackupPath(path), umaskFileMode());
+    Encoded encoded;
+    result.status = encodeBook(book, encoded);
+    if (result.status.ok()) result.status = replaceFile(path, encoded.view(), BackupPath(path), umaskFileMode());
     return result;
 }
 
