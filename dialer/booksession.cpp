@@ -104,9 +104,18 @@ BookDialog OpenBookDialog() { return {.title = "Open", .mustExist = true}; }
 
 BookDialog SaveAsDialog() { return {.title = "Save As"}; }
 
-std::optional<LoadResult> BookSession::Start() { return Start(settings_.ReadBookPath()); }
+BookSession::~BookSession() { FinishLoading(); }
 
-std::optional<LoadResult> BookSession::Start(const std::string& rememberedPath) {
+std::optional<LoadResult> BookSession::Start() { return start(settings_.ReadBookPath(), {}); }
+
+std::optional<LoadResult> BookSession::Start(const std::string& rememberedPath) { return start(rememberedPath, {}); }
+
+std::optional<LoadResult> BookSession::Start(std::function<void()> loaded) {
+    return start(settings_.ReadBookPath(), std::move(loaded));
+}
+
+std::optional<LoadResult> BookSession::start(const std::string& rememberedPath, std::function<void()> loaded) {
+    FinishLoading();
     currentPath_ = rememberedPath;
     unread_ = false;
     // A book that is gone is not created now; the exit's save makes it.
@@ -118,13 +127,32 @@ std::optional<LoadResult> BookSession::Start(const std::string& rememberedPath) 
         unread_ = true;  // never saved over
         return refused;
     }
+    struct stat st {};
+    if (loaded && ::stat(currentPath_.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= kBackgroundLoadBytes) {
+        reading_ = std::make_unique<Book>();
+        loader_ = std::thread([this, path = currentPath_, loaded = std::move(loaded)] {
+            readResult_ = LoadBook(path, *reading_);
+            loaded();
+        });
+        return std::nullopt;
+    }
     LoadResult result = LoadBook(currentPath_, book_);
     unread_ = result.cannotOpen();
     return result;
 }
 
+std::optional<LoadResult> BookSession::FinishLoading() {
+    if (!loader_.joinable()) return std::nullopt;
+    loader_.join();
+    book_.adopt(std::move(*reading_));
+    reading_.reset();
+    unread_ = readResult_.cannotOpen();
+    return readResult_;
+}
+
 std::optional<LoadResult> BookSession::OpenChosen(const std::string& path) {
     if (path.empty()) return std::nullopt;
+    FinishLoading();
     // The book that is open stays open, and current.
     if (auto refused = notABook(path)) return refused;
     currentPath_ = path;
@@ -135,6 +163,7 @@ std::optional<LoadResult> BookSession::OpenChosen(const std::string& path) {
 }
 
 SaveResult BookSession::Exit() {
+    FinishLoading();  // what is being read is saved, never an empty book over it
     SaveResult result = QuickSave();
     settings_.WriteBookPath(currentPath_);
     return result;

@@ -369,6 +369,15 @@ void NamesList::assign(const std::vector<int>& links, const NameSortKeys* keys) 
     if (observer_) observer_->afterReset();
 }
 
+void NamesList::adopt(NamesList&& other) {
+    if (observer_) observer_->beforeReset();
+    nodes_ = std::move(other.nodes_);
+    free_ = std::move(other.free_);
+    root_ = std::exchange(other.root_, -1);
+    random_ = other.random_;
+    if (observer_) observer_->afterReset();
+}
+
 void NamesList::add(const std::vector<int>& links) {
     if (links.empty()) return;
     const std::vector<int> fresh = sorted(links), old = this->links();
