@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -98,20 +101,72 @@ void decodeEntries(std::string_view bytes, std::size_t at, std::size_t to, Decod
     }
 }
 
-// Where the entries that a file holds whole end (up to the first damage),
-// and every 8192nd entry's start on the way: places to split the work.
-std::size_t wholeEntries(std::string_view bytes, std::vector<std::size_t>& marks) {
-    std::size_t at = 0, count = 0;
+// Runs of whole entries, handed out to the threads that read them as soon
+// as their ends are known.
+class Runs {
+public:
+    struct Run {
+        std::size_t from = 0, to = 0;
+        Decoded out;
+        LoadResult result;
+    };
+    void add(std::size_t from, std::size_t to) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            runs_.push_back(Run{.from = from, .to = to});
+        }
+        ready_.notify_one();
+    }
+    void close() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            closed_ = true;
+        }
+        ready_.notify_all();
+    }
+    // Reads runs until every run is taken and no more will come.
+    void read(std::string_view bytes) {
+        for (;;) {
+            Run* run = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ready_.wait(lock, [&] { return next_ < runs_.size() || closed_; });
+                if (next_ == runs_.size()) return;
+                run = &runs_[next_++];  // a deque's elements stay where they are
+            }
+            decodeEntries(bytes, run->from, run->to, run->out, run->result);
+        }
+    }
+    std::deque<Run>& all() { return runs_; }  // once every reader is done
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<Run> runs_;
+    std::size_t next_ = 0;
+    bool closed_ = false;
+};
+
+// Finds where the entries that a file holds whole end (up to the first
+// damage), handing each 8192 of them on as a run on the way.
+std::size_t findRuns(std::string_view bytes, Runs& runs) {
+    constexpr std::size_t kRunEntries = 8192;
+    std::size_t at = 0, count = 0, runStart = 0;
     for (;;) {
         std::size_t end = at;
         for (int f = 0; f < kFieldCount; ++f) {
-            if (bytes.size() - end < 2) return at;
-            const int length = readLength(bytes, end);
-            if (length < 0 || static_cast<std::size_t>(length) > bytes.size() - end - 2) return at;
-            end += 2 + static_cast<std::size_t>(length);
+            if (bytes.size() - end < 2 || readLength(bytes, end) < 0 ||
+                static_cast<std::size_t>(readLength(bytes, end)) > bytes.size() - end - 2) {
+                if (at > runStart) runs.add(runStart, at);
+                return at;
+            }
+            end += 2 + static_cast<std::size_t>(readLength(bytes, end));
         }
-        if (count++ % 8192 == 0) marks.push_back(at);
         at = end;
+        if (++count % kRunEntries == 0) {
+            runs.add(runStart, at);
+            runStart = at;
+        }
     }
 }
 
@@ -121,29 +176,25 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
     LoadResult result;
     Decoded all;
     std::size_t at = 0;
-    // A big book is read in parts side by side, split between whole
-    // entries; the rest of the file (and any damage) is read after them.
-    constexpr std::size_t kParts = 4, kBigBook = 4 << 20;
+    // A big book is read side by side in runs of whole entries, which the
+    // helpers start on while this thread still looks for where the later
+    // runs end; the rest of the file (and any damage) is read after them.
+    constexpr std::size_t kHelpers = 7, kBigBook = 4 << 20;
     if (bytes.size() >= kBigBook) {
-        std::vector<std::size_t> marks;
-        const std::size_t whole = wholeEntries(bytes, marks);
-        marks.push_back(whole);
-        std::vector<std::size_t> bounds;  // part p: [bounds[p], bounds[p + 1])
-        for (std::size_t p = 0; p <= kParts; ++p) bounds.push_back(marks[(marks.size() - 1) * p / kParts]);
-        std::vector<Decoded> parts(kParts);
-        std::vector<LoadResult> results(kParts);
+        Runs runs;
         std::vector<std::thread> helpers;
-        for (std::size_t p = 1; p < kParts; ++p)
-            helpers.emplace_back([&, p] { decodeEntries(bytes, bounds[p], bounds[p + 1], parts[p], results[p]); });
-        decodeEntries(bytes, bounds[0], bounds[1], parts[0], results[0]);
+        for (std::size_t h = 0; h < kHelpers; ++h) helpers.emplace_back([&] { runs.read(bytes); });
+        const std::size_t whole = findRuns(bytes, runs);
+        runs.close();
+        runs.read(bytes);
         for (std::thread& helper : helpers) helper.join();
         std::size_t count = 0;
-        for (const Decoded& part : parts) count += part.entries.size();
+        for (const Runs::Run& run : runs.all()) count += run.out.entries.size();
         all.entries.reserve(count + (bytes.size() - whole) / (2 * kFieldCount) + 1);
-        for (Decoded& part : parts) {
-            std::move(part.entries.begin(), part.entries.end(), std::back_inserter(all.entries));
-            all.keys.append(part.keys);
-            part = Decoded();
+        for (Runs::Run& run : runs.all()) {
+            std::move(run.out.entries.begin(), run.out.entries.end(), std::back_inserter(all.entries));
+            all.keys.append(run.out.keys);
+            run.out = Decoded();
         }
         at = whole;
     } else {
