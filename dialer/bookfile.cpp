@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -113,7 +114,9 @@ public:
     void add(std::size_t from, std::size_t to) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            runs_.push_back(Run{.from = from, .to = to});
+            Run& run = runs_.emplace_back();
+            run.from = from;
+            run.to = to;
         }
         ready_.notify_one();
     }
@@ -279,55 +282,78 @@ char* encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::si
     return out;
 }
 
-// The encoded book in a buffer of its own, never filled in first.
-struct Encoded {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-    std::string_view view() const { return {data.get(), size}; }
-};
-
-Status encodeBook(const Book& book, Encoded& encoded) {
-    // A big book is encoded in parts side by side (the save waits for it),
-    // each into its own stretch of one buffer, then closed up; the first
-    // part that fails says why, as one pass would.
-    constexpr std::size_t kPartEntries = 12500;
-    const std::vector<Entry>& entries = book.entries();
-    const std::size_t parts = std::clamp<std::size_t>(entries.size() / kPartEntries, 1, 8);
-    const auto bound = [&](std::size_t part) { return entries.size() * part / parts; };
-    std::vector<std::size_t> begin(parts + 1, 0);
-    for (std::size_t part = 0; part < parts; ++part)
-        begin[part + 1] = begin[part] + mostBytes(entries, bound(part), bound(part + 1));
-    encoded.data.reset(new char[std::max<std::size_t>(begin[parts], 1)]);
-    std::vector<char*> ends(parts, nullptr);
-    std::vector<Status> results(parts);
-    const auto encodePart = [&](std::size_t part) {
-        ends[part] = encodeEntries(entries, bound(part), bound(part + 1), encoded.data.get() + begin[part], results[part]);
+// Encodes the live entries in runs side by side and hands each run's bytes
+// to `take` in book order (on this thread) as soon as it and every run
+// before it are done, so that the first runs are written while the later
+// ones are still being made. Stops at the first run that fails, with its
+// status, or when `take` returns false (then with EIO).
+Status encodeInRuns(const std::vector<Entry>& entries, const std::function<bool(std::string_view)>& take) {
+    constexpr std::size_t kRunEntries = 4096, kHelpers = 7, kAhead = 32;  // runs made before they are taken
+    const std::size_t runCount = (entries.size() + kRunEntries - 1) / kRunEntries;
+    struct Run {
+        std::unique_ptr<char[]> data;
+        std::size_t size = 0;
+        Status status;
+        bool done = false;
+    };
+    std::vector<Run> runs(runCount);
+    const auto encodeRun = [&](Run& run, std::size_t r) {
+        const std::size_t from = r * kRunEntries, to = std::min(entries.size(), from + kRunEntries);
+        run.data.reset(new char[std::max<std::size_t>(mostBytes(entries, from, to), 1)]);
+        const char* end = encodeEntries(entries, from, to, run.data.get(), run.status);
+        run.size = end ? static_cast<std::size_t>(end - run.data.get()) : 0;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0, taken = 0;
+    bool stop = false;
+    const auto help = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || next == runCount || next < taken + kAhead; });
+            if (stop || next == runCount) return;
+            const std::size_t r = next++;
+            lock.unlock();
+            encodeRun(runs[r], r);
+            lock.lock();
+            runs[r].done = true;
+            changed.notify_all();
+        }
     };
     std::vector<std::thread> helpers;
-    for (std::size_t part = 1; part < parts; ++part) helpers.emplace_back(encodePart, part);
-    encodePart(0);
-    for (std::thread& helper : helpers) helper.join();
-    char* out = encoded.data.get();
-    for (std::size_t part = 0; part < parts; ++part) {
-        if (!ends[part]) {
-            encoded = {};
-            return results[part];
+    if (runCount > 1)
+        for (std::size_t h = 0; h < std::min(kHelpers, runCount); ++h) helpers.emplace_back(help);
+    Status status;
+    for (std::size_t r = 0; r < runCount && status.ok(); ++r) {
+        if (helpers.empty()) {
+            encodeRun(runs[r], r);
+        } else {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return runs[r].done; });
         }
-        const char* from = encoded.data.get() + begin[part];
-        const auto length = static_cast<std::size_t>(ends[part] - from);
-        if (out != from) std::memmove(out, from, length);
-        out += length;
+        if (!runs[r].status.ok()) status = runs[r].status;
+        else if (!take(std::string_view(runs[r].data.get(), runs[r].size))) status = Status::failure(EIO, "not written");
+        runs[r].data.reset();
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            taken = r + 1;
+            stop = !status.ok();
+        }
+        changed.notify_all();
     }
-    encoded.size = static_cast<std::size_t>(out - encoded.data.get());
-    return {};
+    for (std::thread& helper : helpers) helper.join();
+    return status;
 }
 
 }  // namespace
 
 Status EncodeBook(const Book& book, std::string& bytes) {
-    Encoded encoded;
-    const Status status = encodeBook(book, encoded);
-    bytes.assign(encoded.view());
+    bytes.clear();
+    const Status status = encodeInRuns(book.entries(), [&](std::string_view run) {
+        bytes += run;
+        return true;
+    });
+    if (!status.ok()) bytes.clear();
     return status;
 }
 
@@ -337,9 +363,14 @@ SaveResult SaveBook(const std::string& path, const Book& book) {
         result.noPath = true;
         return result;
     }
-    Encoded encoded;
-    result.status = encodeBook(book, encoded);
-    if (result.status.ok()) result.status = replaceFile(path, encoded.view(), BackupPath(path), umaskFileMode());
+    // Each run is written as soon as it is made.
+    Status encoded;
+    const auto produce = [&](const ContentWriter& write) {
+        encoded = encodeInRuns(book.entries(), write);
+        return encoded.ok() || encoded.code() == EIO ? 0 : encoded.code();
+    };
+    result.status = replaceFileWith(path, produce, BackupPath(path), umaskFileMode());
+    if (!encoded.ok() && encoded.code() != EIO) result.status = encoded;
     return result;
 }
 

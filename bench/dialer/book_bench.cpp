@@ -172,7 +172,8 @@ void BM_SaveBook(benchmark::State& state) {
             if (!SaveBook(path, bigBook()).ok()) state.SkipWithError("save failed");
         }));
         // Where the save's time goes: the encoding, and the safe replacement
-        // (its write, fsync, backup link, renames and folder fsync).
+        // (its write, fsync, backup link, renames and folder fsync); the
+        // save itself writes the first entries while it encodes the last.
         std::string encoded;
         gSamples["save: encode"].push_back(millisecondsOf([&] { (void)EncodeBook(bigBook(), encoded); }));
         gSamples["save: replace"].push_back(millisecondsOf([&] {
@@ -275,10 +276,11 @@ void printSummary() {
     std::printf("\nBooks, medians (ours, floor, ratio, goal):\n");
     if (!gSamples["load"].empty())
         line("load 100,000 entries", m("load"), m("load floor"), "ms", "goal <= 30 ms");
-    if (!gSamples["save"].empty())
+    if (!gSamples["save"].empty()) {
         line("save 100,000 entries", m("save"), m("save floor"), "ms", "goal ratio <= 1.5");
-        line("  of which encoding", m("save: encode"), m("save floor"), "ms", "");
-        line("  of which the safe replace", m("save: replace"), m("save floor"), "ms", "(+ backup, folder fsync)");
+        line("  encoding alone, into memory", m("save: encode"), m("save floor"), "ms", "");
+        line("  the safe replace alone", m("save: replace"), m("save floor"), "ms", "(+ backup, folder fsync)");
+    }
     if (!gSamples["load 1M"].empty()) {
         line("load 1,000,000 entries", m("load 1M"), m("load 1M floor"), "ms", "per entry as at 100,000");
         line("save 1,000,000 entries", m("save 1M"), m("save floor") * 10, "ms", "(floor: 10x the 100,000 floor)");
