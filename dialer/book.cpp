@@ -69,6 +69,11 @@ void Book::assign(std::vector<Entry> entries, std::size_t listed, const NameSort
 
 void Book::clear() { assign({}); }
 
+void Book::adopt(Book&& other) {
+    entries_ = std::move(other.entries_);
+    names_.adopt(std::move(other.names_));
+}
+
 std::vector<int> Book::SortByLastName() {
     std::vector<std::string> keys;
     keys.reserve(entries_.size());

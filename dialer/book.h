@@ -59,6 +59,9 @@ public:
         assign(std::move(entries), all);
     }
     void clear();
+    // Replaces the book by `other` (read elsewhere, a thread of its own say),
+    // without sorting again; the observer hears of it as of assign.
+    void adopt(Book&& other);
 
     // Reorders the entries by last name, character code by character code as
     // the book file holds them (capitals before small letters), with the

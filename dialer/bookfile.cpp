@@ -7,8 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -97,20 +102,74 @@ void decodeEntries(std::string_view bytes, std::size_t at, std::size_t to, Decod
     }
 }
 
-// Where the entries that a file holds whole end (up to the first damage),
-// and every 8192nd entry's start on the way: places to split the work.
-std::size_t wholeEntries(std::string_view bytes, std::vector<std::size_t>& marks) {
-    std::size_t at = 0, count = 0;
+// Runs of whole entries, handed out to the threads that read them as soon
+// as their ends are known.
+class Runs {
+public:
+    struct Run {
+        std::size_t from = 0, to = 0;
+        Decoded out;
+        LoadResult result;
+    };
+    void add(std::size_t from, std::size_t to) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            Run& run = runs_.emplace_back();
+            run.from = from;
+            run.to = to;
+        }
+        ready_.notify_one();
+    }
+    void close() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            closed_ = true;
+        }
+        ready_.notify_all();
+    }
+    // Reads runs until every run is taken and no more will come.
+    void read(std::string_view bytes) {
+        for (;;) {
+            Run* run = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ready_.wait(lock, [&] { return next_ < runs_.size() || closed_; });
+                if (next_ == runs_.size()) return;
+                run = &runs_[next_++];  // a deque's elements stay where they are
+            }
+            decodeEntries(bytes, run->from, run->to, run->out, run->result);
+        }
+    }
+    std::deque<Run>& all() { return runs_; }  // once every reader is done
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<Run> runs_;
+    std::size_t next_ = 0;
+    bool closed_ = false;
+};
+
+// Finds where the entries that a file holds whole end (up to the first
+// damage), handing each 8192 of them on as a run on the way.
+std::size_t findRuns(std::string_view bytes, Runs& runs) {
+    constexpr std::size_t kRunEntries = 8192;
+    std::size_t at = 0, count = 0, runStart = 0;
     for (;;) {
         std::size_t end = at;
         for (int f = 0; f < kFieldCount; ++f) {
-            if (bytes.size() - end < 2) return at;
-            const int length = readLength(bytes, end);
-            if (length < 0 || static_cast<std::size_t>(length) > bytes.size() - end - 2) return at;
-            end += 2 + static_cast<std::size_t>(length);
+            if (bytes.size() - end < 2 || readLength(bytes, end) < 0 ||
+                static_cast<std::size_t>(readLength(bytes, end)) > bytes.size() - end - 2) {
+                if (at > runStart) runs.add(runStart, at);
+                return at;
+            }
+            end += 2 + static_cast<std::size_t>(readLength(bytes, end));
         }
-        if (count++ % 8192 == 0) marks.push_back(at);
         at = end;
+        if (++count % kRunEntries == 0) {
+            runs.add(runStart, at);
+            runStart = at;
+        }
     }
 }
 
@@ -120,29 +179,25 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
     LoadResult result;
     Decoded all;
     std::size_t at = 0;
-    // A big book is read in parts side by side, split between whole
-    // entries; the rest of the file (and any damage) is read after them.
-    constexpr std::size_t kParts = 4, kBigBook = 4 << 20;
+    // A big book is read side by side in runs of whole entries, which the
+    // helpers start on while this thread still looks for where the later
+    // runs end; the rest of the file (and any damage) is read after them.
+    constexpr std::size_t kHelpers = 7, kBigBook = 4 << 20;
     if (bytes.size() >= kBigBook) {
-        std::vector<std::size_t> marks;
-        const std::size_t whole = wholeEntries(bytes, marks);
-        marks.push_back(whole);
-        std::vector<std::size_t> bounds;  // part p: [bounds[p], bounds[p + 1])
-        for (std::size_t p = 0; p <= kParts; ++p) bounds.push_back(marks[(marks.size() - 1) * p / kParts]);
-        std::vector<Decoded> parts(kParts);
-        std::vector<LoadResult> results(kParts);
+        Runs runs;
         std::vector<std::thread> helpers;
-        for (std::size_t p = 1; p < kParts; ++p)
-            helpers.emplace_back([&, p] { decodeEntries(bytes, bounds[p], bounds[p + 1], parts[p], results[p]); });
-        decodeEntries(bytes, bounds[0], bounds[1], parts[0], results[0]);
+        for (std::size_t h = 0; h < kHelpers; ++h) helpers.emplace_back([&] { runs.read(bytes); });
+        const std::size_t whole = findRuns(bytes, runs);
+        runs.close();
+        runs.read(bytes);
         for (std::thread& helper : helpers) helper.join();
         std::size_t count = 0;
-        for (const Decoded& part : parts) count += part.entries.size();
+        for (const Runs::Run& run : runs.all()) count += run.out.entries.size();
         all.entries.reserve(count + (bytes.size() - whole) / (2 * kFieldCount) + 1);
-        for (Decoded& part : parts) {
-            std::move(part.entries.begin(), part.entries.end(), std::back_inserter(all.entries));
-            all.keys.append(part.keys);
-            part = Decoded();
+        for (Runs::Run& run : runs.all()) {
+            std::move(run.out.entries.begin(), run.out.entries.end(), std::back_inserter(all.entries));
+            all.keys.append(run.out.keys);
+            run.out = Decoded();
         }
         at = whole;
     } else {
@@ -173,25 +228,47 @@ LoadResult LoadBook(const std::string& path, Book& book) {
 
 namespace {
 
-// Entries [from, to) into `bytes`, as EncodeBook.
-Status encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::size_t to, std::string& bytes) {
-    // Windows-1252 is never longer than the UTF-8 it comes from, so the
-    // entries fit in this; written through a pointer, trimmed at the end.
+// The most bytes entries [from, to) can take in the file: Windows-1252 is
+// never longer than the UTF-8 it comes from.
+std::size_t mostBytes(const std::vector<Entry>& entries, std::size_t from, std::size_t to) {
     std::size_t most = 0;
-    for (std::size_t i = from; i < to; ++i) most += 2 * kFieldCount + entries[i].textSize();
-    bytes.assign(most, '\0');
-    char* out = bytes.data();
+    for (std::size_t i = from; i < to; ++i)
+        if (entries[i].Deleted == 0) most += 2 * kFieldCount + entries[i].textSize();
+    return most;
+}
+
+bool isAscii(const char* p, std::size_t n) {
+    std::uint64_t high = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+    }
+    for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
+// Entries [from, to) written at `out`, as EncodeBook; the end of what was
+// written, or nullptr with `status` saying which field failed.
+char* encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::size_t to, char* out, Status& status) {
     for (std::size_t i = from; i < to; ++i) {
         const Entry& e = entries[i];
         if (e.Deleted != 0) continue;
         for (std::size_t position = 0; position < kFieldCount; ++position) {
             const std::string_view text = e.fileText(position);
             char* const start = out + 2;
-            char* const end = cp1252::fromUtf8(text, start);
+            char* end;
+            // Most fields are plain ASCII, the same bytes in both codings.
+            if (isAscii(text.data(), text.size())) {
+                std::memcpy(start, text.data(), text.size());
+                end = start + text.size();
+            } else {
+                end = cp1252::fromUtf8(text, start);
+            }
             const auto problem = [&](int code, const char* what) {
-                bytes.clear();
-                return Status::failure(code, "The " + std::string(FieldLabel(kFileOrder[position])) + " field of " +
-                                                 entryName(e) + what);
+                status = Status::failure(code, "The " + std::string(FieldLabel(kFileOrder[position])) + " field of " +
+                                                   entryName(e) + what);
+                return nullptr;
             };
             if (!end) return problem(EILSEQ, " holds a character that the book file cannot store.");
             const auto length = static_cast<std::size_t>(end - start);
@@ -202,35 +279,82 @@ Status encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::s
             out = end;
         }
     }
-    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
-    return {};
+    return out;
+}
+
+// Encodes the live entries in runs side by side and hands each run's bytes
+// to `take` in book order (on this thread) as soon as it and every run
+// before it are done, so that the first runs are written while the later
+// ones are still being made. Stops at the first run that fails, with its
+// status, or when `take` returns false (then with EIO).
+Status encodeInRuns(const std::vector<Entry>& entries, const std::function<bool(std::string_view)>& take) {
+    constexpr std::size_t kRunEntries = 4096, kHelpers = 7, kAhead = 32;  // runs made before they are taken
+    const std::size_t runCount = (entries.size() + kRunEntries - 1) / kRunEntries;
+    struct Run {
+        std::unique_ptr<char[]> data;
+        std::size_t size = 0;
+        Status status;
+        bool done = false;
+    };
+    std::vector<Run> runs(runCount);
+    const auto encodeRun = [&](Run& run, std::size_t r) {
+        const std::size_t from = r * kRunEntries, to = std::min(entries.size(), from + kRunEntries);
+        run.data.reset(new char[std::max<std::size_t>(mostBytes(entries, from, to), 1)]);
+        const char* end = encodeEntries(entries, from, to, run.data.get(), run.status);
+        run.size = end ? static_cast<std::size_t>(end - run.data.get()) : 0;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0, taken = 0;
+    bool stop = false;
+    const auto help = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || next == runCount || next < taken + kAhead; });
+            if (stop || next == runCount) return;
+            const std::size_t r = next++;
+            lock.unlock();
+            encodeRun(runs[r], r);
+            lock.lock();
+            runs[r].done = true;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> helpers;
+    if (runCount > 1)
+        for (std::size_t h = 0; h < std::min(kHelpers, runCount); ++h) helpers.emplace_back(help);
+    Status status;
+    for (std::size_t r = 0; r < runCount && status.ok(); ++r) {
+        if (helpers.empty()) {
+            encodeRun(runs[r], r);
+        } else {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return runs[r].done; });
+        }
+        if (!runs[r].status.ok()) status = runs[r].status;
+        else if (!take(std::string_view(runs[r].data.get(), runs[r].size))) status = Status::failure(EIO, "not written");
+        runs[r].data.reset();
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            taken = r + 1;
+            stop = !status.ok();
+        }
+        changed.notify_all();
+    }
+    for (std::thread& helper : helpers) helper.join();
+    return status;
 }
 
 }  // namespace
 
 Status EncodeBook(const Book& book, std::string& bytes) {
-    // A big book is encoded in parts side by side (the save waits for it),
-    // then joined; the first part that fails says why, as one pass would.
-    constexpr std::size_t kPartEntries = 25000;
-    const std::vector<Entry>& entries = book.entries();
-    const std::size_t parts = std::clamp<std::size_t>(entries.size() / kPartEntries, 1, 4);
-    if (parts == 1) return encodeEntries(entries, 0, entries.size(), bytes);
-    std::vector<std::string> encoded(parts);
-    std::vector<Status> results(parts);
-    const auto bound = [&](std::size_t part) { return entries.size() * part / parts; };
-    std::vector<std::thread> helpers;
-    for (std::size_t part = 1; part < parts; ++part)
-        helpers.emplace_back([&, part] { results[part] = encodeEntries(entries, bound(part), bound(part + 1), encoded[part]); });
-    results[0] = encodeEntries(entries, 0, bound(1), bytes);
-    for (std::thread& helper : helpers) helper.join();
-    for (std::size_t part = 0; part < parts; ++part) {
-        if (!results[part].ok()) {
-            bytes.clear();
-            return results[part];
-        }
-        if (part > 0) bytes += encoded[part];
-    }
-    return {};
+    bytes.clear();
+    const Status status = encodeInRuns(book.entries(), [&](std::string_view run) {
+        bytes += run;
+        return true;
+    });
+    if (!status.ok()) bytes.clear();
+    return status;
 }
 
 SaveResult SaveBook(const std::string& path, const Book& book) {
@@ -239,9 +363,14 @@ SaveResult SaveBook(const std::string& path, const Book& book) {
         result.noPath = true;
         return result;
     }
-    std::string bytes;
-    result.status = EncodeBook(book, bytes);
-    if (result.status.ok()) result.status = replaceFile(path, bytes, BackupPath(path), umaskFileMode());
+    // Each run is written as soon as it is made.
+    Status encoded;
+    const auto produce = [&](const ContentWriter& write) {
+        encoded = encodeInRuns(book.entries(), write);
+        return encoded.ok() || encoded.code() == EIO ? 0 : encoded.code();
+    };
+    result.status = replaceFileWith(path, produce, BackupPath(path), umaskFileMode());
+    if (!encoded.ok() && encoded.code() != EIO) result.status = encoded;
     return result;
 }
 

@@ -104,40 +104,72 @@ BookDialog OpenBookDialog() { return {.title = "Open", .mustExist = true}; }
 
 BookDialog SaveAsDialog() { return {.title = "Save As"}; }
 
-std::optional<LoadResult> BookSession::Start() { return Start(settings_.ReadBookPath()); }
+BookSession::~BookSession() { joinLoader(/*notify=*/false); }  // the observer may be gone
 
-std::optional<LoadResult> BookSession::Start(const std::string& rememberedPath) {
+std::optional<LoadResult> BookSession::Start() { return start(settings_.ReadBookPath(), {}); }
+
+std::optional<LoadResult> BookSession::Start(const std::string& rememberedPath) { return start(rememberedPath, {}); }
+
+std::optional<LoadResult> BookSession::Start(std::function<void()> loaded) {
+    return start(settings_.ReadBookPath(), std::move(loaded));
+}
+
+std::optional<LoadResult> BookSession::start(const std::string& rememberedPath, std::function<void()> loaded) {
+    joinLoader(/*notify=*/false);  // replaced at once
     currentPath_ = rememberedPath;
     unread_ = false;
     // A book that is gone is not created now; the exit's save makes it.
     if (currentPath_.empty() || !readable(currentPath_)) {
         unread_ = !currentPath_.empty() && exists(currentPath_);
-        loaded();
+        notifyLoaded();
         return std::nullopt;
     }
     if (auto refused = notABook(currentPath_)) {
         unread_ = true;  // never saved over
         return refused;
     }
+    struct stat st {};
+    if (loaded && ::stat(currentPath_.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= kBackgroundLoadBytes) {
+        reading_ = std::make_unique<Book>();
+        loader_ = std::thread([this, path = currentPath_, loaded = std::move(loaded)] {
+            readResult_ = LoadBook(path, *reading_);
+            loaded();
+        });
+        return std::nullopt;
+    }
     LoadResult result = LoadBook(currentPath_, book_);
     unread_ = result.cannotOpen();
-    loaded();
+    notifyLoaded();
     return result;
+}
+
+std::optional<LoadResult> BookSession::FinishLoading() { return joinLoader(/*notify=*/true); }
+
+std::optional<LoadResult> BookSession::joinLoader(bool notify) {
+    if (!loader_.joinable()) return std::nullopt;
+    loader_.join();
+    book_.adopt(std::move(*reading_));
+    reading_.reset();
+    unread_ = readResult_.cannotOpen();
+    if (notify) notifyLoaded();
+    return readResult_;
 }
 
 std::optional<LoadResult> BookSession::OpenChosen(const std::string& path) {
     if (path.empty()) return std::nullopt;
+    FinishLoading();
     // The book that is open stays open, and current.
     if (auto refused = notABook(path)) return refused;
     currentPath_ = path;
     LoadResult result = LoadBook(currentPath_, book_);
     unread_ = result.cannotOpen() && exists(currentPath_);
     settings_.WriteBookPath(currentPath_);
-    loaded();
+    notifyLoaded();
     return result;
 }
 
 SaveResult BookSession::Exit() {
+    joinLoader(/*notify=*/false);  // what is being read is saved, never an empty book over it
     SaveResult result = QuickSave();
     settings_.WriteBookPath(currentPath_);
     return result;

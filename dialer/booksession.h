@@ -4,6 +4,8 @@
 //
 //   Start:        Start() makes the remembered path current and loads it
 //                 when it can be read (a missing book is not created).
+//                 For the window, a big book is read on a thread of its
+//                 own (see Start(loaded)).
 //   New / Open:   SaveBeforeLeaving() (stop on failure: the changes are
 //                 not saved); clear the boxes; the dialog (NewBookDialog /
 //                 OpenBookDialog); on a choice OpenChosen(path).
@@ -27,8 +29,12 @@
 #include "bookfile.h"
 #include "settings.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 // A file dialog's rule, in Qt's filter form.
 struct BookDialog {
@@ -59,6 +65,9 @@ public:
 class BookSession {
 public:
     explicit BookSession(const SettingsFile& settings) : settings_(settings) {}
+    ~BookSession();  // waits for a book being read
+    BookSession(const BookSession&) = delete;
+    BookSession& operator=(const BookSession&) = delete;
 
     Book& book() { return book_; }
     const Book& book() const { return book_; }
@@ -68,6 +77,19 @@ public:
     // loaded when the file can be read; nullopt when it was not loaded.
     std::optional<LoadResult> Start();
     std::optional<LoadResult> Start(const std::string& rememberedPath);
+
+    // Start, with a remembered book of kBackgroundLoadBytes or more read on
+    // a thread of its own, so that the window can show meanwhile. Start
+    // then returns nullopt and loading() is true; `loaded` is called on the
+    // reading thread when it is done, and FinishLoading() (on this thread)
+    // makes the book current and gives the result. Until then the book is
+    // empty, and only FinishLoading() and Exit() (which finishes the load
+    // first) may be called.
+    static constexpr std::uint64_t kBackgroundLoadBytes = 16u << 20;
+    std::optional<LoadResult> Start(std::function<void()> loaded);
+    bool loading() const { return loader_.joinable(); }
+    // The result of the load in the background; nullopt when none is going.
+    std::optional<LoadResult> FinishLoading();
 
     // The save that New book and Open book make of the book they leave.
     SaveResult SaveBeforeLeaving() { return QuickSave(); }
@@ -99,13 +121,22 @@ private:
         if (result.ok() && observer_) observer_->bookSaved(path, book_);
         return result;
     }
-    void loaded() {
+    void notifyLoaded() {
         if (observer_) observer_->bookLoaded(currentPath_, book_);
     }
 
     BookSessionObserver* observer_ = nullptr;
+    std::optional<LoadResult> start(const std::string& rememberedPath, std::function<void()> loaded);
+    // Waits for the book being read and makes it current; `notify` tells the
+    // observer, which an ending program no longer wants told.
+    std::optional<LoadResult> joinLoader(bool notify);
+
     const SettingsFile& settings_;
     Book book_;
     std::string currentPath_;
     bool unread_ = false;  // the current book exists but could not be read
+    // A book being read in the background, and its result.
+    std::thread loader_;
+    std::unique_ptr<Book> reading_;
+    LoadResult readResult_;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -289,6 +290,31 @@ void NamesList::removeRow(int row) {
     if (observer_) observer_->afterRemove();
 }
 
+namespace {
+
+// Sorts by a total order (so the result is the one std::sort gives); a big
+// list in four parts side by side, then merged.
+template <class T, class Less>
+void sortSideBySide(std::vector<T>& items, Less less) {
+    constexpr std::size_t kParts = 4, kBig = 32768;
+    if (items.size() < kBig) {
+        std::sort(items.begin(), items.end(), less);
+        return;
+    }
+    const auto at = [&](std::size_t part) { return items.begin() + static_cast<std::ptrdiff_t>(items.size() * part / kParts); };
+    std::vector<std::thread> helpers;
+    for (std::size_t part = 1; part < kParts; ++part)
+        helpers.emplace_back([&, part] { std::sort(at(part), at(part + 1), less); });
+    std::sort(at(0), at(1), less);
+    for (std::thread& helper : helpers) helper.join();
+    std::thread second([&] { std::inplace_merge(at(2), at(3), at(4), less); });
+    std::inplace_merge(at(0), at(1), at(2), less);
+    second.join();
+    std::inplace_merge(at(0), at(2), at(4), less);
+}
+
+}  // namespace
+
 std::vector<int> NamesList::sorted(const std::vector<int>& links, const NameSortKeys* keys) const {
     // The items sort first by the number made of their key's first eight
     // bytes, which settles most of them; only runs that share it compare
@@ -308,7 +334,7 @@ std::vector<int> NamesList::sorted(const std::vector<int>& links, const NameSort
         keyHeadInto(scratchText_, scratchKey_);
         items.push_back({keyPrefix(scratchKey_), static_cast<std::uint32_t>(i)});
     }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    sortSideBySide(items, [](const Item& a, const Item& b) {
         return a.prefix != b.prefix ? a.prefix < b.prefix : a.order < b.order;
     });
     std::vector<std::pair<std::string, std::uint32_t>> run;
@@ -366,6 +392,15 @@ void NamesList::assign(const std::vector<int>& links, const NameSortKeys* keys) 
     std::vector<int> order = sorted(links, keys);
     if (observer_) observer_->beforeReset();
     build(order);
+    if (observer_) observer_->afterReset();
+}
+
+void NamesList::adopt(NamesList&& other) {
+    if (observer_) observer_->beforeReset();
+    nodes_ = std::move(other.nodes_);
+    free_ = std::move(other.free_);
+    root_ = std::exchange(other.root_, -1);
+    random_ = other.random_;
     if (observer_) observer_->afterReset();
 }
 

@@ -76,6 +76,9 @@ public:
     // Adds these items (in the order given) as inserting them one by one
     // would, at the cost of one pass over the list.
     void add(const std::vector<int>& links);
+    // Takes the items of `other` (a list of the same texts: a book read
+    // elsewhere); this list keeps its own text source and observer.
+    void adopt(NamesList&& other);
     // Maps every link through `newIndexOf` (old index -> new index).
     void relink(const std::vector<int>& newIndexOf);
 

@@ -151,6 +151,13 @@ const char* notAFile(mode_t mode) {
 
 Status replaceFile(const std::string& path, std::string_view content, const std::string& backupPath,
                    unsigned newFileMode, unsigned maxMode) {
+    return replaceFileWith(
+        path, [content](const ContentWriter& write) { return write(content) ? 0 : EIO; }, backupPath, newFileMode,
+        maxMode);
+}
+
+Status replaceFileWith(const std::string& path, const std::function<int(const ContentWriter& write)>& produce,
+                       const std::string& backupPath, unsigned newFileMode, unsigned maxMode) {
     ignoreFileSizeSignal();
     if (!isFileName(path)) return fail("Cannot save " + std::string(path.c_str()), EINVAL);
     if (!backupPath.empty() && !isFileName(backupPath))
@@ -170,10 +177,15 @@ Status replaceFile(const std::string& path, std::string_view content, const std:
     const bool hadOld = ::stat(path.c_str(), &old) == 0;
     ::fchmod(file.fd, (hadOld ? (old.st_mode & 07777) : newFileMode) & maxMode);
 
-    if (!writeAll(file.fd, content) || ::fsync(file.fd) != 0) {
-        const int code = errno;
-        return fail("Cannot write " + path, code);
-    }
+    int writeError = 0;  // the first failure of a write
+    const ContentWriter write = [&](std::string_view piece) {
+        if (writeError == 0 && !writeAll(file.fd, piece)) writeError = errno;
+        return writeError == 0;
+    };
+    const int made = produce(write);
+    if (writeError == 0) writeError = made;
+    if (writeError == 0 && ::fsync(file.fd) != 0) writeError = errno;
+    if (writeError != 0) return fail("Cannot write " + path, writeError);
 
     // A save killed between its two renames leaves the backup and the file
     // one and the same: the backup already holds the old content (and

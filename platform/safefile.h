@@ -26,6 +26,7 @@
 
 #include "status.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,14 @@
 // less any bit outside `maxMode`.
 Status replaceFile(const std::string& path, std::string_view content,
                    const std::string& backupPath, unsigned newFileMode = 0644, unsigned maxMode = 07777);
+
+// The same, for a content made as it is written (a big one need not be held
+// whole): `produce` hands its pieces in order to `write`, which returns false
+// once writing failed, and returns 0, or an errno of its own when it could
+// not make the content (the save then fails with it, as with a failed write).
+using ContentWriter = std::function<bool(std::string_view piece)>;
+Status replaceFileWith(const std::string& path, const std::function<int(const ContentWriter& write)>& produce,
+                       const std::string& backupPath, unsigned newFileMode = 0644, unsigned maxMode = 07777);
 
 // The mode a new data file gets from the user's umask (0666 less the
 // mask), as any editor's new file would.

@@ -171,6 +171,14 @@ void BM_SaveBook(benchmark::State& state) {
         gSamples["save"].push_back(millisecondsOf([&] {
             if (!SaveBook(path, bigBook()).ok()) state.SkipWithError("save failed");
         }));
+        // Where the save's time goes: the encoding, and the safe replacement
+        // (its write, fsync, backup link, renames and folder fsync); the
+        // save itself writes the first entries while it encodes the last.
+        std::string encoded;
+        gSamples["save: encode"].push_back(millisecondsOf([&] { (void)EncodeBook(bigBook(), encoded); }));
+        gSamples["save: replace"].push_back(millisecondsOf([&] {
+            (void)replaceFile(path, encoded, BackupPath(path), 0644);
+        }));
     }
 }
 BENCHMARK(BM_SaveBook)->Unit(benchmark::kMillisecond)->Iterations(15);
@@ -268,8 +276,11 @@ void printSummary() {
     std::printf("\nBooks, medians (ours, floor, ratio, goal):\n");
     if (!gSamples["load"].empty())
         line("load 100,000 entries", m("load"), m("load floor"), "ms", "goal <= 30 ms");
-    if (!gSamples["save"].empty())
+    if (!gSamples["save"].empty()) {
         line("save 100,000 entries", m("save"), m("save floor"), "ms", "goal ratio <= 1.5");
+        line("  encoding alone, into memory", m("save: encode"), m("save floor"), "ms", "");
+        line("  the safe replace alone", m("save: replace"), m("save floor"), "ms", "(+ backup, folder fsync)");
+    }
     if (!gSamples["load 1M"].empty()) {
         line("load 1,000,000 entries", m("load 1M"), m("load 1M floor"), "ms", "per entry as at 100,000");
         line("save 1,000,000 entries", m("save 1M"), m("save floor") * 10, "ms", "(floor: 10x the 100,000 floor)");

@@ -3,6 +3,7 @@
 // files and help) and frmMain_exit.cpp (tray and exit).
 #include "frmMain.h"
 
+#include "busycursor.h"
 #include "buttonicons.h"
 #include "contactssync.h"
 #include "namesmodel.h"

@@ -5,7 +5,9 @@
 // The window owns the book (through BookSession) for the whole run. Its
 // handlers are named after the controls they belong to; the book rules live
 // in booksession.h and bookfile.h, the window only shows their dialogs and
-// messages. Form_Load() reads the settings and reopens the last book;
+// messages. Form_Load() reads the settings and reopens the last book (a
+// big one in the background: the window shows meanwhile, under a busy
+// cursor and closed to commands, and the list fills when it is read);
 // Exitprogram() is the one way out (Exit button, Esc, the tray's "exit",
 // closing the window); endSession() is the same exit without questions.
 // ended() says the program has finished.
@@ -26,6 +28,7 @@
 #include <memory>
 
 class ContactsSync;
+class BusyCursor;
 class NamesModel;
 class QAction;
 class QLabel;
@@ -45,6 +48,8 @@ public:
     ~frmMain() override;
 
     void Form_Load();
+    // The book of Form_Load is still being read.
+    bool bookLoading() const { return session_.loading(); }
 
     // Saves the book, remembers its path and ends the program. Asks only
     // what the exit cannot decide alone (where to keep a book that has no
@@ -197,6 +202,7 @@ private:
     bool askForPathIfNeeded();
     bool reportSave(const std::string& path, const SaveResult& result, bool mayStay);
     void reportLoad(const std::string& path, const LoadResult& result, bool atStart);
+    void bookLoaded();
     void openHelp(const QString& page);
     void showFromTray();
     void removeTrayIcon();
@@ -210,6 +216,7 @@ private:
     BookSession session_;
     Modem modem_;
     NamesModel* names_ = nullptr;
+    std::unique_ptr<BusyCursor> loadingCursor_;  // while the book is read in the background
     QHash<QWidget*, QString> hints_;
     QList<QPointer<QWidget>> children_;   // open modeless windows, oldest first
     QPointer<QWidget> addWindow_, findWindow_, clipboardWindow_, printingWindow_, contactsWindow_;

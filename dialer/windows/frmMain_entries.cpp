@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -45,10 +46,26 @@ void frmMain::Form_Load() {
     std::optional<LoadResult> loaded;
     {
         BusyCursor busy;
-        loaded = session_.Start();
+        loaded = session_.Start([this] { QMetaObject::invokeMethod(this, &frmMain::bookLoaded, Qt::QueuedConnection); });
+    }
+    if (session_.loading()) {
+        // Nothing may touch the book until it is read; the window still
+        // draws, moves and closes (the exit waits for the book).
+        loadingCursor_ = std::make_unique<BusyCursor>();
+        centralWidget()->setEnabled(false);
+        menuBar()->setEnabled(false);
     }
     if (loaded) reportLoad(currentBookPath(), *loaded, /*atStart=*/true);
     Panel[0]->setText(QString::fromStdString(currentBookPath()));
+}
+
+void frmMain::bookLoaded() {
+    // The exit may have taken the book already.
+    const std::optional<LoadResult> loaded = session_.FinishLoading();
+    loadingCursor_.reset();
+    centralWidget()->setEnabled(true);
+    menuBar()->setEnabled(true);
+    if (loaded) reportLoad(currentBookPath(), *loaded, /*atStart=*/true);
 }
 
 void frmMain::Timer1_Timer() {

@@ -1,6 +1,8 @@
 // The main window on a book of 100,000 entries, and of 1,000,000 (offscreen):
-//   OpenAndList   frmMain is built, loads the book and lists it, and the
-//                 list is laid out and painted: what the user waits for.
+//   OpenAndShow   frmMain is built, loads the book (a big one in the
+//                 background) and is shown and painted: what the user
+//                 waits for before the window is there.
+//   OpenAndList   the same until the list is filled, laid out and painted.
 //   ListOnly      the names model of an already-read book is reset and the
 //                 view laid out again: the listing part alone.
 //   FindKeystroke one change of the find text selects a name and fills the
@@ -78,7 +80,9 @@ BigBook& bigBook(int count = kEntries) {
 FakeDialogs dialogs;
 FakeDesktop desktop;
 
-std::unique_ptr<frmMain> openWindow(int count = kEntries) {
+// The window built, loaded and shown, painted once; a big book may still
+// be being read then.
+std::unique_ptr<frmMain> showWindow(int count) {
     DialerServices services{.dialogs = dialogs, .desktop = desktop};
     services.addressIni = bigBook(count).ini;
     services.windowSettings = bigBook(count).dir.filePath("Ombrel.ini");
@@ -86,9 +90,31 @@ std::unique_ptr<frmMain> openWindow(int count = kEntries) {
     window->Form_Load();
     window->show();
     QCoreApplication::processEvents();
+    window->repaint();
+    return window;
+}
+
+// The same, and the list filled and painted.
+std::unique_ptr<frmMain> openWindow(int count = kEntries) {
+    auto window = showWindow(count);
+    while (window->bookLoading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
     window->List1->repaint();
     return window;
 }
+
+void OpenAndShow(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    bigBook(count);
+    for (auto _ : state) {
+        auto window = showWindow(count);
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = count;
+}
+BENCHMARK(OpenAndShow)->Arg(kEntries)->Arg(10 * kEntries)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void OpenAndList(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));

@@ -8,6 +8,7 @@
 #include "spokennames.h"
 
 #include <QPushButton>
+#include <QMenuBar>
 #include <QRadioButton>
 
 namespace {
@@ -35,6 +36,56 @@ TEST_F(Entries, LoadListsTheBookSortedAndASelectionFillsTheBoxes) {
     // The Comments box keeps the book's CR LF line breaks.
     EXPECT_EQ(w.boxText(Field::Comments), "first\r\nsecond");
     EXPECT_EQ(w.shownEntry(), smith);
+}
+
+// A book too big to read before the window shows: empty entries (36 bytes
+// each) up to the size that is read in the background, then one name, then
+// `tail`.
+constexpr int kBigBookEntries = static_cast<int>(BookSession::kBackgroundLoadBytes / 36) + 2;
+std::string bigBookBytes(const std::string& tail = {}) {
+    std::string bytes(36 * static_cast<std::size_t>(kBigBookEntries - 1), '\0');
+    Entry smith;
+    smith.field(Field::LastName) = "Smith";
+    smith.field(Field::FirstName) = "Jo";
+    Book one;
+    one.assign({smith});
+    std::string named;
+    EXPECT_TRUE(EncodeBook(one, named).ok());
+    return bytes + named + tail;
+}
+
+TEST_F(Entries, ABigBookIsReadBehindTheShownWindowAndListedWithItsWarningAfter) {
+    writeBook({});
+    spit(bookPath(), bigBookBytes("\x05\x00ab"));  // damaged: it ends inside a field
+    frmMain& w = open();
+    // Shown before the book is read, closed to commands meanwhile.
+    ASSERT_TRUE(w.bookLoading());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.List1->model()->rowCount(), 0);
+    EXPECT_FALSE(w.cmdAdd->isEnabled());
+    EXPECT_FALSE(w.menuBar()->isEnabled());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!w.bookLoading(), 20000);
+    EXPECT_EQ(w.List1->model()->rowCount(), kBigBookEntries);
+    EXPECT_EQ(w.book().names().text(w.book().names().findPrefix("smith")), "Smith Jo");
+    EXPECT_TRUE(w.cmdAdd->isEnabled());
+    EXPECT_TRUE(w.menuBar()->isEnabled());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_NE(dialogs.shown[0].text.indexOf("is damaged"), -1);
+}
+
+TEST_F(Entries, AnExitWhileABigBookIsReadSavesTheBookNotAnEmptyOne) {
+    writeBook({});
+    const std::string bytes = bigBookBytes();
+    spit(bookPath(), bytes);
+    frmMain& w = open();
+    ASSERT_TRUE(w.bookLoading());
+    EXPECT_TRUE(w.Exitprogram());
+    const std::string saved = slurp(bookPath());
+    EXPECT_EQ(saved.size(), bytes.size());
+    EXPECT_TRUE(saved == bytes);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(Entries, AddNameAddsTheEntryAndKeepsTheWindowOpenForTheNext) {

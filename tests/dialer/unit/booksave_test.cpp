@@ -133,12 +133,22 @@ TEST_F(BookSave, UnstorableFieldFailsBeforeTouchingTheFiles) {
     const std::string book = path("home.bok"), backup = path("home.BAK");
     ASSERT_TRUE(SaveBook(book, bookOf({"Old"})).ok());
     ASSERT_TRUE(SaveBook(book, bookOf({"Current"})).ok());
-    Book b = bookOf({"Lee"});
-    b.at(0).field(Field::Comments) = std::string(kMaxFieldLength + 1, 'x');
-    const SaveResult r = SaveBook(book, b);
-    EXPECT_TRUE(r.failed());
-    EXPECT_EQ(slurp(book), bytesOf(bookOf({"Current"})));
-    EXPECT_EQ(slurp(backup), bytesOf(bookOf({"Old"})));
+    // One entry; and a book big enough to be written part by part while it
+    // is encoded, the bad field in its last entry.
+    for (int size : {1, 10000}) {
+        SCOPED_TRACE(size);
+        Book b;
+        for (int i = 0; i < size; ++i) b.AddEntry(bookOf({"Lee"}).at(0));
+        b.at(size - 1).field(Field::LastName) = "Last";
+        b.at(size - 1).field(Field::Comments) = std::string(kMaxFieldLength + 1, 'x');
+        const SaveResult r = SaveBook(book, b);
+        EXPECT_TRUE(r.failed());
+        EXPECT_EQ(r.status.code(), EOVERFLOW);
+        EXPECT_NE(r.status.text().find("the entry \"Last \""), std::string::npos) << r.status.text();
+        EXPECT_EQ(slurp(book), bytesOf(bookOf({"Current"})));
+        EXPECT_EQ(slurp(backup), bytesOf(bookOf({"Old"})));
+        EXPECT_EQ(filesIn(dir), 2);
+    }
 }
 
 TEST_F(BookSave, FolderThatIsNotThereFails) {
