@@ -28,6 +28,10 @@ Status failure(GError* error, std::string_view doing) {
 
 }  // namespace
 
+SecretCancel::SecretCancel() : cancellable_(g_cancellable_new()) {}
+SecretCancel::~SecretCancel() { g_object_unref(cancellable_); }
+void SecretCancel::cancel() { g_cancellable_cancel(cancellable_); }
+
 Status SecretServiceStore::store(const std::string& server, const std::string& user, const std::string& password) {
     GError* error = nullptr;
     const std::string label = "Ombrel contacts: " + user + " at " + server;
@@ -39,9 +43,9 @@ Status SecretServiceStore::store(const std::string& server, const std::string& u
 }
 
 std::optional<std::string> SecretServiceStore::lookup(const std::string& server, const std::string& user,
-                                                      Status* status) {
+                                                      Status* status, SecretCancel* cancel) {
     GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(schema(), nullptr, &error, "server", server.c_str(), "user",
+    gchar* found = secret_password_lookup_sync(schema(), cancel ? cancel->handle() : nullptr, &error, "server", server.c_str(), "user",
                                                user.c_str(), nullptr);
     if (error) {
         const Status s = failure(error, "The Secret Service could not be asked for the password");

@@ -8,22 +8,40 @@
 #include <optional>
 #include <string>
 
+struct _GCancellable;
+
 namespace carddav {
+
+// Gives up a call that waits on the Secret Service (a keyring behind its
+// unlock prompt waits for the user), from any thread.
+class SecretCancel {
+public:
+    SecretCancel();
+    ~SecretCancel();
+    SecretCancel(const SecretCancel&) = delete;
+    SecretCancel& operator=(const SecretCancel&) = delete;
+    void cancel();
+    _GCancellable* handle() const { return cancellable_; }
+
+private:
+    _GCancellable* cancellable_;
+};
 
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
     virtual Status store(const std::string& server, const std::string& user, const std::string& password) = 0;
-    // nullopt when none is stored (or the service cannot be reached: see `status`).
+    // nullopt when none is stored (or the service cannot be reached, or
+    // `cancel` gave up: see `status`).
     virtual std::optional<std::string> lookup(const std::string& server, const std::string& user,
-                                              Status* status = nullptr) = 0;
+                                              Status* status = nullptr, SecretCancel* cancel = nullptr) = 0;
 };
 
 class SecretServiceStore : public SecretStore {
 public:
     Status store(const std::string& server, const std::string& user, const std::string& password) override;
     std::optional<std::string> lookup(const std::string& server, const std::string& user,
-                                      Status* status = nullptr) override;
+                                      Status* status = nullptr, SecretCancel* cancel = nullptr) override;
 };
 
 }  // namespace carddav

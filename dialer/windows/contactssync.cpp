@@ -18,10 +18,18 @@ struct ContactsSync::Job {
     std::vector<Entry> entries;
     carddav::SyncState state;
     CustomCaptions captions;
-    QString user, password, certificate;
+    std::string server, user;
+    QString certificate;
     std::atomic<int> done{0}, total{1};
     std::atomic<bool> cancel{false};
+    carddav::SecretCancel keyring;
+    std::string refused;   // why no sync ran (no password); empty: `result` holds the outcome
     carddav::SyncResult result;
+
+    void stop() {
+        cancel = true;
+        keyring.cancel();
+    }
 };
 
 ContactsSync::ContactsSync(frmMain& main, carddav::SecretStore& secrets)
@@ -34,7 +42,7 @@ ContactsSync::ContactsSync(frmMain& main, carddav::SecretStore& secrets)
 }
 
 ContactsSync::~ContactsSync() {
-    if (job_) job_->cancel = true;
+    if (job_) job_->stop();
     if (worker_) {
         worker_->wait();
         delete worker_;
@@ -100,28 +108,35 @@ void ContactsSync::syncNow() {
     if (!s.configured()) return report(QStringLiteral("No contacts server is set up for this book."));
     if (main_.currentBookPath().empty())
         return report(QStringLiteral("Contacts sync needs a saved book: save the book first."));
-    Status asked;
-    const std::optional<std::string> password = secrets_.lookup(s.server, s.user, &asked);
-    if (!password)
-        return report(asked.ok() ? QStringLiteral("Contacts sync: no password is stored; enter it in Contacts Server.")
-                                 : QString::fromStdString("Contacts sync: " + asked.text() + "."));
     auto job = std::make_shared<Job>();
     job->entries = main_.book().entries();
     job->state = sync_.state();
     job->captions = main_.customCaptions();
-    job->user = QString::fromStdString(s.user);
-    job->password = QString::fromStdString(*password);
+    job->server = s.server;
+    job->user = s.user;
     job->certificate = QString::fromStdString(s.certificate);
     job_ = job;
-    worker_ = QThread::create([job] {
-        carddav::QtHttpClient client(job->user, job->password, job->certificate);
+    carddav::SecretStore& secrets = secrets_;
+    worker_ = QThread::create([job, &secrets] {
+        // The keyring may wait for its unlock prompt as long as the user
+        // takes: on this thread, where Cancel and the session's end reach it.
+        Status asked;
+        std::optional<std::string> password = secrets.lookup(job->server, job->user, &asked, &job->keyring);
+        if (!password) {
+            job->refused = job->cancel ? "Sync cancelled; what was done is kept."
+                           : asked.ok() ? "Contacts sync: no password is stored; enter it in Contacts Server."
+                                        : "Contacts sync: " + asked.text() + ".";
+            return;
+        }
+        carddav::QtHttpClient client(QString::fromStdString(job->user), QString::fromStdString(*password),
+                                     job->certificate);
+        std::fill(password->begin(), password->end(), '\0');
         client.setCancel(&job->cancel);
         job->result = carddav::Sync(client, job->entries, job->state, job->captions, [&job](int done, int total) {
             job->done = done;
             job->total = std::max(total, 1);
             return !job->cancel.load();
         });
-        job->password.fill(QChar(0));
     });
     connect(worker_, &QThread::finished, this, [this, job] { finish(job); });
 
@@ -133,7 +148,7 @@ void ContactsSync::syncNow() {
     progress_->setMinimumDuration(700);
     progress_->setAutoClose(false);
     progress_->setAutoReset(false);
-    connect(progress_, &QProgressDialog::canceled, this, [job] { job->cancel = true; });
+    connect(progress_, &QProgressDialog::canceled, this, [job] { job->stop(); });
     auto* poll = new QTimer(progress_);
     connect(poll, &QTimer::timeout, progress_, [this, job] {
         if (progress_ && !job->cancel) progress_->setValue(std::min(99, job->done * 100 / std::max(1, job->total.load())));
@@ -148,6 +163,7 @@ void ContactsSync::finish(const std::shared_ptr<Job>& job) {
     worker_ = nullptr;
     job_.reset();
     if (progress_) progress_->deleteLater();
+    if (!job->refused.empty()) return report(QString::fromStdString(job->refused));
     carddav::SyncResult& result = job->result;
     carddav::SyncSettings& settings = sync_.state().settings;
     if (result.untrustedCertificate && !result.certificateFingerprint.empty() &&

@@ -9,6 +9,7 @@
 source "${E2E_LIB:?run through ctest}"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../dialer/e2e/fixture.sh"
+source "$here/../dialer/e2e/contacts.sh"
 source "$here/../menu/e2e/fixture.sh"
 
 e2e_start_display --no-tray
@@ -24,7 +25,9 @@ expect_window() {  # regex [count]
 }
 
 # --- the dialer --------------------------------------------------------------
+session_bus=${DBUS_SESSION_BUS_ADDRESS-}
 dialer_row() {
+  export DBUS_SESSION_BUS_ADDRESS=$session_bus   # a row's own keyring is gone with it
   dialer_fixture
   log=$work/dialer.log
   check=dialer_check
@@ -111,6 +114,92 @@ d_print() {
   expect_window '^Print$'   # the print dialog
 }
 
+# Contacts: the server's window, its certificate question, a sync under way.
+d_contacts() { dialer_up; key_to "$window" alt+o s; expect_window '^Contacts Server$'; }
+d_contacts_certificate() {
+  contacts_radicale tls
+  d_contacts
+  key_to "$(e2e_window '^Contacts Server$')" ctrl+a
+  xdotool type --delay 10 "$dav_server"
+  xdotool key Tab; xdotool type --delay 10 "$dav_user"
+  xdotool key Tab; xdotool type --delay 10 "$dav_password"
+  xdotool key alt+f
+  expect_window '^Contacts Server$' 2   # "Trust this certificate ...?"
+}
+d_contacts_finding() {   # Find Address Books waits on a server that never answers
+  contacts_silent
+  d_contacts
+  key_to "$(e2e_window '^Contacts Server$')" ctrl+a
+  xdotool type --delay 10 "$dav_server"
+  xdotool key Tab; xdotool type --delay 10 "$dav_user"
+  xdotool key Tab; xdotool type --delay 10 "$dav_password"
+  xdotool key alt+f
+  sleep 1
+}
+d_sync_progress() {
+  contacts_silent; contacts_keyring; contacts_password; contacts_sync_on_open
+  dialer_up
+  expect_window '^Ombrel$' 2   # "Syncing contacts with the server..." with its Cancel
+}
+d_sync_certificate() {   # the sync's own question, as the book opens behind the splash
+  contacts_radicale tls; contacts_keyring; contacts_password; contacts_sync_on_open
+  dialer_start
+  expect_window '^Starting Ombrel$'
+  expect_window '^Ombrel$'   # "Trust this certificate ...?"
+}
+d_sync_keyring() {   # the sync on open waits for the keyring's answer
+  contacts_silent; contacts_silent_keyring; contacts_sync_on_open
+  dialer_start
+  expect_window '^Starting Ombrel$'
+  sleep 1
+}
+# The book's 200 entries meet the server's 400 cards.
+d_sync_midway() {
+  contacts_book 200; contacts_radicale "" 400; contacts_keyring; contacts_password; contacts_sync_on_open
+  dialer_up
+  expect_window '^Ombrel$' 2
+  # The session ends as the book's own cards are going up to the server.
+  e2e_wait_for 90 cards_above 400 || e2e_fail "$row: no card of the book reached the server"
+  check=dialer_check_sync_midway
+}
+server_cards() { find "$work/radicale/storage/collection-root/$dav_user/contacts" -maxdepth 1 -name '*.vcf' | wc -l; }
+cards_above() { [ "$(server_cards)" -gt "$1" ]; }
+synced() { grep -aq $'^last\t[0-9]' "$book.sync"; }
+dialer_check_sync_midway() {
+  local ended count
+  kill -TERM "$pid"
+  ended=$SECONDS
+  e2e_wait_for 20 finished "$pid" || e2e_fail "$row: the dialer did not end on SIGTERM during a sync"
+  wait "$pid" || e2e_fail "$row: the dialer ended with status $? ($(cat "$log"))"
+  [ $((SECONDS - ended)) -le 10 ] || e2e_fail "$row: the dialer took $((SECONDS - ended)) s to end during a sync"
+  count=$(contacts_state_matches) || e2e_fail "$row: the book and its sync state do not agree"
+  # The book as it was, or the whole sync.
+  cmp -s "$book" "$work/expected.bok" || [ "$count" = 600 ] \
+    || e2e_fail "$row: the book holds $count entries, neither as it was nor as synced"
+  echo "$row: ended with the book at $count entries, the server at $(server_cards) cards, in $((SECONDS - ended)) s"
+  # The next sync takes up where this one stopped, with nothing twice.
+  dialer_up
+  e2e_wait_for 90 synced || e2e_fail "$row: the next sync did not end ($(cat "$log"))"
+  kill -TERM "$pid"
+  e2e_wait_for 20 finished "$pid" || e2e_fail "$row: the dialer did not end on SIGTERM"
+  wait "$pid" || e2e_fail "$row: the dialer ended with status $? ($(cat "$log"))"
+  count=$(contacts_state_matches) || e2e_fail "$row: the book and its sync state do not agree after the next sync"
+  [ "$count" = 600 ] && [ "$(server_cards)" = 600 ] \
+    || e2e_fail "$row: after the next sync the book holds $count entries and the server $(server_cards) cards, not 600"
+}
+# The phone application route, with no application for tel: installed.
+d_phone_route() {
+  printf '\n[commport info]\nMessage1=1\nRoute=phone\n' >>"$XDG_CONFIG_HOME/Kelmar/ADDRESS.INI"
+  mkdir -p "$work/data" "$work/no-data-dirs"
+  XDG_DATA_HOME=$work/data XDG_DATA_DIRS=$work/no-data-dirs "$BIN/dialer" >"$log" 2>&1 &
+  pid=$!
+  e2e_track $pid
+  dialer_past_splash; dialer_main_window
+  dialer_chooser
+  key_to "$chooser" alt+h
+  expect_window '^Ombrel$' 2   # "No phone application is installed ..."
+}
+
 # --- the launcher -------------------------------------------------------------
 menu_row() {
   work=$(e2e_tmpdir)
@@ -173,6 +262,21 @@ time_check() {
 t_settings() { time_up; key_to "$main" alt+t; expect_window '^Time Settings$'; }
 t_about() { time_up; key_to "$main" alt+h; sleep 0.3; xdotool key Return; expect_window '^About Time$'; }
 t_exit_question() { time_up; key_to "$main" alt+x; expect_window '^Orvane$'; }
+# The host test of every protocol: its message, and a test still waiting on
+# a key establishment that never answers.
+t_host_test() {
+  printf 'Protocol=ntp\nNtsPort=%s\n' "$(python3 "$here/../time/e2e/timepeer.py" freeport)" >>"$work/Kelmar/Orvane.ini"
+  t_settings
+  key_to "$(e2e_window '^Time Settings$')" alt+t
+  expect_window '^Host not useable\.$'   # refused by every protocol
+}
+t_nts_waiting() {
+  contacts_silent
+  printf 'Protocol=nts\nNtsPort=%s\n' "${dav_server##*:}" >>"$work/Kelmar/Orvane.ini"
+  t_settings
+  key_to "$(e2e_window '^Time Settings$')" alt+t
+  sleep 1
+}
 
 # row  program  opens
 table=(
@@ -180,9 +284,13 @@ table=(
   "d_comm_port dialer_row"  "d_chooser dialer_row"   "d_calendar dialer_row"  "d_about dialer_row"
   "d_open dialer_row"       "d_save_as dialer_row"   "d_import dialer_row"    "d_colour dialer_row"
   "d_password dialer_row"   "d_ports dialer_row"     "d_print dialer_row"
+  "d_contacts dialer_row"   "d_contacts_certificate dialer_row"   "d_contacts_finding dialer_row"
+  "d_sync_certificate dialer_row"   "d_sync_keyring dialer_row"   "d_sync_progress dialer_row"
+  "d_sync_midway dialer_row"   "d_phone_route dialer_row"
   "m_splash menu_row"       "m_about menu_row"       "m_add menu_row"         "m_name menu_row"
   "m_print menu_row"        "m_cd_setup menu_row"
   "t_settings time_row"     "t_about time_row"       "t_exit_question time_row"
+  "t_host_test time_row"    "t_nts_waiting time_row"
 )
 wanted=" $* "
 for entry in "${table[@]}"; do
