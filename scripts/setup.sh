@@ -30,7 +30,7 @@ test_packages=(
   cups-daemon cups-client poppler-utils
   xdg-desktop-portal python3-dbus python3-gi dbus-bin libglib2.0-bin
   openssl
-  radicale vdirsyncer gnome-keyring
+  radicale vdirsyncer gnome-keyring libsecret-tools
 )
 
 # Every build honours CMAKE_BUILD_PARALLEL_LEVEL (cmake --build, the presets)

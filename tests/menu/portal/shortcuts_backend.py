@@ -49,6 +49,7 @@ class Session(dbus.service.Object):
         self.path = path
         self.backend = backend
         self.bound = {}          # id -> trigger in force
+        self.descriptions = {}   # id -> the description it was bound with
 
     @dbus.service.method(SESSION)
     def Close(self):
@@ -83,7 +84,10 @@ class Backend(dbus.service.Object):
         self.sessions[str(session_handle)] = Session(self.bus, session_handle, self)
         self.created += 1
         request.remove_from_connection()
-        return dbus.UInt32(0), {"session_id": dbus.String(str(session_handle))}
+        # Debian 12's frontend copies the shortcuts a new session already has
+        # from this answer and asserts when there are none.
+        return dbus.UInt32(0), {"session_id": dbus.String(str(session_handle)),
+                                "shortcuts": dbus.Array([], signature="(sa{sv})")}
 
     @dbus.service.method(IMPL, in_signature="ooa(sa{sv})sa{sv}", out_signature="ua{sv}")
     def BindShortcuts(self, handle, session_handle, shortcuts, parent_window, options):
@@ -107,13 +111,13 @@ class Backend(dbus.service.Object):
             return dbus.UInt32(2), {}
         if session is not None:
             session.bound = {i: str(p["trigger_description"]) for i, p in answered}
+            session.descriptions = {i: str(p["description"]) for i, p in answered}
         return dbus.UInt32(0), {"shortcuts": dbus.Array(answered, signature="(sa{sv})")}
 
     @dbus.service.method(IMPL, in_signature="oo", out_signature="ua{sv}")
     def ListShortcuts(self, handle, session_handle):
         session = self.sessions.get(str(session_handle))
-        bound = session.bound if session else {}
-        listed = [(i, {"trigger_description": dbus.String(t)}) for i, t in bound.items()]
+        listed = [self._listed(session, i) for i in session.bound] if session else []
         return dbus.UInt32(0), {"shortcuts": dbus.Array(listed, signature="(sa{sv})")}
 
     @dbus.service.signal(IMPL, signature="oa(sa{sv})")
@@ -156,7 +160,7 @@ class Backend(dbus.service.Object):
             session = self.sessions[path]
             if any(s["id"] == shortcut_id for b in self.binds if b["session"] == path for s in b["shortcuts"]):
                 session.bound[shortcut_id] = str(trigger)
-                listed = [(shortcut_id, {"trigger_description": dbus.String(trigger)})]
+                listed = [self._listed(session, shortcut_id)]
                 self.ShortcutsChanged(dbus.ObjectPath(path), dbus.Array(listed, signature="(sa{sv})"))
                 return
         raise dbus.exceptions.DBusException("no session asked for " + shortcut_id,
@@ -165,6 +169,13 @@ class Backend(dbus.service.Object):
     @dbus.service.method(CONTROL, in_signature="b")
     def RefuseAll(self, refuse):
         self.refuse_all = bool(refuse)
+
+    # A shortcut as a desktop lists it: the frontend copies both texts and
+    # asserts on a missing one.
+    @staticmethod
+    def _listed(session, shortcut_id):
+        return (shortcut_id, {"description": dbus.String(session.descriptions.get(shortcut_id, "")),
+                              "trigger_description": dbus.String(session.bound[shortcut_id])})
 
     def _holder(self, shortcut_id):
         for path in reversed(list(self.sessions)):
