@@ -6,6 +6,7 @@
 #include "hosttest.h"
 #include "offsetserver.h"
 #include "pictures.h"
+#include "shownoffset.h"
 #include "timeclient.h"
 #include "timeproto.h"
 
@@ -13,7 +14,6 @@
 
 #include <QTest>
 
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -61,11 +61,6 @@ struct Ntp : ::testing::Test {
 };
 
 // "(offset +3000.2 ms, delay 0.3 ms)" -> nanoseconds of the offset.
-std::int64_t shownOffset(const QString& status) {
-    const int at = status.indexOf("offset ");
-    if (at < 0) return INT64_MIN;
-    return static_cast<std::int64_t>(status.mid(at + 7).section(' ', 0, 0).toDouble() * kMilli);
-}
 
 }  // namespace
 
@@ -97,11 +92,7 @@ TEST_F(Ntp, OffsetsAreMeasuredWithinAMillisecondAndTheClockStepsOrSlews) {
         server.set({.offsetNanos = c.localShift + c.offset});
         sync(server.port());
         ASSERT_TRUE(outcome->status.startsWith("Synchronized with 127.0.0.1 (offset ")) << status();
-        // Within 1 ms on a loopback that answers in well under 2 ms. A machine
-        // so loaded that the round trip took longer cannot tell its own
-        // scheduling from the path: there the bound is half the delay.
-        const double delayNanos = outcome->status.section("delay ", 1).section(' ', 0, 0).toDouble() * 1e6;
-        const double tolerance = std::max(1.0e6, delayNanos / 2);
+        const double tolerance = offsetTolerance(outcome->status);
         EXPECT_NEAR(static_cast<double>(shownOffset(outcome->status)), static_cast<double>(c.offset), tolerance)
             << status();
         EXPECT_FALSE(outcome->errorIcon);

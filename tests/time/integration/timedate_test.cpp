@@ -4,6 +4,7 @@
 #include "fakeclock.h"
 #include "offsetserver.h"
 #include "scriptedserver.h"
+#include "shownoffset.h"
 #include "timeclient.h"
 #include "timedate.h"
 
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -142,14 +144,21 @@ TEST_F(TimeDateBus, WithoutTheRightSetTimeCarriesTheCorrectedTime) {
     server.set({.offsetNanos = 3 * kSecond});
     client.setProtocol(modGeneral::Protocol::Ntp);
     sync(server.port());
-    EXPECT_TRUE(outcome->status.startsWith("Synchronized with 127.0.0.1 (offset +300")) << status();
+    ASSERT_TRUE(outcome->status.startsWith("Synchronized with 127.0.0.1 (offset +")) << status();
+    EXPECT_NEAR(static_cast<double>(shownOffset(outcome->status)), 3.0 * kSecond, offsetTolerance(outcome->status))
+        << status();
     EXPECT_TRUE(outcome->clockSet);
     const std::vector<SetTimeCall> calls = setTimeCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FALSE(calls[0].relative);
     EXPECT_TRUE(calls[0].interactive);
-    // The time asked for is the server's when the call went out.
-    EXPECT_NEAR(static_cast<double>(calls[0].usecUtc), static_cast<double>(calledAt() + 3000000), 5000.0);
+    // The time asked for is the server's when the call went out. The mock
+    // stamps its arrival, one way through the bus to a Python process later:
+    // on a loaded machine that way is allowed what a call to it takes.
+    const auto asked = std::chrono::steady_clock::now();
+    const qint64 arrived = calledAt();
+    const double way = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - asked).count();
+    EXPECT_NEAR(static_cast<double>(calls[0].usecUtc), static_cast<double>(arrived + 3000000), 5000.0 + way);
     EXPECT_TRUE(clock.moves.empty()) << "the clock itself is never touched without the right";
 }
 
@@ -179,7 +188,9 @@ TEST_F(TimeDateBus, BelowASecondNobodyIsAskedForAPassword) {
     server.set({.offsetNanos = kSecond / 2});
     client.setProtocol(modGeneral::Protocol::Ntp);
     sync(server.port());
-    EXPECT_TRUE(outcome->status.startsWith("Synchronized with 127.0.0.1 (offset +50")) << status();
+    ASSERT_TRUE(outcome->status.startsWith("Synchronized with 127.0.0.1 (offset +")) << status();
+    EXPECT_NEAR(static_cast<double>(shownOffset(outcome->status)), 0.5 * kSecond, offsetTolerance(outcome->status))
+        << status();
     EXPECT_TRUE(setTimeCalls().empty());
 }
 
