@@ -2,6 +2,7 @@
 // what the main window's exchange measures, what it does to the clock, and
 // what it refuses.
 #include "chronypeer.h"
+#include "clocksync.h"
 #include "fakeclock.h"
 #include "hosttest.h"
 #include "offsetserver.h"
@@ -103,6 +104,27 @@ TEST_F(Ntp, OffsetsAreMeasuredWithinAMillisecondAndTheClockStepsOrSlews) {
     }
     // The server's time, not ours, is the last sync: 2104-02-26 09:42:25.
     EXPECT_EQ(outcome->lastSync.left(5), formatTimeOfDay({2104, 2, 26, 9, 42, 25}).left(5));
+}
+
+// A burst takes seconds: the last sync is the server's time when the
+// exchange ends, not when its best sample came (here the first).
+TEST_F(Ntp, TheLastSyncIsTheServersTimeWhenTheExchangeEnds) {
+    client->ntpRequest().setOptions({2, 2500, 300});
+    OffsetServer server;
+    server.set({.offsetNanos = kSecond / 2});
+    outcome.reset();
+    client->setRemotePort(server.port());
+    client->BeginSync();
+    QTest::qWait(1000);  // the first answer is in; the second comes slower
+    server.set({.offsetNanos = kSecond / 2, .outNanos = 20 * kMilli});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return outcome.has_value(); }, kWaitMs));
+    const std::int64_t serverNow = OffsetServer::realNanos() + kSecond / 2;
+    ASSERT_TRUE(outcome->status.startsWith("Synchronized with 127.0.0.1 (offset ")) << status();
+    // This second or, past a second's turn, the one before.
+    const QString now = formatTimeOfDay(clocksync::localTimeOf(serverNow, zone));
+    const QString before = formatTimeOfDay(clocksync::localTimeOf(serverNow - kSecond, zone));
+    EXPECT_TRUE(outcome->lastSync == now || outcome->lastSync == before)
+        << outcome->lastSync.toStdString() << " is neither " << now.toStdString() << " nor " << before.toStdString();
 }
 
 TEST_F(Ntp, AnAsymmetricPathIsOffByHalfItsDifference) {
