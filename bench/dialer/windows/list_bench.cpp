@@ -114,7 +114,10 @@ void OpenAndShow(benchmark::State& state) {
     }
     state.counters["entries"] = count;
 }
-BENCHMARK(OpenAndShow)->Arg(kEntries)->Arg(10 * kEntries)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(OpenAndShow)->Arg(kEntries)->Unit(benchmark::kMillisecond)->MinTime(3);
+// A set count: the untimed wait for the read behind the window would make
+// a minimum time take hundreds of rounds.
+BENCHMARK(OpenAndShow)->Arg(10 * kEntries)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void OpenAndList(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -128,7 +131,8 @@ void OpenAndList(benchmark::State& state) {
     }
     state.counters["entries"] = count;
 }
-BENCHMARK(OpenAndList)->Arg(kEntries)->Arg(10 * kEntries)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(OpenAndList)->Arg(kEntries)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(OpenAndList)->Arg(10 * kEntries)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void ListOnly(benchmark::State& state) {
     auto window = openWindow();
