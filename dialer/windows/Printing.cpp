@@ -18,6 +18,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -140,6 +141,8 @@ void Printing::Command1_Click() {
 
 namespace {
 
+constexpr QPageSize::PageSizeId kEnvelopes[] = {QPageSize::Envelope10, QPageSize::EnvelopeDL, QPageSize::EnvelopeC5};
+
 // The envelope the window's caption names (US #10, 4 1/8" x 9 1/2"), else
 // DL or C5, whichever the printer offers (a PDF file offers all), laid
 // landscape as the envelope's lines run; the printer's default paper when
@@ -148,7 +151,7 @@ void useEnvelopePaper(QPrinter& printer) {
     const QList<QPageSize> offered = printer.outputFormat() == QPrinter::PdfFormat
                                          ? QList<QPageSize>{QPageSize(QPageSize::Envelope10)}
                                          : QPrinterInfo(printer).supportedPageSizes();
-    for (const QPageSize::PageSizeId envelope : {QPageSize::Envelope10, QPageSize::EnvelopeDL, QPageSize::EnvelopeC5})
+    for (const QPageSize::PageSizeId envelope : kEnvelopes)
         for (const QPageSize& size : offered)
             if (size.id() == envelope) {
                 printer.setPageSize(size);
@@ -168,6 +171,11 @@ void Printing::printEnvelope() {
     useEnvelopePaper(printer);
     Dialogs::PrintChoice choice;
     if (!main_.dialogs().print(this, printer, choice)) return;
+    // The desktop's dialog puts a queue's own default paper back (Qt selects
+    // it as it lists the queue's sizes): an envelope chosen there stays, any
+    // other paper gives way to the envelope again.
+    if (std::ranges::find(kEnvelopes, printer.pageLayout().pageSize().id()) == std::end(kEnvelopes))
+        useEnvelopePaper(printer);
     std::unique_ptr<LinePrinter> job = main_.printers()(printer);
     PrintEnvelope(*job, returnAddress(), main_.shownEntry());
     finish(*job);

@@ -1,8 +1,9 @@
 // A private CUPS scheduler for printing tests: its own configuration, spool
-// and socket in a scratch folder, one queue "suite" (the default) whose
-// backend writes each job's document to outDir()/job-N, and pdftotext to read
-// a job back. Works as root and as a normal user; the scheduler ends with the
-// object (and with the test process, should it die).
+// and socket in a scratch folder, one queue "suite" (the default) for a
+// printer of our own (kPpd: letter, A4, envelopes) whose backend writes each
+// job's document to out/job-N and its options to out/options-N, and
+// pdftotext to read a job back. Works as root and as a normal user; the
+// scheduler ends with the object (and with the test process, should it die).
 //
 // The process's CUPS_SERVER points at the private socket from start() on;
 // libcups keeps that choice for the life of the process, so a test program
@@ -48,6 +49,7 @@ public:
               "# Writes the job's document to the folder of the device URI, whole or not at all.\n"
               "[ $# -eq 0 ] && { echo 'direct suitefile \"Unknown\" \"Job to a file\"'; exit 0; }\n"
               "out=\"${DEVICE_URI#suitefile:}/job-$1\"\n"
+              "printf '%s\\n' \"$5\" > \"${DEVICE_URI#suitefile:}/options-$1\"\n"
               "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > \"$out.part\" && mv \"$out.part\" \"$out\"\n");
         // Owner-only programs run as the scheduler's own user (root or us).
         QFile::setPermissions(backend, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -79,7 +81,8 @@ public:
                        log().toStdString();
             QThread::msleep(50);
         }
-        if (run("lpadmin", {"-p", "suite", "-E", "-v", "suitefile:" + root + "/out", "-m", "raw"}) != 0 ||
+        write(root + "/suite.ppd", QString::fromLatin1(kPpd));
+        if (run("lpadmin", {"-p", "suite", "-E", "-v", "suitefile:" + root + "/out", "-P", root + "/suite.ppd"}) != 0 ||
             run("lpadmin", {"-d", "suite"}) != 0)
             return "lpadmin could not add the queue: " + output_.toStdString();
         return {};
@@ -108,6 +111,12 @@ public:
             QThread::msleep(50);
         }
         return file;
+    }
+    // The options CUPS gave the printer with job `n` ("PageSize=Env10 ..."),
+    // once its document is written.
+    QString jobOptions(int n) const {
+        QFile f(dir_.qpath() + "/out/options-" + QString::number(n));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
     }
     int jobsWritten() const { return int(QDir(dir_.qpath() + "/out").entryList({"job-*"}, QDir::Files).size()); }
 
@@ -159,6 +168,61 @@ private:
         output_ = QString::fromLocal8Bit(p.readAll());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
+
+    // The queue's printer: a PostScript printer that also takes PDF as it is
+    // (so no filter runs and the backend gets Qt's document), with letter,
+    // A4 and three envelope sizes and a 12-point margin it cannot print on.
+    static constexpr char kPpd[] = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "SUITE.PPD"
+*Manufacturer: "Suite"
+*Product: "(Suite Test Printer)"
+*ModelName: "Suite Test Printer"
+*ShortNickName: "Suite Test Printer"
+*NickName: "Suite Test Printer"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter: "application/pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: Letter
+*PageSize Letter/US Letter: "<</PageSize[612 792]/ImagingBBox null>>setpagedevice"
+*PageSize A4/A4: "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"
+*PageSize Env10/Envelope #10: "<</PageSize[297 684]/ImagingBBox null>>setpagedevice"
+*PageSize EnvDL/Envelope DL: "<</PageSize[312 624]/ImagingBBox null>>setpagedevice"
+*PageSize EnvC5/Envelope C5: "<</PageSize[459 649]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: Letter
+*PageRegion Letter/US Letter: "<</PageSize[612 792]/ImagingBBox null>>setpagedevice"
+*PageRegion A4/A4: "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"
+*PageRegion Env10/Envelope #10: "<</PageSize[297 684]/ImagingBBox null>>setpagedevice"
+*PageRegion EnvDL/Envelope DL: "<</PageSize[312 624]/ImagingBBox null>>setpagedevice"
+*PageRegion EnvC5/Envelope C5: "<</PageSize[459 649]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: Letter
+*ImageableArea Letter/US Letter: "12 12 600 780"
+*ImageableArea A4/A4: "12 12 583 830"
+*ImageableArea Env10/Envelope #10: "12 12 285 672"
+*ImageableArea EnvDL/Envelope DL: "12 12 300 612"
+*ImageableArea EnvC5/Envelope C5: "12 12 447 637"
+*DefaultPaperDimension: Letter
+*PaperDimension Letter/US Letter: "612 792"
+*PaperDimension A4/A4: "595 842"
+*PaperDimension Env10/Envelope #10: "297 684"
+*PaperDimension EnvDL/Envelope DL: "312 624"
+*PaperDimension EnvC5/Envelope C5: "459 649"
+)ppd";
 
     ScratchFolder dir_;
     QProcess daemon_;

@@ -6,7 +6,9 @@
 # password is refused, the right one opens the book, and ADDRESS.INI never
 # holds it in the clear.
 source "$E2E_LIB"
-e2e_start_display
+# A window manager (openbox), so the dialogs are framed and offered actions
+# as on a desktop; nothing here needs a tray.
+e2e_start_display --no-tray
 
 source "$(dirname "$0")/fixture.sh"
 dialer_fixture
@@ -31,6 +33,8 @@ INI
 # A dialog's window-manager hints (_MOTIF_WM_HINTS: flags, functions,
 # decorations): neither minimise (8) nor maximise (16) among its functions;
 # with `none`, no decorations at all (no title bar, so no buttons either).
+# And what the window manager then offers (_NET_WM_ALLOWED_ACTIONS): openbox
+# takes no maximise from those hints, only from a size that cannot change.
 dialog_hints() {  # WINDOW [none]
   local hints
   hints=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
@@ -42,6 +46,12 @@ dialog_hints() {  # WINDOW [none]
   else
     (( (flags & 1) && !(functions & 1) && !(functions & 24) )) || e2e_fail "window $1 offers minimise or maximise ($hints)"
   fi
+  e2e_wait_for 5 sh -c "xprop -id $1 _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_CLOSE" \
+    || e2e_fail "the window manager offers window $1 no actions"
+  local actions
+  actions=$(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS)
+  [[ $actions != *_NET_WM_ACTION_MAXIMIZE* && $actions != *_NET_WM_ACTION_RESIZE* ]] \
+    || e2e_fail "the window manager lets window $1 be maximised or resized ($actions)"
 }
 
 received() { [ "$(od -An -c "$work/modem.bytes" | tr -s ' ')" = "$(printf '%s' "$1" | od -An -c | tr -s ' ')" ]; }

@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,18 +90,27 @@ TEST(PrintingCups, PrintsTheEnvelopeOnAnEnvelope) {
     QPointer<Printing> window = main.findChild<Printing*>();
     ASSERT_NE(window, nullptr);
     window->Option1->setChecked(true);
-    const bool offered = !print.toQueue() || QPrinterInfo::defaultPrinter().supportedPageSizes().contains(
-                                                 QPageSize(QPageSize::Envelope10));
+    if (print.toQueue()) {
+        // The queue's printer offers envelopes; its default paper is letter.
+        const QList<QPageSize> sizes = QPrinterInfo::defaultPrinter().supportedPageSizes();
+        ASSERT_TRUE(std::ranges::any_of(sizes, [](const QPageSize& s) { return s.id() == QPageSize::Envelope10; }));
+    }
     const QString printed = print.press(window, window->Command1, "envelope.pdf");
     ASSERT_FALSE(printed.isEmpty());
-    const Printed sheet = measure(printed, "Kelmar");
-    if (offered) {
-        EXPECT_NEAR(sheet.page.width(), 684, 1);
-        EXPECT_NEAR(sheet.page.height(), 297, 1);
+    if (print.toQueue()) {
+        // What CUPS told the printer to feed, not only how Qt drew the page.
+        const QStringList options = print.cups().jobOptions(1).split(u' ');
+        EXPECT_TRUE(options.contains("PageSize=Env10")) << options.join(u' ').toStdString();
+        EXPECT_TRUE(options.contains("media=Env10")) << options.join(u' ').toStdString();
     }
+    const Printed sheet = measure(printed, "Kelmar");
+    EXPECT_NEAR(sheet.page.width(), 684, 1);
+    EXPECT_NEAR(sheet.page.height(), 297, 1);
     EXPECT_TRUE(PrivateCups::text(printed).contains("Ann Lee"));
-    EXPECT_GE(sheet.left, 0);
-    EXPECT_GE(sheet.top, 0);
+    // Inside what the printer can print on (the queue's printer: 12 points).
+    const double edge = print.toQueue() ? 12 : 0;
+    EXPECT_GE(sheet.left, edge - 0.5);
+    EXPECT_GE(sheet.top, edge - 0.5);
 }
 
 }  // namespace
