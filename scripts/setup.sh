@@ -26,7 +26,7 @@ test_packages=(
   desktop-file-utils appstream lintian dpkg-dev man-db fakeroot
   chrony python3-dbusmock
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
-  socat
+  socat sxhkd
   cups-daemon cups-client poppler-utils
   xdg-desktop-portal python3-dbus python3-gi dbus-bin libglib2.0-bin
   openssl
