@@ -233,3 +233,39 @@ TEST_F(Session, ANulAfterTheRememberedPathCostsNothing) {
     ASSERT_TRUE(LoadBook(path("home.BAK"), reread).ok());
     EXPECT_EQ(reread.size(), 1);
 }
+
+// The contacts sync watches the session: a book read behind the window is
+// told once it is current, with all its entries, and an exit that takes it
+// meanwhile tells nobody.
+TEST_F(Session, ABookReadInTheBackgroundIsToldOnceItIsCurrent) {
+    struct Heard : BookSessionObserver {
+        std::vector<int> loads;
+        void bookLoaded(const std::string&, const Book& book) override { loads.push_back(book.liveCount()); }
+        void bookSaved(const std::string&, const Book&) override {}
+    };
+    const int entries = static_cast<int>(BookSession::kBackgroundLoadBytes / 36) + 2;  // empty entries: 36 bytes
+    {
+        Book big;
+        big.assign(std::vector<Entry>(static_cast<std::size_t>(entries)));
+        ASSERT_TRUE(SaveBook(path("big.bok"), big).ok());
+    }
+    settings.WriteBookPath(path("big.bok"));
+    for (const bool exitFirst : {false, true}) {
+        SCOPED_TRACE(exitFirst ? "exit while reading" : "read to the end");
+        BookSession reading{settings};
+        Heard heard;
+        reading.setObserver(&heard);
+        EXPECT_FALSE(reading.Start([] {}).has_value());
+        ASSERT_TRUE(reading.loading());
+        EXPECT_TRUE(heard.loads.empty()) << "told before the book is current";
+        if (exitFirst) {
+            EXPECT_TRUE(reading.Exit().ok());
+            EXPECT_TRUE(heard.loads.empty());
+            continue;
+        }
+        const auto loaded = reading.FinishLoading();
+        ASSERT_TRUE(loaded.has_value());
+        EXPECT_TRUE(loaded->ok());
+        EXPECT_EQ(heard.loads, std::vector<int>{entries});
+    }
+}
