@@ -3,24 +3,13 @@
 #include "xinetdpeer.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
-
-using Steady = std::chrono::steady_clock;
 
 sockaddr_in loopback(std::uint16_t port) {
     sockaddr_in address{};
@@ -61,99 +50,32 @@ bool askNtp(std::uint16_t port, unsigned char (&reply)[48], int timeoutMs, const
     return ok;
 }
 
-ChronyPeer::~ChronyPeer() { stop(); }
-
 bool ChronyPeer::start(std::string& error, const Options& options) {
-    if (findSystemProgram("chronyd").empty()) {
-        error = "chronyd is not installed (Debian package chrony)";
-        return false;
-    }
-    try {
-        scratch_ = std::make_unique<ScratchFolder>();
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
-    folder_ = scratch_->path().string();
-    for (int attempt = 0; attempt < 5; ++attempt)
-        if (startOnce(error, options)) return true;
-    stop();
-    return false;
-}
-
-bool ChronyPeer::startOnce(std::string& error, const Options& options) {
-    port_ = freeLoopbackUdpPort();
-    const std::string conf = folder_ + "/chrony.conf";
-    {
-        std::ofstream out(conf);
-        out << "port " << port_ << "\n"
-            << "bindaddress " << options.address << "\n"
-               "cmdport 0\n"
-               "allow 127.0.0.1\n"
-            << (options.synchronised ? "local stratum 3\n" : "")
-            << "pidfile " << folder_ << "/chronyd.pid\n"
-            << "driftfile " << folder_ << "/chrony.drift\n"
-            << options.extra << "\n";
-    }
-    const passwd* pw = ::getpwuid(::geteuid());
-    const std::string user = pw ? pw->pw_name : "root";
-    const std::string chronyd = findSystemProgram("chronyd");
-    const std::string output = folder_ + "/chronyd.out";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-        }
-        // -U: no root needed; -u: stay the user running the tests (root
-        // would otherwise become _chrony, who cannot write the scratch folder).
-        ::execl(chronyd.c_str(), "chronyd", "-U", "-x", "-d", "-f", conf.c_str(), "-u", user.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    if (pid_ < 0) {
-        error = std::string("cannot start chronyd: ") + std::strerror(errno);
-        return false;
-    }
-    const auto deadline = Steady::now() + std::chrono::seconds(20);
-    while (Steady::now() < deadline) {
-        unsigned char reply[48];
-        if (askNtp(port_, reply, 200, options.address)) return true;
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    error = "chronyd did not serve NTP on port " + std::to_string(port_) + ": " + log();
-    endProcess();
-    return false;
-}
-
-std::string ChronyPeer::log() const {
-    std::ifstream in(folder_ + "/chronyd.out");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void ChronyPeer::endProcess() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    const auto deadline = Steady::now() + std::chrono::seconds(3);
-    while (Steady::now() < deadline) {
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-}
-
-void ChronyPeer::stop() {
-    endProcess();
-    scratch_.reset();
-    folder_.clear();
+    const std::string address = options.address;
+    return daemon_.start(
+        error, {.program = "chronyd",
+                .package = "chrony",
+                .serves = "serve NTP",
+                .prepare =
+                    [&options](const std::string& folder) {
+                        const std::uint16_t port = freeLoopbackUdpPort();
+                        const std::string conf = folder + "/chrony.conf";
+                        std::ofstream out(conf);
+                        out << "port " << port << "\n"
+                            << "bindaddress " << options.address << "\n"
+                               "cmdport 0\n"
+                               "allow 127.0.0.1\n"
+                            << (options.synchronised ? "local stratum 3\n" : "")
+                            << "pidfile " << folder << "/chronyd.pid\n"
+                            << "driftfile " << folder << "/chrony.drift\n"
+                            << options.extra << "\n";
+                        // -U: no root needed; -u: stay the user running the tests (root
+                        // would otherwise become _chrony, who cannot write the scratch folder).
+                        return PeerProcess::Launch{port, {"-U", "-x", "-d", "-f", conf, "-u", testUserName()}};
+                    },
+                .answers =
+                    [address](std::uint16_t port) {
+                        unsigned char reply[48];
+                        return askNtp(port, reply, 200, address);
+                    }});
 }

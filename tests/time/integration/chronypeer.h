@@ -5,12 +5,10 @@
 // removed by the destructor.
 #pragma once
 
-#include "scratch.h"
+#include "peerprocess.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <sys/types.h>
 
 class ChronyPeer {
 public:
@@ -21,7 +19,6 @@ public:
     };
 
     ChronyPeer() = default;
-    ~ChronyPeer();
     ChronyPeer(const ChronyPeer&) = delete;
     ChronyPeer& operator=(const ChronyPeer&) = delete;
 
@@ -29,20 +26,14 @@ public:
     // answers. Returns once it has answered one NTP request.
     bool start(std::string& error, const Options& options);
     bool start(std::string& error) { return start(error, Options{}); }
-    void stop();
+    void stop() { daemon_.stop(); }
 
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port() const { return daemon_.port(); }
     // What chronyd has said so far.
-    std::string log() const;
+    std::string log() const { return daemon_.output(); }
 
 private:
-    bool startOnce(std::string& error, const Options& options);
-    void endProcess();
-
-    std::unique_ptr<ScratchFolder> scratch_;
-    std::string folder_;
-    pid_t pid_ = -1;
-    std::uint16_t port_ = 0;
+    PeerProcess daemon_;
 };
 
 // A port on 127.0.0.1 that was free for UDP a moment ago.

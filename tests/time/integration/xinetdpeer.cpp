@@ -2,30 +2,14 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-std::string userName() {
-    const passwd* pw = ::getpwuid(::geteuid());
-    return pw ? pw->pw_name : "root";
-}
 
 sockaddr_in loopback(std::uint16_t port) {
     sockaddr_in address{};
@@ -33,15 +17,6 @@ sockaddr_in loopback(std::uint16_t port) {
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return address;
-}
-
-bool waitExited(pid_t pid, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 }  // namespace
@@ -106,93 +81,40 @@ bool readTimeReply(std::uint16_t port, unsigned char (&reply)[4], int timeoutMs,
     return ok;
 }
 
-XinetdTimePeer::~XinetdTimePeer() { stop(); }
-
 bool XinetdTimePeer::start(std::string& error) {
-    if (findSystemProgram("xinetd").empty()) {
-        error = "xinetd is not installed (Debian package xinetd)";
-        return false;
-    }
-    try {
-        scratch_ = std::make_unique<ScratchFolder>();
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
-    folder_ = scratch_->path().string();
-    // The port is free when chosen, but another program may take it first.
-    for (int attempt = 0; attempt < 5; ++attempt)
-        if (startOnce(error)) return true;
-    stop();
-    return false;
-}
-
-bool XinetdTimePeer::startOnce(std::string& error) {
-    port_ = freeLoopbackPort();
-    const std::string conf = folder_ + "/xinetd.conf";
-    {
-        std::ofstream out(conf);
-        out << "defaults\n{\n"
-               "  log_type = FILE " << folder_ << "/xinetd.log\n"
-               "  log_on_success =\n"
-               "  log_on_failure =\n"
-               "}\n"
-               "service time\n{\n"
-               "  type = INTERNAL UNLISTED\n"
-               "  id = time-stream\n"
-               "  socket_type = stream\n"
-               "  protocol = tcp\n"
-               "  wait = no\n"
-               "  user = " << userName() << "\n"
-               "  port = " << port_ << "\n"
-               "  bind = 127.0.0.1\n"
-               "  cps = 1000000 1\n"
-               "  instances = UNLIMITED\n"
-               "  per_source = UNLIMITED\n"
-               "}\n";
-    }
-    const std::string xinetd = findSystemProgram("xinetd");
-    const std::string pidFile = folder_ + "/xinetd.pid";
-    const std::string output = folder_ + "/xinetd.out";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0) { ::dup2(fd, 1); ::dup2(fd, 2); }
-        ::execl(xinetd.c_str(), "xinetd", "-dontfork", "-f", conf.c_str(), "-pidfile", pidFile.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    if (pid_ < 0) {
-        error = std::string("cannot start xinetd: ") + std::strerror(errno);
-        return false;
-    }
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < deadline) {
-        unsigned char reply[4];
-        if (readTimeReply(port_, reply, 2000)) return true;
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::ifstream in(output);
-    std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    error = "xinetd did not serve time on port " + std::to_string(port_) + ": " + said;
-    endProcess();
-    return false;
-}
-
-void XinetdTimePeer::endProcess() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        if (!waitExited(pid_, std::chrono::seconds(3))) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-}
-
-void XinetdTimePeer::stop() {
-    endProcess();
-    scratch_.reset();
-    folder_.clear();
+    return daemon_.start(
+        error, {.program = "xinetd",
+                .package = "xinetd",
+                .serves = "serve time",
+                .prepare =
+                    [](const std::string& folder) {
+                        const std::uint16_t port = freeLoopbackPort();
+                        const std::string conf = folder + "/xinetd.conf";
+                        std::ofstream out(conf);
+                        out << "defaults\n{\n"
+                               "  log_type = FILE " << folder << "/xinetd.log\n"
+                               "  log_on_success =\n"
+                               "  log_on_failure =\n"
+                               "}\n"
+                               "service time\n{\n"
+                               "  type = INTERNAL UNLISTED\n"
+                               "  id = time-stream\n"
+                               "  socket_type = stream\n"
+                               "  protocol = tcp\n"
+                               "  wait = no\n"
+                               "  user = " << testUserName() << "\n"
+                               "  port = " << port << "\n"
+                               "  bind = 127.0.0.1\n"
+                               "  cps = 1000000 1\n"
+                               "  instances = UNLIMITED\n"
+                               "  per_source = UNLIMITED\n"
+                               "}\n";
+                        return PeerProcess::Launch{
+                            port, {"-dontfork", "-f", conf, "-pidfile", folder + "/xinetd.pid"}};
+                    },
+                .answers =
+                    [](std::uint16_t port) {
+                        unsigned char reply[4];
+                        return readTimeReply(port, reply, 2000);
+                    }});
 }

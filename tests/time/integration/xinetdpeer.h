@@ -4,35 +4,26 @@
 // the foreground (-dontfork); stopped and removed by the destructor.
 #pragma once
 
-#include "scratch.h"
+#include "peerprocess.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <sys/types.h>
 
 class XinetdTimePeer {
 public:
     XinetdTimePeer() = default;
-    ~XinetdTimePeer();
     XinetdTimePeer(const XinetdTimePeer&) = delete;
     XinetdTimePeer& operator=(const XinetdTimePeer&) = delete;
 
     // False, with the reason in `error`, when xinetd is missing or never
     // answers. Returns once the service has answered one request.
     bool start(std::string& error);
-    void stop();
+    void stop() { daemon_.stop(); }
 
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port() const { return daemon_.port(); }
 
 private:
-    bool startOnce(std::string& error);
-    void endProcess();
-
-    std::unique_ptr<ScratchFolder> scratch_;
-    std::string folder_;
-    pid_t pid_ = -1;
-    std::uint16_t port_ = 0;
+    PeerProcess daemon_;
 };
 
 // The full path of a Debian system program such as rdate or xinetd: searched
