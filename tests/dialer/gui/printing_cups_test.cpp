@@ -1,53 +1,24 @@
 // The book printed for real: the printing window, the system's print dialog
 // and a private CUPS queue, read back from the printed PDF.
 #include "Printing.h"
-#include "bookfile.h"
-#include "dialogs.h"
-#include "fakedesktop.h"
-#include "frmMain.h"
+#include "printingwindow.h"
 #include "printrun.h"
 
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include "scratch.h"
-
 #include <gtest/gtest.h>
 
 namespace {
-
-Entry person(const char* last, const char* first, const char* work) {
-    Entry e;
-    e.field(Field::LastName) = last;
-    e.field(Field::FirstName) = first;
-    e.field(Field::WorkPhone) = work;
-    return e;
-}
 
 TEST(PrintingCups, PrintsTheBookSortedToAPrinter) {
     ScratchFolder dir;
     PrintRun print(dir.filePath("book.pdf"));
 
-    const std::string bookPath = dir.filePath("home.bok").toStdString();
-    Book book;
-    book.assign({person("Brown", "Bo", "111"), person("adams", "Al", "222"), person("Clark", "Cy", "333")});
-    ASSERT_TRUE(SaveBook(bookPath, book).ok());
-    const std::string ini = dir.filePath("ADDRESS.INI").toStdString();
-    ASSERT_TRUE(SettingsFile(ini).WriteBookPath(bookPath));
-
-    QtDialogs dialogs;
-    FakeDesktop desktop;
-    DialerServices services{.dialogs = dialogs,
-                            .desktop = desktop,
-                            .addressIni = ini,
-                            .windowSettings = dir.filePath("Ombrel.ini"),
-                            .helpFolder = {},
-                            .printers = openQtLinePrinter,
-                            .later = {}};
-    frmMain main(std::move(services));
-    main.Form_Load();
-    main.show();
+    PrintingWindow printing(dir);
+    ASSERT_TRUE(printing.writeBook({person("Brown", "Bo", "111"), person("adams", "Al", "222"), person("Clark", "Cy", "333")}));
+    frmMain& main = printing.open();
     main.mnuprintbook->trigger();
     QPointer<Printing> window = main.findChild<Printing*>();
     ASSERT_NE(window, nullptr);

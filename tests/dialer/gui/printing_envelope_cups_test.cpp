@@ -1,12 +1,8 @@
 // The envelope printed for real through the system's print dialog to a
 // private CUPS queue (its own program: a process talks to one scheduler).
 #include "Printing.h"
-#include "bookfile.h"
-#include "dialogs.h"
-#include "fakedesktop.h"
-#include "frmMain.h"
+#include "printingwindow.h"
 #include "printrun.h"
-#include "scratch.h"
 
 #include <QListView>
 #include <QPageSize>
@@ -22,14 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Entry person(const char* last, const char* first, const char* work) {
-    Entry e;
-    e.field(Field::LastName) = last;
-    e.field(Field::FirstName) = first;
-    e.field(Field::WorkPhone) = work;
-    return e;
-}
 
 // The page size and where the first word of `word` starts, in points.
 struct Printed {
@@ -62,28 +50,12 @@ Printed measure(const QString& pdf, const QString& word) {
 TEST(PrintingCups, PrintsTheEnvelopeOnAnEnvelope) {
     ScratchFolder dir;
     PrintRun print(dir.filePath("envelope.pdf"));
-    const std::string bookPath = dir.filePath("home.bok").toStdString();
-    Book book;
+    PrintingWindow printing(dir);
     Entry ann = person("Lee", "Ann", "111");
     ann.field(Field::City) = "Leeds";
-    book.assign({ann});
-    ASSERT_TRUE(SaveBook(bookPath, book).ok());
-    const std::string ini = dir.filePath("ADDRESS.INI").toStdString();
-    ASSERT_TRUE(SettingsFile(ini).WriteBookPath(bookPath));
-    ASSERT_TRUE(SettingsFile(ini).WriteSetting("return info", "Message1", "Kelmar"));
-
-    QtDialogs dialogs;
-    FakeDesktop desktop;
-    DialerServices services{.dialogs = dialogs,
-                            .desktop = desktop,
-                            .addressIni = ini,
-                            .windowSettings = dir.filePath("Ombrel.ini"),
-                            .helpFolder = {},
-                            .printers = openQtLinePrinter,
-                            .later = {}};
-    frmMain main(std::move(services));
-    main.Form_Load();
-    main.show();
+    ASSERT_TRUE(printing.writeBook({ann}));
+    ASSERT_TRUE(SettingsFile(printing.ini()).WriteSetting("return info", "Message1", "Kelmar"));
+    frmMain& main = printing.open();
     const QModelIndex first = main.List1->model()->index(0, 0);
     QTest::mouseClick(main.List1->viewport(), Qt::LeftButton, {}, main.List1->visualRect(first).center());
     main.mnuprintbook->trigger();
