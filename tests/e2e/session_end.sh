@@ -116,24 +116,22 @@ d_print() {
 
 # Contacts: the server's window, its certificate question, a sync under way.
 d_contacts() { dialer_up; key_to "$window" alt+o s; expect_window '^Contacts Server$'; }
-d_contacts_certificate() {
-  contacts_radicale tls
+d_contacts_find() {   # the server's window filled in, Find Address Books pressed
   d_contacts
   key_to "$(e2e_window '^Contacts Server$')" ctrl+a
   xdotool type --delay 10 "$dav_server"
   xdotool key Tab; xdotool type --delay 10 "$dav_user"
   xdotool key Tab; xdotool type --delay 10 "$dav_password"
   xdotool key alt+f
+}
+d_contacts_certificate() {
+  contacts_radicale tls
+  d_contacts_find
   expect_window '^Contacts Server$' 2   # "Trust this certificate ...?"
 }
 d_contacts_finding() {   # Find Address Books waits on a server that never answers
   contacts_silent
-  d_contacts
-  key_to "$(e2e_window '^Contacts Server$')" ctrl+a
-  xdotool type --delay 10 "$dav_server"
-  xdotool key Tab; xdotool type --delay 10 "$dav_user"
-  xdotool key Tab; xdotool type --delay 10 "$dav_password"
-  xdotool key alt+f
+  d_contacts_find
   sleep 1
 }
 d_sync_progress() {

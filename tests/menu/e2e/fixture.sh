@@ -55,3 +55,32 @@ hold() {  # combination seconds
   xdotool keydown "$1"; sleep "$2"; xdotool keyup "$key"
   [ "$key" = "$1" ] || xdotool keyup "${1%+*}"
 }
+
+# The newcomer's way to bind: File > Add to List from the main window $main,
+# the target typed into the path box, the combination pressed into the
+# capture box, "Add to Favorite-List", and the name prompt answered. Sets
+# $dialog, the add dialog, which stays open. A screenshot name takes the
+# dialog with its boxes filled.
+menu_add_entry() {  # target combination name [screenshot]
+  local prompt
+  xdotool windowfocus --sync "$main"
+  xdotool key alt+f
+  sleep 0.3
+  xdotool key a
+  dialog=$(e2e_window '^Browser$' 10) || e2e_fail "File > Add to List opened no dialog"
+  xdotool windowfocus --sync "$dialog"
+  sleep 0.3
+  xdotool type --delay 20 "$1"
+  xdotool key Tab            # to the capture box
+  sleep 0.2
+  xdotool key "$2"
+  sleep 0.3
+  [ -z "${4:-}" ] || e2e_screenshot "$4" "$dialog"
+  xdotool key Tab            # to "Add to Favorite-List"
+  sleep 0.2
+  xdotool key space
+  prompt=$(e2e_window '^Vantrel$' 10) || e2e_fail "no name prompt"
+  xdotool windowfocus --sync "$prompt"
+  xdotool type --delay 20 "$3"
+  xdotool key Return
+}

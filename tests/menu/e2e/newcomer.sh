@@ -16,26 +16,7 @@ e2e_wait_for 10 test -e key.bok || e2e_fail "no empty key.bok was made"
 [ "$(stat -c %s key.bok)" -eq 0 ] || e2e_fail "a new user's key.bok is not empty"
 
 # File > Add to List opens the dialog with the cursor in the path box.
-xdotool windowfocus --sync "$main"
-xdotool key alt+f
-sleep 0.3
-xdotool key a
-dialog=$(e2e_window '^Browser$' 10) || e2e_fail "File > Add to List opened no dialog"
-xdotool windowfocus --sync "$dialog"
-sleep 0.3
-xdotool type --delay 20 "$work/hello.sh"
-xdotool key Tab            # to the capture box
-sleep 0.2
-xdotool key ctrl+alt+k
-sleep 0.3
-e2e_screenshot menu-add-view.png "$dialog"
-xdotool key Tab            # to "Add to Favorite-List"
-sleep 0.2
-xdotool key space
-prompt=$(e2e_window '^Vantrel$' 10) || e2e_fail "no name prompt"
-xdotool windowfocus --sync "$prompt"
-xdotool type --delay 20 "hello script"
-xdotool key Return
+menu_add_entry "$work/hello.sh" ctrl+alt+k "hello script" menu-add-view.png
 
 e2e_wait_for 10 sh -c "[ \$(stat -c %s key.bok) -eq 371 ]" || e2e_fail "key.bok is $(stat -c %s key.bok) bytes, not one record"
 record "Hello script" "$work/hello.sh" "CTRL+ALT+K" "Ctrl+alt+k" "Ctrl+alt+k" 1 1 0 | cmp - key.bok \

@@ -28,25 +28,7 @@ grep -qx "menu: hotkeys from the desktop's GlobalShortcuts portal" "$work/menu.e
   || e2e_fail "the portal was not chosen: $(cat "$work/menu.err")"
 
 # File > Add to List; the capture box takes Ctrl+Alt+K from its own key events.
-xdotool windowfocus --sync "$main"
-xdotool key alt+f
-sleep 0.3
-xdotool key a
-dialog=$(e2e_window '^Browser$' 10) || e2e_fail "File > Add to List opened no dialog"
-xdotool windowfocus --sync "$dialog"
-sleep 0.3
-xdotool type --delay 20 "$work/hello.sh"
-xdotool key Tab            # to the capture box
-sleep 0.2
-xdotool key ctrl+alt+k
-sleep 0.3
-xdotool key Tab            # to "Add to Favorite-List"
-sleep 0.2
-xdotool key space
-prompt=$(e2e_window '^Vantrel$' 10) || e2e_fail "no name prompt"
-xdotool windowfocus --sync "$prompt"
-xdotool type --delay 20 "hello script"
-xdotool key Return
+menu_add_entry "$work/hello.sh" ctrl+alt+k "hello script"
 
 bound() { backend Binds | grep -q '"id": "ctrl+alt+k", "description": "Hello script", "preferred_trigger": "CTRL+ALT+k"'; }
 e2e_wait_for 10 bound || e2e_fail "the desktop got no BindShortcuts for Ctrl+Alt+K: $(backend Binds)"
