@@ -5,6 +5,7 @@
 // removed by the destructor.
 #pragma once
 
+#include "loopback.h"
 #include "peerprocess.h"
 
 #include <cstdint>
@@ -35,9 +36,6 @@ public:
 private:
     PeerProcess daemon_;
 };
-
-// A port on 127.0.0.1 that was free for UDP a moment ago.
-std::uint16_t freeLoopbackUdpPort();
 
 // One plain NTP client request to `address`:`port`; true when a 48-byte
 // answer came back within `timeoutMs`, its first bytes in `reply`.

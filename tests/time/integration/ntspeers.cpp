@@ -1,5 +1,6 @@
 #include "ntspeers.h"
 
+#include "loopback.h"
 #include "ntpproto.h"
 #include "xinetdpeer.h"
 
@@ -23,14 +24,6 @@
 extern char** environ;
 
 namespace {
-
-sockaddr_in loopback(std::uint16_t port, const std::string& address = "127.0.0.1") {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-    return a;
-}
 
 int boundSocket(int type, std::uint16_t& port) {
     const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);

@@ -4,6 +4,7 @@
 // the foreground (-dontfork); stopped and removed by the destructor.
 #pragma once
 
+#include "loopback.h"
 #include "peerprocess.h"
 
 #include <cstdint>
@@ -30,9 +31,6 @@ private:
 // on PATH, then in the sbin folders a normal user's PATH lacks. Empty when
 // it is not installed.
 std::string findSystemProgram(const std::string& name);
-
-// A port on 127.0.0.1 that was free a moment ago.
-std::uint16_t freeLoopbackPort();
 
 // One plain Time Protocol request: connect, read 4 bytes, close. False when
 // the connection fails or closes before 4 bytes. `abortive`: close with a
