@@ -8,14 +8,19 @@ class Desktop {
 public:
     virtual ~Desktop() = default;
     // Starts a program detached, with its arguments as separate words (never
-    // through a shell). False when it could not be started.
+    // through a shell). A bare name is found on PATH as a shell finds it,
+    // but never in the working folder: empty and relative PATH entries are
+    // skipped. Any other name must be an absolute path. False when it could
+    // not be started.
     virtual bool startProgram(const QString& program, const QStringList& arguments,
                               const QString& workingFolder = {}) = 0;
     // "Open" of the Windows shell: an executable file is started, a .desktop
     // entry is launched, anything else (document, folder, web address) goes
-    // to the desktop's default handler.
+    // to the desktop's default handler. A bare name is a program on PATH
+    // (as startProgram() finds it); an executable file of that name in the
+    // current folder is not run.
     virtual bool open(const QString& target, const QString& workingFolder = {}) = 0;
-    // The first of `candidates` found on PATH, or empty.
+    // The first of `candidates` that startProgram() would find on PATH, or empty.
     virtual QString findProgram(const QStringList& candidates) const = 0;
 
     // Hands an address ("tel:+4930...") to the program the desktop names as

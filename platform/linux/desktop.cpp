@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -15,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSocketNotifier>
 
 #include <QDesktopServices>
 #include <QDir>
@@ -24,14 +24,14 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
 
 // Collects a started program's exit status once it ends, so it leaves no
 // zombie behind: through a pidfd the event loop watches, or, where the
-// kernel has none, a thread that waits.
+// kernel has none, a thread that waits. The notifier is switched off before
+// its descriptor is closed, or the event loop would poll a closed one.
 void reapWhenDone(pid_t pid) {
     const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0 || !QCoreApplication::instance()) {
@@ -41,17 +41,59 @@ void reapWhenDone(pid_t pid) {
     }
     auto* ended = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(ended, &QSocketNotifier::activated, ended, [ended, pid, fd] {
+        ended->setEnabled(false);
         ::waitpid(pid, nullptr, WNOHANG);
-        ::close(fd);
+        // The descriptor goes with the notifier, once the loop has let go of it.
+        QObject::connect(ended, &QObject::destroyed, [fd] { ::close(fd); });
         ended->deleteLater();
     });
+}
+
+// The folders of PATH, in order, as a shell searches them, less the ones
+// that would stand for the working folder: an empty entry (which a shell
+// takes as ".") and a relative one name whatever folder the program happens
+// to run in, so a file placed there could pass for a tool. Without PATH,
+// the C library's default search path.
+QStringList pathFolders() {
+    QByteArray path = qgetenv("PATH");
+    if (path.isNull()) {
+        const std::size_t length = ::confstr(_CS_PATH, nullptr, 0);
+        if (length > 0) {
+            path.resize(static_cast<qsizetype>(length));
+            ::confstr(_CS_PATH, path.data(), length);
+            path.chop(1);  // the terminating NUL
+        }
+    }
+    QStringList folders;
+    for (const QByteArray& entry : path.split(':'))
+        if (entry.startsWith('/')) folders << QFile::decodeName(entry);
+    return folders;
+}
+
+// The file a bare program name stands for: the first executable regular
+// file of that name in the folders of PATH; empty when there is none or
+// `name` is not a bare name.
+QString onPath(const QString& name) {
+    if (name.isEmpty() || name.contains(u'/') || name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    for (const QString& folder : pathFolders()) {
+        const QString candidate = folder + u'/' + name;
+        const QByteArray encoded = QFile::encodeName(candidate);
+        struct stat file {};
+        if (::stat(encoded.constData(), &file) == 0 && S_ISREG(file.st_mode) && ::access(encoded.constData(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
 }
 
 }  // namespace
 
 bool LinuxDesktop::startProgram(const QString& program, const QStringList& arguments,
                                 const QString& workingFolder) {
-    if (program.isEmpty()) return false;
+    // A bare name is found on PATH, as a shell finds it; a path must be
+    // absolute, since a relative one would be taken from the working folder.
+    const QString file = program.contains(u'/') ? program : onPath(program);
+    if (file.isEmpty() || !file.startsWith(u'/')) return false;
     // posix_spawn, not fork: a fork copies the whole program's page tables,
     // milliseconds a hotkey would wait for its program. The program gets a
     // session of its own (as a detached start gives it), the default signal
@@ -74,7 +116,8 @@ bool LinuxDesktop::startProgram(const QString& program, const QStringList& argum
     const QByteArray folder = QFile::encodeName(workingFolder);
     if (!folder.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const QByteArray path = QFile::encodeName(file);
+    const int failed = posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (failed != 0) return false;
@@ -92,13 +135,19 @@ bool LinuxDesktop::open(const QString& target, const QString& workingFolder) {
         return url.isValid() && QDesktopServices::openUrl(url);
     }
     const QString local = target.startsWith(QLatin1String("file://")) ? QUrl(target).toLocalFile() : target;
+    // A bare name is a program on PATH, as a shell would take it; an
+    // executable file of that name in the working folder is not run.
+    const bool bare = !local.contains(u'/');
+    if (bare) {
+        if (const QString program = onPath(local); !program.isEmpty()) return startProgram(program, {}, workingFolder);
+    }
     QFileInfo info(local);
     if (info.isFile() && info.isExecutable() && !info.fileName().endsWith(QLatin1String(".desktop")))
-        return startProgram(info.absoluteFilePath(), {}, workingFolder);
+        return !bare && startProgram(info.absoluteFilePath(), {}, workingFolder);
     if (info.isFile() && info.fileName().endsWith(QLatin1String(".desktop"))) {
         // Launch the entry as the desktop would: gio knows field codes and
         // Terminal=; without it, Exec= is split into words and started directly.
-        const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+        const QString gio = onPath(QStringLiteral("gio"));
         if (!gio.isEmpty())
             return startProgram(gio, {QStringLiteral("launch"), info.absoluteFilePath()}, workingFolder);
         QSettings entry(info.absoluteFilePath(), QSettings::IniFormat);
@@ -108,7 +157,10 @@ bool LinuxDesktop::open(const QString& target, const QString& workingFolder) {
                                    [](const QString& w) { return w.startsWith('%'); }),
                     words.end());
         if (words.isEmpty()) return false;
-        QString program = words.takeFirst();
+        // A bare word is found on PATH; a relative path is refused
+        // (startProgram), as desktop entries name a program by an absolute
+        // path or by a name on PATH.
+        const QString program = words.takeFirst();
         return startProgram(program, words, workingFolder);
     }
     QUrl url = info.exists() ? QUrl::fromLocalFile(info.absoluteFilePath()) : QUrl::fromUserInput(target);
@@ -118,7 +170,7 @@ bool LinuxDesktop::open(const QString& target, const QString& workingFolder) {
 
 QString LinuxDesktop::findProgram(const QStringList& candidates) const {
     for (const QString& candidate : candidates)
-        if (!QStandardPaths::findExecutable(candidate).isEmpty()) return candidate;
+        if (!onPath(candidate).isEmpty()) return candidate;
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "desktop.h"
 #include "scratch.h"
+#include "toolonpath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,4 +72,85 @@ TEST(LinuxDesktop, AnAddressIsNeverTakenForALocalFile) {
     QThread::msleep(300);
     EXPECT_FALSE(QFile::exists(mark));
     QDir::setCurrent(old);
+}
+
+// A bare name is found on PATH as a shell finds it, and never in the current
+// folder: neither through an empty PATH entry (a shell's "."), nor "." itself,
+// nor a relative entry, nor a relative path handed over.
+TEST(LinuxDesktop, FindsABareNameOnPathAndNeverInTheCurrentFolder) {
+    struct Row {
+        const char* what;
+        QString path;           // PATH; "BIN" stands for the scratch bin folder
+        bool inBin;             // the tool is in bin/ as well as in the current folder
+    };
+    const Row rows[] = {
+        {"on PATH", "BIN", true},
+        {"empty entries around it", ":BIN:", true},
+        {"after an empty entry and dot", "::.:BIN", true},
+        {"only the current folder could hold it: empty entry", ":/nonexistent", false},
+        {"only the current folder could hold it: dot", ".:/nonexistent", false},
+        {"only the current folder could hold it: relative entry", "../work:work", false},
+        {"no PATH entry at all", "", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ToolFolders tools;
+        ASSERT_TRUE(tools.addDecoy("kelmar-probe"));
+        if (row.inBin) {
+            ASSERT_TRUE(tools.addTool("kelmar-probe"));
+        }
+        InFolder in(tools.work.toStdString());
+        QString path = row.path;
+        PathSetting setting(path.replace("BIN", tools.bin));
+        LinuxDesktop desktop;
+        EXPECT_EQ(desktop.findProgram({"no-such-tool", "kelmar-probe"}), row.inBin ? "kelmar-probe" : "");
+        EXPECT_EQ(desktop.startProgram("kelmar-probe", {"one", "two words"}), row.inBin);
+        if (row.inBin) {
+            EXPECT_EQ(waitForMark(tools.mark("kelmar-probe")).join('|'), tools.bin + "/kelmar-probe|one|two words");
+        }
+        // Opening the bare name is the same start.
+        EXPECT_EQ(desktop.open("kelmar-probe"), row.inBin);
+        EXPECT_FALSE(desktop.startProgram("./kelmar-probe", {})) << "a relative path is refused";
+        EXPECT_FALSE(desktop.startProgram("work/../work/kelmar-probe", {}));
+        QThread::msleep(200);
+        EXPECT_FALSE(QFile::exists(tools.mark("work-kelmar-probe"))) << "the current folder's file was run";
+    }
+}
+
+// A desktop entry's Exec= names its program by a bare word: found on PATH
+// whether gio launches the entry or, without gio, the entry is run directly.
+TEST(LinuxDesktop, ADesktopEntryStartsItsProgramFromPath) {
+    for (const bool withGio : {false, true}) {
+        SCOPED_TRACE(withGio ? "through gio" : "without gio");
+        ToolFolders tools;
+        ASSERT_TRUE(tools.addTool("kelmar-probe"));
+        ASSERT_TRUE(tools.addDecoy("kelmar-probe"));
+        QFile entry(tools.root.filePath("probe.desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Probe\nExec=kelmar-probe --from-entry %U\n");
+        entry.close();
+        InFolder in(tools.work.toStdString());
+        // gio lives in /usr/bin; without it on PATH only the scratch tools are there.
+        PathSetting setting(withGio ? tools.bin + ":/usr/bin:/bin" : tools.bin);
+        LinuxDesktop desktop;
+        if (withGio && desktop.findProgram({"gio"}).isEmpty()) GTEST_SKIP() << "gio is not installed (Debian libglib2.0-bin)";
+        ASSERT_TRUE(desktop.open(entry.fileName(), tools.work));
+        const QStringList ran = waitForMark(tools.mark("kelmar-probe"));
+        ASSERT_FALSE(ran.isEmpty()) << "the entry's program was not started";
+        EXPECT_EQ(ran.mid(0, 2).join('|'), tools.bin + "/kelmar-probe|--from-entry");
+        EXPECT_FALSE(QFile::exists(tools.mark("work-kelmar-probe")));
+    }
+    // An entry naming its program by a relative path is not started.
+    ToolFolders tools;
+    ASSERT_TRUE(tools.addDecoy("kelmar-probe"));
+    QFile entry(tools.root.filePath("relative.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Probe\nExec=./kelmar-probe\n");
+    entry.close();
+    InFolder in(tools.work.toStdString());
+    PathSetting setting(tools.bin);
+    LinuxDesktop desktop;
+    EXPECT_FALSE(desktop.open(entry.fileName(), tools.work));
+    QThread::msleep(200);
+    EXPECT_FALSE(QFile::exists(tools.mark("work-kelmar-probe")));
 }

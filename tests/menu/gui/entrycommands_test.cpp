@@ -5,6 +5,7 @@
 #include "entrycommands.h"
 #include "frmhelp.h"
 #include "launcherfixture.h"
+#include "toolonpath.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -462,6 +463,34 @@ TEST_F(EntryCommands, AboutShowsTheMakersLinksAndSystemInfo) {
     EXPECT_TRUE(checked);
     EXPECT_EQ(dialogs.shown.size(), 1);
     (void)w;
+}
+
+// The real desktop: "&System Info" starts the system-information tool found
+// on PATH, shows no message, and the about window's "Ok" still closes it.
+TEST(AboutOnThisDesktop, SystemInfoStartsTheToolFoundOnPath) {
+    ToolFolders tools;
+    ASSERT_TRUE(tools.addTool("gnome-system-monitor"));
+    ASSERT_TRUE(tools.addDecoy("xfce4-taskmanager"));
+    InFolder in(tools.work.toStdString());
+    PathSetting path(tools.bin);
+    LinuxDesktop desktop;
+    FakeDialogs dialogs;
+    frmhelp about(frmhelp::Role::About, desktop, dialogs);
+    about.show();
+    about.cmdSysInfo->click();
+    EXPECT_EQ(waitForMark(tools.mark("gnome-system-monitor")).join('|'), tools.bin + "/gnome-system-monitor");
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.front().text.toStdString();
+    about.Command1->click();
+    EXPECT_FALSE(about.isVisible());
+
+    // Only a same-named file in the current folder: the documented message.
+    QFile::remove(tools.bin + "/gnome-system-monitor");
+    frmhelp again(frmhelp::Role::About, desktop, dialogs);
+    again.cmdSysInfo->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.back().text, "System Information Is Unavailable At This Time");
+    QThread::msleep(200);
+    EXPECT_FALSE(QFile::exists(tools.mark("work-xfce4-taskmanager")));
 }
 
 TEST_F(EntryCommands, SplashShowsWhileLoadingAndClosesAtItsTimersTick) {

@@ -2,6 +2,8 @@
 
 #include "fakedesktop.h"
 #include "fakemci.h"
+#include "functions.h"
+#include "toolonpath.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,45 @@ TEST_F(Exepath, OtherKindsAndIndicesDoNothing) {
     actions.exepath(catalogue, -1);
     EXPECT_TRUE(desktop.calls.isEmpty());
     EXPECT_TRUE(mci.commands.empty());
+}
+
+// The real desktop: each of the 23 functions starts its tool, a program
+// found on PATH (a scratch bin folder), with the tool's own arguments, and
+// never a file of that name in the current folder.
+TEST(ExepathOnThisDesktop, EveryFunctionStartsItsToolFoundOnPath) {
+    ToolFolders tools;
+    InFolder in(tools.work.toStdString());
+    PathSetting path(tools.bin);
+    const char* previous = std::getenv("XDG_SESSION_ID");
+    const std::string saved = previous ? previous : "";
+    ::setenv("XDG_SESSION_ID", "42", 1);
+    LinuxDesktop desktop;
+    FakeMci mci;
+    CdControl cd{mci, {}};
+    Actions actions{desktop, cd, tools.work};
+    ASSERT_EQ(builtinFunctions().size(), 23u);
+    for (const BuiltinFunction& function : builtinFunctions()) {
+        SCOPED_TRACE(function.name);
+        const ToolCommand& tool = function.candidates.front();
+        const QString name = QString::fromStdString(tool.program);
+        ASSERT_TRUE(tools.addTool(name));
+        ASSERT_TRUE(tools.addDecoy(name));
+        QFile::remove(tools.mark(name));
+        actions.exepath(makeEntry(function.name, function.name, "F4", kKindFunction));
+        QStringList expected{tools.bin + u'/' + name};
+        for (const std::string& argument : resolveCandidate(function, tool.program, "42").arguments)
+            expected << QString::fromStdString(argument);
+        EXPECT_EQ(waitForMark(tools.mark(name)).join('|'), expected.join('|')) << "the tool was not started";
+        EXPECT_FALSE(QFile::exists(tools.mark("work-" + name))) << "the current folder's file was run";
+    }
+    // A kind-1 entry whose target is a bare program name is the same start.
+    ASSERT_TRUE(tools.addTool("kelmar-probe"));
+    ASSERT_TRUE(tools.addDecoy("kelmar-probe"));
+    actions.exepath(makeEntry("Probe", "kelmar-probe", "F5", kKindOpen));
+    EXPECT_EQ(waitForMark(tools.mark("kelmar-probe")).join('|'), tools.bin + "/kelmar-probe");
+    EXPECT_FALSE(QFile::exists(tools.mark("work-kelmar-probe")));
+    if (previous) ::setenv("XDG_SESSION_ID", saved.c_str(), 1);
+    else ::unsetenv("XDG_SESSION_ID");
 }
 
 }  // namespace
