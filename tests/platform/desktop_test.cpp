@@ -154,3 +154,21 @@ TEST(LinuxDesktop, ADesktopEntryStartsItsProgramFromPath) {
     QThread::msleep(200);
     EXPECT_FALSE(QFile::exists(tools.mark("work-kelmar-probe")));
 }
+
+// A started program that ends is reaped without the event loop ever
+// watching a closed descriptor ("QSocketNotifier: Invalid socket ...").
+TEST(LinuxDesktop, AnEndedProgramLeavesNoWarning) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    LinuxDesktop desktop;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(desktop.startProgram("/bin/true", {}));
+    for (int i = 0; i < 40; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(25);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_LE(::waitpid(-1, nullptr, WNOHANG), 0) << "an ended program was not reaped";
+}
