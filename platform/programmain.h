@@ -46,6 +46,8 @@ public:
 
     // The program ends once `window` emits ended(), and a session that ends
     // (SIGTERM, SIGINT, SIGHUP, the session manager) runs window.endSession().
+    // A logout's commit runs window.commitSession() where the window has
+    // one (data it keeps unsaved until its exit); it ends nothing.
     // An end that comes while a message is open (at start-up, before the
     // main event loop runs) closes that message's loop too. Before endWith()
     // the session's end just ends every loop (hasEnded() then says so).
@@ -53,6 +55,7 @@ public:
     void endWith(Window& window) {
         QObject::connect(&window, &Window::ended, &app_, [this] { finish(); }, Qt::QueuedConnection);
         onSessionEnd([&window] { window.endSession(); });
+        if constexpr (requires { window.commitSession(); }) onSessionSave([&window] { window.commitSession(); });
     }
 
     // Whether the main window has ended, e.g. the session ended while a

@@ -58,6 +58,9 @@ public:
     bool Exitprogram();
     // The exit for the end of the session: nothing is asked.
     void endSession();
+    // A logout's commit: the book is saved without asking, and the program
+    // runs on (the logout may still be cancelled).
+    void commitSession();
 
     // The entry as the eighteen boxes show it.
     Entry shownEntry() const;

@@ -94,6 +94,18 @@ void frmMain::endSession() {
     hide();
 }
 
+void frmMain::commitSession() {
+    // A book still being read has nothing of the user's in it yet.
+    if (exiting_ || session_.loading()) return;
+    if (session_.NeedsPath()) {
+        qWarning("The session is ending with entries that belong to no address book; they are not saved yet.");
+        return;
+    }
+    if (session_.currentPath().empty()) return;
+    if (const SaveResult result = session_.QuickSave(); result.failed())
+        qWarning("%s", SaveFailureMessage(currentBookPath(), result).c_str());
+}
+
 void frmMain::finishExit(bool deleteWindows) {
     exiting_ = true;
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {

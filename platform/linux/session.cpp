@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -18,24 +20,47 @@ void onSignal(int) {
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
-}  // namespace
-
-void onSessionEnd(std::function<void()> onEnd) {
-    // One handler at a time: a later call replaces the earlier one (the
-    // program's own end until its main window takes over).
+std::function<void()>& endHandler() {
     static std::function<void()> current;
-    current = std::move(onEnd);
-    static bool wired = false;
-    if (wired) return;
-    wired = true;
-    const auto run = [] {
-        if (current) {
-            auto f = std::move(current);
-            current = nullptr;
-            f();
-        }
-    };
+    return current;
+}
+std::function<void()>& saveHandler() {
+    static std::function<void()> current;
+    return current;
+}
 
+bool ending = false;  // the end has run: every later quit is part of it
+
+void runEnd() {
+    if (auto& current = endHandler()) {
+        ending = true;
+        auto f = std::move(current);
+        current = nullptr;
+        f();
+    }
+}
+
+// A quit of the application (the session manager's "die" arrives as one)
+// would otherwise close every window, and a main window's close asks its
+// question: the session's end runs the exit without asking instead.
+class QuitWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && (endHandler() || ending)) {
+            runEnd();
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+};
+
+void wire() {
+    static bool wired = false;
+    if (wired || !QCoreApplication::instance()) return;
+    wired = true;
+    QCoreApplication* app = QCoreApplication::instance();
     if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
         ::fcntl(signalPipe[0], F_SETFL, O_NONBLOCK);
         ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
@@ -46,15 +71,32 @@ void onSessionEnd(std::function<void()> onEnd) {
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
     }
     if (signalPipe[0] >= 0) {
-        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
-        QObject::connect(notifier, &QSocketNotifier::activated, qApp, [run] {
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, app);
+        QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
             char buffer[16];
             while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {}
-            run();
+            runEnd();
         });
     }
-    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QObject::connect(gui, &QGuiApplication::commitDataRequest, gui,
-                         [run](QSessionManager&) { run(); });
+    app->installEventFilter(new QuitWatch(app));
+    if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
+        // Never an end here: a logout can still be cancelled.
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, gui, [](QSessionManager&) {
+            if (const auto& save = saveHandler()) save();
+        });
     }
+}
+
+}  // namespace
+
+void onSessionEnd(std::function<void()> onEnd) {
+    // One handler at a time: a later call replaces the earlier one (the
+    // program's own end until its main window takes over).
+    endHandler() = std::move(onEnd);
+    wire();
+}
+
+void onSessionSave(std::function<void()> onSave) {
+    saveHandler() = std::move(onSave);
+    wire();
 }
