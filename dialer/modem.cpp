@@ -1,5 +1,7 @@
 #include "modem.h"
 
+#include "dialnumber.h"
+
 #include "cp1252.h"
 
 #include <cerrno>
@@ -34,11 +36,8 @@ void Modem::close() {
 }
 
 Status Modem::Dial(std::string_view number) {
+    if (Status dialable = CheckDialable(number); !dialable.ok()) return dialable;
     if (!line_) return Status::failure(ENODEV, "no serial line");
-    // A carriage return (or any control character) in a number read from a
-    // book would end the dial command and start another one.
-    for (unsigned char c : number)
-        if (c < 0x20 || c == 0x7f) return Status::failure(EINVAL, "the number holds control characters");
     const std::optional<std::string> bytes = cp1252::fromUtf8(modem::DialCommand(number));
     if (!bytes) return Status::failure(EINVAL, "the number has characters a modem cannot take");
     if (!line_->isOpen()) {

@@ -44,8 +44,8 @@ public:
     void close();
 
     // Opens the line when it is closed and writes the dial command. The
-    // number is UTF-8; the modem receives Windows-1252. A number with
-    // control characters (a CR would start a second modem command) or
+    // number is UTF-8; the modem receives Windows-1252. A number that
+    // CheckDialable() refuses (control characters, no digit) or with
     // characters Windows-1252 lacks fails with EINVAL before the line opens.
     Status Dial(std::string_view number);
     // Writes the hang-up command and closes the line.

@@ -1,5 +1,7 @@
 #include "telroute.h"
 
+#include "dialnumber.h"
+
 #include <cerrno>
 
 namespace tel {
@@ -13,15 +15,11 @@ bool WriteRoute(const SettingsFile& settings, Route route) {
 }
 
 Status TelUri(std::string_view number, std::string& uri) {
+    if (Status dialable = CheckDialable(number); !dialable.ok()) return dialable;
     std::string digits;
-    bool anyDigit = false;
     for (std::size_t i = 0; i < number.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(number[i]);
-        if (c < 0x20 || c == 0x7f) return Status::failure(EINVAL, "the number holds control characters");
-        if (c >= '0' && c <= '9') {
-            digits += static_cast<char>(c);
-            anyDigit = true;
-        } else if (c == '*' || c == '#') {
+        if ((c >= '0' && c <= '9') || c == '*' || c == '#') {
             digits += static_cast<char>(c);
         } else if (c == '+' && digits.empty()) {
             digits += '+';
@@ -31,7 +29,6 @@ Status TelUri(std::string_view number, std::string& uri) {
             return Status::failure(EINVAL, "the number holds characters a phone cannot dial");
         }
     }
-    if (!anyDigit) return Status::failure(EINVAL, "the number has no digits");
     // "#" is a delimiter in a URI: RFC 3966 writes it escaped.
     uri = "tel:";
     for (char c : digits) uri += c == '#' ? std::string("%23") : std::string(1, c);

@@ -3,9 +3,10 @@
 //
 // The number is written as the global or local form of a telephone-subscriber:
 // the visual separators people type (blanks, "-", ".", "(", ")", "/") are
-// dropped, a leading "+" is kept, digits, "*" and "#" stay. A control
-// character is refused, as it is for the modem; so is any other character
-// (a letter, a second "+"), which a phone application could not dial either.
+// dropped, a leading "+" is kept, digits, "*" and "#" stay. What
+// CheckDialable() refuses (a control character, no digit) is refused as it
+// is for the modem; so is any other character (a letter, a second "+"),
+// which a phone application could not dial either.
 #pragma once
 
 #include "settings.h"

@@ -2,6 +2,7 @@
 
 #include "buttonrow.h"
 #include "centre.h"
+#include "dialogframe.h"
 #include "frmMain.h"
 #include "modem.h"
 #include "telroute.h"
@@ -26,7 +27,7 @@ ports::ports(frmMain& main) : QWidget(&main, Qt::Window), main_(main), chosen_(m
     auto* routes = new QVBoxLayout(fraRoute);
     optModem = new QRadioButton(QStringLiteral("Mo&dem"), fraRoute);
     optModem->setObjectName(QStringLiteral("optModem"));
-    optPhone = new QRadioButton(QStringLiteral("Phone application"), fraRoute);
+    optPhone = new QRadioButton(QStringLiteral("&Phone application"), fraRoute);
     optPhone->setObjectName(QStringLiteral("optPhone"));
     optPhone->setToolTip(QStringLiteral("Hand the number to the desktop's phone program as a tel: address"));
     routes->addWidget(optModem);
@@ -52,6 +53,9 @@ ports::ports(frmMain& main) : QWidget(&main, Qt::Window), main_(main), chosen_(m
     cmdOkay->setDefault(true);
     cmdCancel = namedButton(QStringLiteral("&Cancel"), QStringLiteral("cmdCancel"), this);
     column->addLayout(buttonRow({cmdOkay, cmdCancel}));
+    // A dialog's frame and a size of its own, like the dialer's other dialogs.
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    useDialogFrame(this);
 
     // A port the dialog has no option for (above 4) shows no option ticked.
     const int port = main_.modem().portNumber();

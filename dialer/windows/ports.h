@@ -2,7 +2,8 @@
 // (the modem, or the desktop's "Phone application"), which of "Com 1" to
 // "Com 4" the modem is on and whether it may be used. "&Okay" applies and stores the
 // choice; "&Cancel" stores nothing. Either way, closing sets the main
-// window's Dial button by the check box.
+// window's Dial button by the check box. A dialog's frame of a fixed size:
+// it cannot be resized, minimised or maximised.
 #pragma once
 
 #include <QWidget>
@@ -24,7 +25,7 @@ public:
     QCheckBox* Check1 = nullptr;
     QGroupBox* fraRoute = nullptr;
     QRadioButton* optModem = nullptr;
-    QRadioButton* optPhone = nullptr;   // "Phone application"
+    QRadioButton* optPhone = nullptr;   // "&Phone application"
 
     QPushButton* cmdOkay = nullptr;
     QPushButton* cmdCancel = nullptr;

@@ -70,10 +70,9 @@ void selection::dial(Field field, const char* titleWord) {
         status = modem.HangUp();
     }
     if (status.code() == EINVAL) {
-        main_.dialogs().message(
-            this, main_.windowTitle(),
-            QStringLiteral("This number cannot be dialled: it holds characters a modem does not take."),
-            Dialogs::Icon::Warning);
+        // Refused before anything reached the modem, with the reason the
+        // phone application's route gives.
+        refuseNumber(status);
         return;
     }
     if (!status.ok()) {
@@ -82,6 +81,12 @@ void selection::dial(Field field, const char* titleWord) {
         return;
     }
     close();
+}
+
+void selection::refuseNumber(const Status& why) {
+    main_.dialogs().message(this, main_.windowTitle(),
+                            QStringLiteral("This number cannot be dialled: %1.").arg(QString::fromStdString(why.text())),
+                            Dialogs::Icon::Warning);
 }
 
 void selection::dialByPhoneApplication(Field field) {
@@ -94,10 +99,7 @@ void selection::dialByPhoneApplication(Field field) {
     std::string uri;
     const Status status = tel::TelUri(book.at(index).field(field).view(), uri);
     if (!status.ok()) {
-        main_.dialogs().message(this, main_.windowTitle(),
-                                QStringLiteral("This number cannot be dialled: %1.")
-                                    .arg(QString::fromStdString(status.text())),
-                                Dialogs::Icon::Warning);
+        refuseNumber(status);
         return;
     }
     switch (main_.desktop().openWithSchemeHandler(QString::fromStdString(uri))) {

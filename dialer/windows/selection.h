@@ -3,10 +3,13 @@
 // modem, asks the user to pick up the phone and hangs the modem up once
 // they confirm; then the chooser closes. Any failure shows "You are using
 // your comm port" and the chooser stays open. With the phone application's
-// route the number goes to the desktop's tel: handler instead. Modeless.
+// route the number goes to the desktop's tel: handler instead. On both
+// routes a number that cannot be dialled (no digit, a control character)
+// is refused with its reason, and nothing is sent. Modeless.
 #pragma once
 
 #include "entry.h"
+#include "status.h"
 
 #include <QWidget>
 
@@ -30,6 +33,8 @@ public:
 private:
     // The phone application's route: "tel:" + the number, to the desktop's handler.
     void dialByPhoneApplication(Field field);
+    // "This number cannot be dialled: " and the reason.
+    void refuseNumber(const Status& why);
 
     frmMain& main_;
 };

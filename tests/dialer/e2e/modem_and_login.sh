@@ -82,6 +82,7 @@ e2e_wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Select Number to 
 focus_key "$window" alt+o m
 ports=$(e2e_window '^Communications Setup$' 10) || e2e_fail "Modem Setup did not open the port dialog"
 e2e_screenshot dialer-ports.png "$ports"
+dialog_hints "$ports"
 focus_key "$ports" Escape
 
 # The calendar, shown for a look and left with Escape.

@@ -72,7 +72,7 @@ Entry phones() {
     e.field(Field::HomePhone) = "555 0100";
     e.field(Field::WorkPhone) = "555 0200";
     e.field(Field::Cell) = "0170 1";
-    e.field(Field::Pager) = "";
+    e.field(Field::Pager) = "0190 77";
     return e;
 }
 
@@ -87,7 +87,7 @@ TEST_F(Dialling, EachButtonDialsItsNumberAndHangsUpOnceTheUserHasThePhone) {
         {&selection::cmdHome, " Dial &Home   Number", "555 0100", "Ombrel"},
         {&selection::cmdWork, "  Dial &Work    Number", "555 0200", "Ombrel"},
         {&selection::cmdCell, " Dial &Cell Number", "0170 1", "Ombrel"},
-        {&selection::cmdPager, "Dial &Pager Number", "", "Zenu"},
+        {&selection::cmdPager, "Dial &Pager Number", "0190 77", "Zenu"},
     };
     for (const auto& c : cases) {
         selection* s = chooser();
@@ -143,6 +143,8 @@ TEST_F(Dialling, AFailureSaysTheCommPortIsInUseAndTheChooserStays) {
     holder.setPortName(QString::fromStdString(pty.device()));
     Entry injected = phones();
     injected.field(Field::HomePhone) = "555\rATS0=1";  // from a book file: a CR would start a second command
+    Entry noHome = phones();
+    noHome.field(Field::HomePhone) = "";
     const QString inUse = "You are using your comm port";
     struct {
         const char* what;
@@ -155,7 +157,10 @@ TEST_F(Dialling, AFailureSaysTheCommPortIsInUseAndTheChooserStays) {
         {"held by another program", {phones()}, pty.device(), true, inUse},
         {"no current entry", {}, pty.device(), false, inUse},
         {"a control character in the number", {injected}, pty.device(), false,
-         "This number cannot be dialled: it holds characters a modem does not take."},
+         "This number cannot be dialled: the number holds control characters."},
+        // Not even "ATDT" + CR: the same reason the phone application's route gives.
+        {"a number without digits", {noHome}, pty.device(), false,
+         "This number cannot be dialled: the number has no digits."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -72,7 +72,6 @@ TEST_F(PhoneApplication, TheRouteIsChosenInCommunicationsSetupAndNeedsNoModem) {
     auto* p = w.findChild<ports*>("ports");
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->optModem->isChecked());
-    EXPECT_EQ(p->optPhone->text(), "Phone application");
     p->optPhone->click();
     p->cmdOkay->click();
     EXPECT_EQ(tel::ReadRoute(SettingsFile(ini())), tel::Route::PhoneApplication);
@@ -83,6 +82,38 @@ TEST_F(PhoneApplication, TheRouteIsChosenInCommunicationsSetupAndNeedsNoModem) {
     p = w.findChild<ports*>("ports");
     EXPECT_TRUE(p->optPhone->isChecked());
     EXPECT_FALSE(p->Check1->isChecked());
+    p->close();
+
+    // An entry with no home number: refused with its reason, nothing handed on.
+    selection* s = chooser();
+    ASSERT_NE(s, nullptr);
+    s->cmdHome->click();
+    ASSERT_NE(dialogs.last(), nullptr);
+    EXPECT_EQ(dialogs.last()->text, "This number cannot be dialled: the number has no digits.");
+    EXPECT_TRUE(s->isVisible());
+    for (const FakeDesktop::Call& call : desktop.calls) EXPECT_NE(call.what, "handler");
+}
+
+// The dialog's own keys: each access key once, the route's two included.
+TEST_F(PhoneApplication, CommunicationsSetupHasOneAccessKeyEachAndAFixedSize) {
+    writeBook({person("Lee", "Ann")});
+    frmMain& w = open(dialerWindows());
+    w.mnumodem->trigger();
+    auto* p = w.findChild<ports*>("ports");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->optPhone->text(), "&Phone application");
+    QStringList keys;
+    for (QAbstractButton* b : p->findChildren<QAbstractButton*>()) {
+        const qsizetype at = b->text().indexOf('&');
+        if (at >= 0 && at + 1 < b->text().size()) keys << b->text().mid(at + 1, 1).toLower();
+    }
+    keys.sort();
+    EXPECT_EQ(keys.join(""), "cdop");  // &Cancel, Mo&dem, &Okay, &Phone application
+    QTest::qWait(50);
+    EXPECT_EQ(p->minimumSize(), p->maximumSize()) << "the dialog can be resized";
+    EXPECT_FALSE(p->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(p->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(p->windowFlags() & Qt::WindowCloseButtonHint);
 }
 
 TEST_F(PhoneApplication, AnInstalledHandlerReceivesTheTelAddress) {

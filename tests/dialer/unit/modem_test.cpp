@@ -70,6 +70,15 @@ TEST_F(ModemDevices, TheLineIsOpenOnlyForADialAndClosedAfterAFailure) {
     const std::size_t opens = line.opened.size();
     for (const char* number : {"\xe2\x98\x8e", "555\rATS0=1", "555\n", "1\x1b"})
         EXPECT_EQ(m.Dial(number).code(), EINVAL) << number;
+    // Nor is a number without a digit: the modem would only go off-hook.
+    m.close();
+    const std::string before = line.written;
+    for (const char* number : {"", " ", "ext.", "*#", "--"}) {
+        const Status refused = m.Dial(number);
+        EXPECT_EQ(refused.code(), EINVAL) << number;
+        EXPECT_EQ(refused.text(), "the number has no digits") << number;
+    }
+    EXPECT_EQ(line.written, before);
     EXPECT_EQ(line.opened.size(), opens);
     ASSERT_TRUE(m.Dial("+49 (89) 555-01,23;").ok());  // what dial strings hold
     EXPECT_TRUE(line.written.ends_with("ATDT+49 (89) 555-01,23;\r"));
