@@ -29,6 +29,12 @@ public:
     virtual Handed openWithSchemeHandler(const QString& uri) = 0;
 };
 
+// Drops the entries of this process's PATH that would make a lookup search
+// the working folder (empty and relative ones), so that no lookup at all,
+// ours, Qt's (xdg-open) or a started program's, runs a file from there. Call
+// once at start, before any other thread runs.
+void keepPathFromWorkingFolder();
+
 class LinuxDesktop : public Desktop {
 public:
     bool startProgram(const QString& program, const QStringList& arguments,

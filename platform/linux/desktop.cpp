@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -70,6 +71,20 @@ QStringList pathFolders() {
     return folders;
 }
 
+// PATH as the programs this one starts get it: only the folders
+// pathFolders() searches, so that no program started from here (gio, which
+// looks up a desktop entry's Exec= itself, a tel: handler, a script) takes
+// a tool from its working folder either. Null when PATH is not set.
+QByteArray childPath() {
+    if (!qEnvironmentVariableIsSet("PATH")) return {};
+    QByteArray path("");
+    for (const QString& folder : pathFolders()) {
+        if (!path.isEmpty()) path += ':';
+        path += QFile::encodeName(folder);
+    }
+    return path;
+}
+
 // The file a bare program name stands for: the first executable regular
 // file of that name in the folders of PATH; empty when there is none or
 // `name` is not a bare name.
@@ -87,6 +102,11 @@ QString onPath(const QString& name) {
 }
 
 }  // namespace
+
+void keepPathFromWorkingFolder() {
+    const QByteArray searched = childPath();
+    if (!searched.isNull() && searched != qgetenv("PATH")) qputenv("PATH", searched);
+}
 
 bool LinuxDesktop::startProgram(const QString& program, const QStringList& arguments,
                                 const QString& workingFolder) {
@@ -115,9 +135,18 @@ bool LinuxDesktop::startProgram(const QString& program, const QStringList& argum
     posix_spawn_file_actions_init(&actions);
     const QByteArray folder = QFile::encodeName(workingFolder);
     if (!folder.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+    std::vector<QByteArray> variables;
+    const QByteArray searched = childPath();
+    for (char** variable = environ; *variable; ++variable) {
+        if (std::strncmp(*variable, "PATH=", 5) == 0) variables.push_back("PATH=" + searched);
+        else variables.emplace_back(*variable);
+    }
+    std::vector<char*> envp;
+    for (QByteArray& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
     const QByteArray path = QFile::encodeName(file);
-    const int failed = posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
+    const int failed = posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (failed != 0) return false;
@@ -185,8 +214,13 @@ Desktop::Handed LinuxDesktop::openWithSchemeHandler(const QString& uri) {
     if (!app) return Handed::NoHandler;
     GList uris{};
     uris.data = const_cast<char*>(address.constData());
+    // The handler's Exec= is looked up on the PATH it is given here.
+    GAppLaunchContext* context = g_app_launch_context_new();
+    if (const QByteArray searched = childPath(); !searched.isNull())
+        g_app_launch_context_setenv(context, "PATH", searched.constData());
     GError* error = nullptr;
-    const gboolean launched = g_app_info_launch_uris(app, &uris, nullptr, &error);
+    const gboolean launched = g_app_info_launch_uris(app, &uris, context, &error);
+    g_object_unref(context);
     if (error) {
         qWarning("Could not start %s: %s", g_app_info_get_name(app), error->message);
         g_error_free(error);

@@ -1,5 +1,6 @@
 #include "programmain.h"
 
+#include "desktop.h"
 #include "version.h"
 
 #include <QIcon>
@@ -40,6 +41,9 @@ bool displayFound(const QString& platforms) {
 QString suiteVersion() { return QString::fromStdString(suite::fullVersion()); }
 
 Program::SessionCheck::SessionCheck(int argc, char** argv) {
+    // Before Qt starts a thread: no lookup of a program name may search the
+    // folder the program runs in.
+    keepPathFromWorkingFolder();
     if (displayFound(platformsAsked(argc, argv))) return;
     const char* name = argc > 0 ? std::strrchr(argv[0], '/') : nullptr;
     name = name ? name + 1 : (argc > 0 ? argv[0] : "program");

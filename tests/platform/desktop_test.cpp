@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -131,7 +132,9 @@ TEST(LinuxDesktop, ADesktopEntryStartsItsProgramFromPath) {
         entry.close();
         InFolder in(tools.work.toStdString());
         // gio lives in /usr/bin; without it on PATH only the scratch tools are there.
-        PathSetting setting(withGio ? tools.bin + ":/usr/bin:/bin" : tools.bin);
+        // An empty entry first: gio, looking the Exec= up itself, must not take it as
+        // the current folder either.
+        PathSetting setting(withGio ? ":" + tools.bin + ":.:/usr/bin:/bin" : ":" + tools.bin);
         LinuxDesktop desktop;
         if (withGio && desktop.findProgram({"gio"}).isEmpty()) GTEST_SKIP() << "gio is not installed (Debian libglib2.0-bin)";
         ASSERT_TRUE(desktop.open(entry.fileName(), tools.work));
@@ -171,4 +174,56 @@ TEST(LinuxDesktop, AnEndedProgramLeavesNoWarning) {
     qInstallMessageHandler(previous);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_LE(::waitpid(-1, nullptr, WNOHANG), 0) << "an ended program was not reaped";
+}
+
+// A tel: handler whose Exec= names its program by a bare word: found on
+// PATH, never in the current folder, though PATH holds an empty entry.
+TEST(LinuxDesktop, ASchemeHandlerIsFoundOnPathNeverInTheCurrentFolder) {
+    ToolFolders tools;
+    ASSERT_TRUE(tools.addTool("kelmar-phone"));
+    ASSERT_TRUE(tools.addDecoy("kelmar-phone"));
+    const QString applications = tools.root.filePath("data/applications");
+    QDir().mkpath(applications);
+    QFile entry(applications + "/kelmar-phone.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Phone\nExec=kelmar-phone %u\n"
+                "MimeType=x-scheme-handler/tel;\n");
+    entry.close();
+    if (QProcess::execute("update-desktop-database", {applications}) != 0)
+        GTEST_SKIP() << "update-desktop-database is not installed (Debian desktop-file-utils)";
+    qputenv("XDG_DATA_HOME", QFile::encodeName(tools.root.filePath("data")));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(tools.root.filePath("none")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(tools.root.filePath("config")));
+    InFolder in(tools.work.toStdString());
+    PathSetting setting(":" + tools.bin + ":.:/usr/bin:/bin");
+    LinuxDesktop desktop;
+    ASSERT_EQ(desktop.openWithSchemeHandler("tel:+4930123"), Desktop::Handed::Opened);
+    EXPECT_EQ(waitForMark(tools.mark("kelmar-phone")).join('|'), tools.bin + "/kelmar-phone|tel:+4930123");
+    EXPECT_FALSE(QFile::exists(tools.mark("work-kelmar-phone"))) << "the current folder's file was run";
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_DATA_DIRS");
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+// At start a program keeps only PATH's absolute folders, so that Qt's own
+// lookups (xdg-open) and every program it starts search no working folder.
+TEST(LinuxDesktop, AtStartPathKeepsOnlyAbsoluteFolders) {
+    const struct {
+        const char* path;
+        const char* kept;
+    } rows[] = {
+        {":/usr/local/bin:.:bin:/usr/bin:", "/usr/local/bin:/usr/bin"},
+        {"/usr/bin:/bin", "/usr/bin:/bin"},
+        {"::", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        PathSetting setting(row.path);
+        keepPathFromWorkingFolder();
+        EXPECT_EQ(qgetenv("PATH"), row.kept);
+    }
+    PathSetting restored("");
+    qunsetenv("PATH");
+    keepPathFromWorkingFolder();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("PATH")) << "an unset PATH stays unset";
 }
