@@ -3,6 +3,7 @@
 #undef signals
 
 #include "desktop.h"
+#include "desktopentry.h"
 
 #include <algorithm>
 #include <csignal>
@@ -23,7 +24,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSocketNotifier>
 #include <QUrl>
 
@@ -174,21 +174,21 @@ bool LinuxDesktop::open(const QString& target, const QString& workingFolder) {
     if (info.isFile() && info.isExecutable() && !info.fileName().endsWith(QLatin1String(".desktop")))
         return !bare && startProgram(info.absoluteFilePath(), {}, workingFolder);
     if (info.isFile() && info.fileName().endsWith(QLatin1String(".desktop"))) {
+        // Desktop entries name their program by an absolute path or by a
+        // name on PATH; one with a relative path would run a file of the
+        // working folder (gio would take it so), and is refused.
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly)) return false;
+        QStringList words = QProcess::splitCommand(QString::fromStdString(desktopEntryExec(file.readAll().toStdString())));
+        words.erase(std::remove_if(words.begin(), words.end(),
+                                   [](const QString& w) { return w.startsWith('%'); }),
+                    words.end());
+        if (words.isEmpty() || (words.front().contains(u'/') && !words.front().startsWith(u'/'))) return false;
         // Launch the entry as the desktop would: gio knows field codes and
         // Terminal=; without it, Exec= is split into words and started directly.
         const QString gio = onPath(QStringLiteral("gio"));
         if (!gio.isEmpty())
             return startProgram(gio, {QStringLiteral("launch"), info.absoluteFilePath()}, workingFolder);
-        QSettings entry(info.absoluteFilePath(), QSettings::IniFormat);
-        QString exec = entry.value(QStringLiteral("Desktop Entry/Exec")).toString();
-        QStringList words = QProcess::splitCommand(exec);
-        words.erase(std::remove_if(words.begin(), words.end(),
-                                   [](const QString& w) { return w.startsWith('%'); }),
-                    words.end());
-        if (words.isEmpty()) return false;
-        // A bare word is found on PATH; a relative path is refused
-        // (startProgram), as desktop entries name a program by an absolute
-        // path or by a name on PATH.
         const QString program = words.takeFirst();
         return startProgram(program, words, workingFolder);
     }

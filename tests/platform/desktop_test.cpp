@@ -120,42 +120,45 @@ TEST(LinuxDesktop, FindsABareNameOnPathAndNeverInTheCurrentFolder) {
 
 // A desktop entry's Exec= names its program by a bare word: found on PATH
 // whether gio launches the entry or, without gio, the entry is run directly.
+// One naming it by a relative path is refused on both ways.
 TEST(LinuxDesktop, ADesktopEntryStartsItsProgramFromPath) {
-    for (const bool withGio : {false, true}) {
-        SCOPED_TRACE(withGio ? "through gio" : "without gio");
+    const struct {
+        const char* what;
+        const char* exec;
+        bool withGio;
+        bool started;
+    } rows[] = {
+        {"a bare name, without gio", "kelmar-probe --from-entry %U", false, true},
+        {"a bare name, through gio", "kelmar-probe --from-entry %U", true, true},
+        {"a relative path, without gio", "./kelmar-probe --from-entry", false, false},
+        {"a relative path, through gio", "./kelmar-probe --from-entry", true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
         ToolFolders tools;
         ASSERT_TRUE(tools.addTool("kelmar-probe"));
         ASSERT_TRUE(tools.addDecoy("kelmar-probe"));
         QFile entry(tools.root.filePath("probe.desktop"));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Probe\nExec=kelmar-probe --from-entry %U\n");
+        entry.write(QByteArray("[Desktop Entry]\nType=Application\nName=Probe\nExec=") + row.exec + "\n");
         entry.close();
         InFolder in(tools.work.toStdString());
         // gio lives in /usr/bin; without it on PATH only the scratch tools are there.
         // An empty entry first: gio, looking the Exec= up itself, must not take it as
         // the current folder either.
-        PathSetting setting(withGio ? ":" + tools.bin + ":.:/usr/bin:/bin" : ":" + tools.bin);
+        PathSetting setting(row.withGio ? ":" + tools.bin + ":.:/usr/bin:/bin" : ":" + tools.bin);
         LinuxDesktop desktop;
-        if (withGio && desktop.findProgram({"gio"}).isEmpty()) GTEST_SKIP() << "gio is not installed (Debian libglib2.0-bin)";
-        ASSERT_TRUE(desktop.open(entry.fileName(), tools.work));
-        const QStringList ran = waitForMark(tools.mark("kelmar-probe"));
-        ASSERT_FALSE(ran.isEmpty()) << "the entry's program was not started";
-        EXPECT_EQ(ran.mid(0, 2).join('|'), tools.bin + "/kelmar-probe|--from-entry");
-        EXPECT_FALSE(QFile::exists(tools.mark("work-kelmar-probe")));
+        if (row.withGio && desktop.findProgram({"gio"}).isEmpty())
+            GTEST_SKIP() << "gio is not installed (Debian libglib2.0-bin)";
+        EXPECT_EQ(desktop.open(entry.fileName(), tools.work), row.started);
+        if (row.started) {
+            const QStringList ran = waitForMark(tools.mark("kelmar-probe"));
+            ASSERT_FALSE(ran.isEmpty()) << "the entry's program was not started";
+            EXPECT_EQ(ran.mid(0, 2).join('|'), tools.bin + "/kelmar-probe|--from-entry");
+        }
+        QThread::msleep(200);
+        EXPECT_FALSE(QFile::exists(tools.mark("work-kelmar-probe"))) << "the working folder's file was run";
     }
-    // An entry naming its program by a relative path is not started.
-    ToolFolders tools;
-    ASSERT_TRUE(tools.addDecoy("kelmar-probe"));
-    QFile entry(tools.root.filePath("relative.desktop"));
-    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write("[Desktop Entry]\nType=Application\nName=Probe\nExec=./kelmar-probe\n");
-    entry.close();
-    InFolder in(tools.work.toStdString());
-    PathSetting setting(tools.bin);
-    LinuxDesktop desktop;
-    EXPECT_FALSE(desktop.open(entry.fileName(), tools.work));
-    QThread::msleep(200);
-    EXPECT_FALSE(QFile::exists(tools.mark("work-kelmar-probe")));
 }
 
 // A started program that ends is reaped without the event loop ever
