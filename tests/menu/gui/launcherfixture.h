@@ -100,7 +100,10 @@ protected:
     static void activate(QWidget& w) {
         w.show();
         w.activateWindow();
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+        // Before 6.5 the offscreen platform does not pass the activation on.
         QApplication::setActiveWindow(&w);
+#endif
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }
 
