@@ -26,6 +26,10 @@
 # SUITE_BUILD_E2E is off.
 
 set(SUITE_APPSTREAM_DOMAIN org.kelmar CACHE STRING "The reversed domain before each program's AppStream id")
+# Installed folders are 0755 whatever the umask of whoever installs.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(SUITE_HOMEPAGE_URL "https://kelmar.org/" CACHE STRING "The suite's home page (https://...), in the AppStream data and the package")
 set(SUITE_SCREENSHOT_URL "" CACHE STRING "Where packaging/screenshots/ is published (https://...); empty: no screenshots listed")
 
 set(SUITE_ARTEFACTS_DIR ${CMAKE_BINARY_DIR}/artefacts)
@@ -150,7 +154,8 @@ function(suite_program_files)
   if(P_HELP)
     add_custom_command(TARGET ${P_TARGET} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_directory ${P_HELP} ${CMAKE_BINARY_DIR}/share/${P_NAME}/help)
-    install(DIRECTORY ${P_HELP}/ DESTINATION share/${P_NAME}/help)
+    install(DIRECTORY ${P_HELP}/ DESTINATION share/${P_NAME}/help
+      DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   endif()
 
   # The manual page, compressed as Debian keeps them (no time stamp inside).
@@ -174,6 +179,7 @@ function(suite_program_files)
     string(REGEX REPLACE "\n *<screenshots>.*</screenshots>" "" metainfo "${metainfo}")
   endif()
   string(REPLACE "@APPSTREAM_ID@" "${appstream_id}" metainfo "${metainfo}")
+  string(REPLACE "@HOMEPAGE_URL@" "${SUITE_HOMEPAGE_URL}" metainfo "${metainfo}")
   set(metainfo_file ${CMAKE_CURRENT_BINARY_DIR}/${appstream_id}.metainfo.xml)
   file(CONFIGURE OUTPUT ${metainfo_file} CONTENT "${metainfo}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging}/${P_NAME}.metainfo.xml.in)
