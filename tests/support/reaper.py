@@ -25,7 +25,8 @@ SIGKILL), every process still carrying the id is killed:
     end only this wrapper holds: the pipe closing, whatever the cause, is
     its signal to sweep.
 
-The exit status is the test's (128 + N for a test ended by signal N).
+The wrapper ends as the test did: with its exit status, or killed by the
+same signal (so ctest still reports a crash as one).
 
 HOME and the XDG folders point into a scratch folder of the run's own,
 removed when it ends; the desktop's session bus and display, if any, are
@@ -35,6 +36,7 @@ import ctypes
 import shutil
 import tempfile
 import os
+import resource
 import signal
 import subprocess
 import sys
@@ -204,7 +206,14 @@ def main():
               file=sys.stderr)
     shutil.rmtree(scratch, ignore_errors=True)
     os.close(write_end)
-    return 128 - code if code < 0 else code
+    if code < 0:
+        sys.stdout.flush()
+        sys.stderr.flush()
+        signal.signal(-code, signal.SIG_DFL)
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # the test's core, if any, is written
+        os.kill(os.getpid(), -code)
+        return 128 - code
+    return code
 
 
 if __name__ == "__main__":
