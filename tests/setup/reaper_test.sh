@@ -61,15 +61,11 @@ case "$home" in "${TMPDIR:-/tmp}"/kelmar-test-*) ;; *) fail "HOME is $home, not 
 
 # A copy of cat granted cap_sys_time (as the README grants it to time) holds
 # no capability under the runner, for root and for a normal user alike.
-if command -v setcap >/dev/null && { [ "$(id -u)" -eq 0 ] || sudo -n true 2>/dev/null; }; then
-  cp "$(command -v cat)" "$work/cat"
-  chmod 755 "$work" "$work/cat"
-  sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo -n)
-  "${sudo[@]}" setcap cap_sys_time,cap_net_bind_service+ep "$work/cat"
-  effective=$(python3 "$reaper" "$work/cat" /proc/self/status | awk '$1 == "CapEff:" { print $2 }')
+if [ -n "${KELMAR_GRANTED:-}" ]; then
+  effective=$(python3 "$reaper" "$KELMAR_GRANTED" /proc/self/status | awk '$1 == "CapEff:" { print $2 }')
   (( (0x$effective >> 25) & 1 )) && fail "the granted copy ran with CAP_SYS_TIME (CapEff $effective)"
   echo "ok: a program granted cap_sys_time runs without it (CapEff $effective)"
 else
-  echo "not checked: granting a capability needs root or sudo without a password"
+  echo "not checked: ${KELMAR_GRANT_REFUSED:-run through ctest, which grants the capability}"
 fi
 echo PASS

@@ -28,6 +28,12 @@ SIGKILL), every process still carrying the id is killed:
 The wrapper ends as the test did: with its exit status, or killed by the
 same signal (so ctest still reports a crash as one).
 
+A test that shows the guard holds names a program in KELMAR_GRANT_CLOCK_RIGHT:
+a copy of it in the scratch folder is granted the right to set the clock, as
+the README grants it (setcap, through sudo -n when not root: inside the test,
+no_new_privs leaves sudo powerless), and KELMAR_GRANTED names the copy; when
+that cannot be done, KELMAR_GRANT_REFUSED says why.
+
 HOME and the XDG folders point into a scratch folder of the run's own,
 removed when it ends; the desktop's session bus and display, if any, are
 out of reach.
@@ -152,6 +158,30 @@ def watchdog(run_id, read_end, scratch):
     os._exit(0)
 
 
+def grant_clock_right(env, scratch):
+    source = env.pop("KELMAR_GRANT_CLOCK_RIGHT")
+    folder = os.path.join(scratch, "granted")
+    os.makedirs(folder)
+    target = os.path.join(folder, os.path.basename(source))
+    shutil.copy(source, target)
+    setcap = shutil.which("setcap", path=os.environ.get("PATH", "") + ":/usr/sbin:/sbin")
+    if not setcap:
+        env["KELMAR_GRANT_REFUSED"] = "setcap is not installed (Debian package libcap2-bin)"
+        return
+    command = [setcap, "cap_sys_time,cap_net_bind_service+ep", target]
+    if os.geteuid() != 0:
+        command = ["sudo", "-n"] + command
+    try:
+        done = subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    except OSError as e:
+        env["KELMAR_GRANT_REFUSED"] = f"{' '.join(command)}: {e}"
+        return
+    if done.returncode == 0:
+        env["KELMAR_GRANTED"] = target
+    else:
+        env["KELMAR_GRANT_REFUSED"] = f"{' '.join(command)}: {done.stderr.strip() or 'failed'}"
+
+
 def main():
     if len(sys.argv) < 2:
         print("usage: reaper.py COMMAND [ARGS...]", file=sys.stderr)
@@ -191,6 +221,8 @@ def main():
     env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={scratch}/no-session-bus"
     for name in ("DISPLAY", "WAYLAND_DISPLAY"):
         env.pop(name, None)
+    if env.get("KELMAR_GRANT_CLOCK_RIGHT"):
+        grant_clock_right(env, scratch)
     test = subprocess.Popen(sys.argv[1:], env=env, preexec_fn=die_with_wrapper)
 
     def forward(sig, _frame):

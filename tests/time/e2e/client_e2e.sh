@@ -48,18 +48,12 @@ e2e_track $!
 e2e_wait_for 10 test -s "$time_work/ahead.port" || e2e_fail "the server an hour ahead did not start"
 # program | how it was given the right to set the clock
 rows=("$BIN/time|as built")
-granted=$time_work/granted/time
-mkdir -p "${granted%/*}"
-cp "$BIN/time" "$granted"
-grant=(setcap cap_sys_time,cap_net_bind_service+ep "$granted")
-[ "$(id -u)" -eq 0 ] || grant=(sudo -n "${grant[@]}")
-if ! command -v setcap >/dev/null; then
-  echo "not granting the capability: setcap is not installed (Debian package libcap2-bin)"
-elif "${grant[@]}" 2>"$time_work/setcap.err"; then
-  getcap "$granted" | grep -q cap_sys_time || e2e_fail "setcap left no capability: $(getcap "$granted")"
-  rows+=("$granted|granted cap_sys_time with setcap")
+# The test runner grants it to a copy (KELMAR_GRANT_CLOCK_RIGHT).
+if [ -n "${KELMAR_GRANTED:-}" ]; then
+  getcap "$KELMAR_GRANTED" | grep -q cap_sys_time || e2e_fail "setcap left no capability: $(getcap "$KELMAR_GRANTED")"
+  rows+=("$KELMAR_GRANTED|granted cap_sys_time with setcap")
 else
-  echo "not granting the capability: '${grant[*]}' needs root or sudo without a password: $(cat "$time_work/setcap.err")"
+  echo "not granting the capability: ${KELMAR_GRANT_REFUSED:-run through ctest, which grants it}"
 fi
 for row in "${rows[@]}"; do
   IFS='|' read -r program how <<<"$row"
