@@ -104,7 +104,11 @@ code=0
 as_user './test' >"$log" 2>&1 || code=$?
 summary=$(grep -E 'tests passed|tests failed' "$log" | tail -n1)
 echo "./test: status $code, ${summary:-no summary} ($((SECONDS - step)) s); log $log"
-[ "$code" -eq 0 ] || { sed -n '/The following tests FAILED/,$p' "$log" >&2; exit 1; }
+if [ "$code" -ne 0 ]; then
+  sed -n '/The following tests FAILED/,$p' "$log" >&2
+  echo "Debian 13 check FAILED after $((SECONDS - start)) s" >&2
+  exit 1
+fi
 # A test run leaves no process of the user's behind.
 sleep 2
 left=$(pgrep -u 4713 -a || true)
