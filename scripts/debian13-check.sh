@@ -104,13 +104,13 @@ code=0
 as_user './test' >"$log" 2>&1 || code=$?
 summary=$(grep -E 'tests passed|tests failed' "$log" | tail -n1)
 echo "./test: status $code, ${summary:-no summary} ($((SECONDS - step)) s); log $log"
+# A test run leaves no process of the user's behind, whether tests failed or not.
+sleep 2
+left=$(pgrep -u 4713 -a || true)
+[ -z "$left" ] || { echo "FAIL: left running after the tests:"; echo "$left"; code=1; } >&2
 if [ "$code" -ne 0 ]; then
   sed -n '/The following tests FAILED/,$p' "$log" >&2
   echo "Debian 13 check FAILED after $((SECONDS - start)) s" >&2
   exit 1
 fi
-# A test run leaves no process of the user's behind.
-sleep 2
-left=$(pgrep -u 4713 -a || true)
-[ -z "$left" ] || { echo "FAIL: left running after the tests:"; echo "$left"; exit 1; } >&2
 echo "Debian 13 check passed in $((SECONDS - start)) s"
