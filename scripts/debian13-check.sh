@@ -2,7 +2,7 @@
 # scripts/debian13-check.sh [SCRATCH]: runs the README's two commands on a
 # fresh Debian 13 (trixie), as a normal user with sudo and with the
 # /etc/hosts Debian installs, in a chroot made with debootstrap from the
-# mirror apt already uses. Needs root; takes half an hour or more, so CI
+# mirror apt already uses. Needs root; takes ten minutes or more, so CI
 # leaves it out.
 #
 # SCRATCH (default /var/tmp/kelmar-debian13) holds the chroot, which is made
