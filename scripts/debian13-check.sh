@@ -9,7 +9,7 @@
 # anew on every run, and two caches that only save downloading again: the
 # debootstrap tarball and apt's downloaded packages. The last commit of this
 # tree is what is cloned and tested; uncommitted changes are not.
-# SUITE ("trixie") and the environment's CMAKE_BUILD_PARALLEL_LEVEL and
+# SUITE ("trixie"; "bookworm" checks Debian 12 the same way) and the environment's CMAKE_BUILD_PARALLEL_LEVEL and
 # CTEST_PARALLEL_LEVEL are passed on.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -110,7 +110,7 @@ left=$(pgrep -u 4713 -a || true)
 [ -z "$left" ] || { echo "FAIL: left running after the tests:"; echo "$left"; code=1; } >&2
 if [ "$code" -ne 0 ]; then
   sed -n '/The following tests FAILED/,$p' "$log" >&2
-  echo "Debian 13 check FAILED after $((SECONDS - start)) s" >&2
+  echo "Debian $suite check FAILED after $((SECONDS - start)) s" >&2
   exit 1
 fi
-echo "Debian 13 check passed in $((SECONDS - start)) s"
+echo "Debian $suite check passed in $((SECONDS - start)) s"
