@@ -32,6 +32,10 @@ set(CPACK_PACKAGE_DESCRIPTION "Three small Qt desktop utilities:
    serve the time to other machines.
 Each has a manual page and HTML help.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SUITE_HOMEPAGE_URL}")
+# Directories 0755 whatever the packager's umask (0002 for a normal user on
+# Debian 13): the staged tree and the package's own folders.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")

@@ -26,10 +26,21 @@
 # SUITE_BUILD_E2E is off.
 
 set(SUITE_APPSTREAM_DOMAIN org.kelmar CACHE STRING "The reversed domain before each program's AppStream id")
+# Installed folders are 0755 whatever the umask of whoever installs.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(SUITE_HOMEPAGE_URL "https://kelmar.org/" CACHE STRING "The suite's home page (https://...), in the AppStream data and the package")
 set(SUITE_SCREENSHOT_URL "" CACHE STRING "Where packaging/screenshots/ is published (https://...); empty: no screenshots listed")
 
 set(SUITE_ARTEFACTS_DIR ${CMAKE_BINARY_DIR}/artefacts)
 file(MAKE_DIRECTORY ${SUITE_ARTEFACTS_DIR})
+
+# Every test runs under the reaper, which ends whatever the test started
+# (daemons included) when the test ends or is killed.
+if(BUILD_TESTING)
+  find_program(SUITE_PYTHON3 NAMES python3 REQUIRED)
+endif()
+set(SUITE_TEST_RUNNER ${SUITE_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/support/reaper.py)
 
 function(suite_gtest)
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -39,7 +50,7 @@ function(suite_gtest)
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock suite_gtest_main)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  add_test(NAME ${T_NAME} COMMAND ${SUITE_TEST_RUNNER} $<TARGET_FILE:${T_NAME}>)
   set(env "ARTEFACTS=${SUITE_ARTEFACTS_DIR}" "SRC=${PROJECT_SOURCE_DIR}" "BIN=${CMAKE_BINARY_DIR}/bin")
   if(T_LABEL STREQUAL "gui")
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
@@ -55,7 +66,7 @@ function(suite_script_test)
   if(T_LABEL STREQUAL "e2e" AND NOT SUITE_BUILD_E2E)
     return()
   endif()
-  add_test(NAME ${T_NAME} COMMAND bash ${T_SCRIPT} ${T_ARGS})
+  add_test(NAME ${T_NAME} COMMAND ${SUITE_TEST_RUNNER} bash ${T_SCRIPT} ${T_ARGS})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -108,7 +119,7 @@ function(suite_fuzz)
     set(crashes ${SUITE_ARTEFACTS_DIR}/fuzz)
     file(MAKE_DIRECTORY ${found} ${crashes})
     add_test(NAME ${T_NAME}
-      COMMAND ${SUITE_FUZZ_DIR}/fuzzers/${T_NAME} -runs=${SUITE_FUZZ_RUNS} -rss_limit_mb=2048
+      COMMAND ${SUITE_TEST_RUNNER} ${SUITE_FUZZ_DIR}/fuzzers/${T_NAME} -runs=${SUITE_FUZZ_RUNS} -rss_limit_mb=2048
               -artifact_prefix=${crashes}/${T_NAME}- ${found} ${T_CORPUS})
     set_tests_properties(${T_NAME} PROPERTIES LABELS fuzz TIMEOUT 600
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
@@ -143,7 +154,8 @@ function(suite_program_files)
   if(P_HELP)
     add_custom_command(TARGET ${P_TARGET} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_directory ${P_HELP} ${CMAKE_BINARY_DIR}/share/${P_NAME}/help)
-    install(DIRECTORY ${P_HELP}/ DESTINATION share/${P_NAME}/help)
+    install(DIRECTORY ${P_HELP}/ DESTINATION share/${P_NAME}/help
+      DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   endif()
 
   # The manual page, compressed as Debian keeps them (no time stamp inside).
@@ -167,6 +179,7 @@ function(suite_program_files)
     string(REGEX REPLACE "\n *<screenshots>.*</screenshots>" "" metainfo "${metainfo}")
   endif()
   string(REPLACE "@APPSTREAM_ID@" "${appstream_id}" metainfo "${metainfo}")
+  string(REPLACE "@HOMEPAGE_URL@" "${SUITE_HOMEPAGE_URL}" metainfo "${metainfo}")
   set(metainfo_file ${CMAKE_CURRENT_BINARY_DIR}/${appstream_id}.metainfo.xml)
   file(CONFIGURE OUTPUT ${metainfo_file} CONTENT "${metainfo}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging}/${P_NAME}.metainfo.xml.in)

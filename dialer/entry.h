@@ -57,6 +57,9 @@ public:
     operator std::string() const { return str(); }
 
     friend bool operator==(const Self& a, std::string_view b) { return a.text() == b; }
+    // Its own kind, without the template below: two of them would otherwise
+    // tie with the rewritten (reversed) candidate.
+    friend bool operator==(const Self& a, const Self& b) { return a.text() == b.text(); }
     template <typename Other>
     friend bool operator==(const Self& a, const FieldReading<Other>& b) { return a.text() == b.view(); }
     template <typename Other>

@@ -8,10 +8,14 @@ build=$(realpath -m "${BUILD_DIR:-$top/build}")
 
 # The Debian packages, one list per purpose. ./run installs run_packages;
 # ./test and CI install test_packages as well.
-#   run_packages   building the three programs and running them on a desktop
+#   run_packages   building the three programs and running them on a desktop,
+#                  and the README's next steps: setcap (libcap2-bin) and
+#                  cpack -G DEB, which needs file
 #   test_packages  the tests, benchmarks, fuzz targets and packaging checks
+# Names that exist on Debian 12 and 13 alike: clang and libclang-rt-dev are
+# LLVM 14 on 12 and 19 on 13; libclang-rt holds the fuzzer runtime on both.
 run_packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git file libcap2-bin
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-serialport-dev libgl-dev
   libx11-dev libxi-dev
   libsodium-dev libcups2-dev libssl-dev libglib2.0-dev libexpat1-dev libsecret-1-dev
@@ -20,12 +24,12 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool trayer imagemagick
-  rdate xinetd util-linux libcap2-bin
+  rdate xinetd util-linux
   python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon openbox
   python3-vobject
   desktop-file-utils appstream lintian dpkg-dev man-db fakeroot
   chrony python3-dbusmock
-  clang-14 libclang-rt-14-dev libfuzzer-14-dev
+  clang libclang-rt-dev
   socat sxhkd
   cups-daemon cups-client poppler-utils
   xdg-desktop-portal python3-dbus python3-gi dbus-bin libglib2.0-bin
@@ -82,6 +86,16 @@ install_missing() {
       return 1
     fi
     sudo=(sudo)
+    # Asked first, so a refusal is said with its reason, not hidden in a log.
+    local refusal
+    if ! refusal=$(sudo -v 2>&1); then
+      refusal=$(printf '%s\n' "$refusal" | sed -e 's/^sudo: //' -e 's/  *This incident.*//' | grep . | tail -n 1)
+      echo "sudo refused to install the missing Debian packages: ${refusal:-no reason given}" >&2
+      echo "Missing: ${missing[*]}. As root, run:" >&2
+      $update && echo "  apt-get update" >&2
+      echo "  $line" >&2
+      return 1
+    fi
   fi
   local log
   log=$(mktemp --tmpdir kelmar-setup.XXXXXX.log)

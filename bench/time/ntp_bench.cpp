@@ -42,8 +42,8 @@ void BM_ReplyDecodeCheckMeasure(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(bytes);
         const std::optional<ntp::Header> reply = ntp::decodeHeader(bytes);
-        const bool ok = reply && ntp::checkReply(*reply, cookie) == ntp::Verdict::Accepted;
-        const ntp::Sample s = ntp::measure(t1, reply->receive, reply->transmit, t4);
+        bool ok = reply && ntp::checkReply(*reply, cookie) == ntp::Verdict::Accepted;
+        ntp::Sample s = ntp::measure(t1, reply->receive, reply->transmit, t4);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(s);
         ++t4;

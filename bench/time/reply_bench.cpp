@@ -13,9 +13,9 @@ void BM_ReplyToLocalDateTime(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(reply);
         const std::int64_t local = timeproto::localSeconds(timeproto::decodeReply(reply), zone);
-        const bool differs = timeproto::clockDiffers(local, timeproto::secondsSince1900(now));
-        const LocalDateTime received = timeproto::dateTimeFromSeconds(local);
-        const double value = timeproto::dateValue(local);
+        bool differs = timeproto::clockDiffers(local, timeproto::secondsSince1900(now));
+        LocalDateTime received = timeproto::dateTimeFromSeconds(local);
+        double value = timeproto::dateValue(local);
         benchmark::DoNotOptimize(differs);
         benchmark::DoNotOptimize(received);
         benchmark::DoNotOptimize(value);

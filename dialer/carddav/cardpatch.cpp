@@ -323,7 +323,8 @@ std::string NewUid() {
 std::uint64_t Fingerprint(const Entry& entry) {
     std::uint64_t h = 1469598103934665603ULL;
     for (int f = 0; f < kFieldCount; ++f) {
-        for (char c : entry.field(static_cast<Field>(f)).view()) {
+        const FieldView field = entry.field(static_cast<Field>(f));
+        for (char c : field.view()) {
             h ^= static_cast<unsigned char>(c);
             h *= 1099511628211ULL;
         }

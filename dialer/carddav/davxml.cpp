@@ -2,10 +2,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <expat.h>
 
 namespace dav {
 namespace {
+
+// Newer expat deprecates the line number of the platform's width for a
+// 64-bit one.
+std::uint64_t currentLine(XML_Parser parser) {
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 9)
+    return XML_GetCurrentLineNumber64(parser);
+#else
+    return XML_GetCurrentLineNumber(parser);
+#endif
+}
 
 constexpr std::string_view kDav = "DAV:";
 constexpr std::string_view kCardDav = "urn:ietf:params:xml:ns:carddav";
@@ -180,7 +191,7 @@ Status ParseMultiStatus(std::string_view body, MultiStatus& out) {
         status = Status::failure(EPROTO, "the server's reply nests too deep");
     } else if (result != XML_STATUS_OK) {
         status = Status::failure(EPROTO, std::string("the server's reply is no valid XML (line ") +
-                                             std::to_string(XML_GetCurrentLineNumber(parser)) + ": " +
+                                             std::to_string(currentLine(parser)) + ": " +
                                              XML_ErrorString(XML_GetErrorCode(parser)) + ")");
     } else if (!reader.sawMultistatus) {
         status = Status::failure(EPROTO, "the server's reply has no multistatus");

@@ -6,6 +6,7 @@
 #include "frmMain.h"
 #include "settings.h"
 #include "textboxes.h"
+#include "programname.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -206,7 +207,7 @@ void Printing::finish(LinePrinter& job) {
     const Status sent = job.endJob();
     if (!sent.ok()) {
         // The window stays open to try again; the reason goes to the log.
-        std::fprintf(stderr, "dialer: nothing was printed: %s\n", sent.text().c_str());
+        std::fprintf(stderr, "%s: nothing was printed: %s\n", programName(), sent.text().c_str());
         return;
     }
     main_.List1->setFocus();

@@ -3,6 +3,7 @@
 #include "evdevkeystate.h"
 #include "portalkeystate.h"
 #include "x11keystate.h"
+#include "programname.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,9 +60,9 @@ std::unique_ptr<KeyStateSource> openKeyStateSource(std::string* whyNot) {
     std::string why;
     std::unique_ptr<KeyStateSource> source = openKeyStateSource(places, &why);
     if (source)
-        std::fprintf(stderr, "menu: hotkeys from %s\n", source->describe().c_str());
+        std::fprintf(stderr, "%s: hotkeys from %s\n", programName(), source->describe().c_str());
     else
-        std::fprintf(stderr, "menu: %s\n", why.c_str());
+        std::fprintf(stderr, "%s: %s\n", programName(), why.c_str());
     if (whyNot) *whyNot = why;
     return source;
 }

@@ -1,4 +1,5 @@
 #include "portalkeystate.h"
+#include "programname.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -152,7 +153,7 @@ void PortalKeyState::request(const QString& method, QList<QVariant> args, QVaria
         const QDBusPendingReply<QDBusObjectPath> reply = *w;
         w->deleteLater();
         if (reply.isError()) {
-            std::fprintf(stderr, "menu: the shortcuts portal refused a request: %s\n",
+            std::fprintf(stderr, "%s: the shortcuts portal refused a request: %s\n", programName(),
                          qPrintable(reply.error().message()));
             pending->fail();
             return;
@@ -272,7 +273,7 @@ void PortalKeyState::lose(const std::string& why) {
         words_.fill(0);
         keyEventArrived();
     }
-    std::fprintf(stderr, "menu: %s\n", why.c_str());
+    std::fprintf(stderr, "%s: %s\n", programName(), why.c_str());
     if (listener_.lost) listener_.lost(why);
 }
 

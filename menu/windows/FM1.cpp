@@ -13,6 +13,7 @@
 #include "poller.h"
 #include "tray.h"
 #include "version.h"
+#include "programname.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,7 +165,7 @@ void FM1::keysLost(const std::string& why) {
         setHotkeysLine(fallbackWhy.empty() ? why + ". Hotkeys are off until Vantrel starts again." : fallbackWhy);
         return;
     }
-    std::fprintf(stderr, "menu: hotkeys from %s\n", services_.keys->describe().c_str());
+    std::fprintf(stderr, "%s: hotkeys from %s\n", programName(), services_.keys->describe().c_str());
     setHotkeysLine(why + "; hotkeys now come from " + services_.keys->describe() + ".");
     listenToKeys();
     catalogueChanged();
@@ -492,7 +493,7 @@ bool FM1::saveCatalogue(bool showErrors) {
         services_.dialogs.message(this, QString::fromStdString(errorTitle(status)),
                                   QString::fromLatin1(kSaveErrorText), Dialogs::Icon::Critical);
     else
-        std::fprintf(stderr, "menu: %s %s\n", kSaveErrorText, errorTitle(status).c_str());
+        std::fprintf(stderr, "%s: %s %s\n", programName(), kSaveErrorText, errorTitle(status).c_str());
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "busycursor.h"
 #include "dialogs.h"
 #include "hotkeylist.h"
+#include "programname.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -83,7 +84,7 @@ void Prthotkey::Command1_Click() {
         sent = job->endJob();
     }
     if (!sent.ok()) {
-        std::fprintf(stderr, "menu: the hotkey list was not printed: %s\n", sent.text().c_str());
+        std::fprintf(stderr, "%s: the hotkey list was not printed: %s\n", programName(), sent.text().c_str());
         return;
     }
     main_.applyCatalogueOrder(std::move(sorted));

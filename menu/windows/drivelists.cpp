@@ -68,7 +68,7 @@ FolderList::FolderList(QWidget* parent) : QTreeView(parent), model_(new QFileSys
     connect(this, &QTreeView::clicked, this,
             [this](const QModelIndex& index) { setPath(model_->filePath(index)); });
     connect(model_, &QFileSystemModel::rowsInserted, this,
-            [this](const QModelIndex& parent, int first, int last) { showUpOnlyAtTheTop(parent, first, last); });
+            [this](const QModelIndex& under, int first, int last) { showUpOnlyAtTheTop(under, first, last); });
 }
 
 void FolderList::showUpOnlyAtTheTop(const QModelIndex& parent, int first, int last) {

@@ -5,9 +5,15 @@
 
 #include <QIcon>
 
+#include <X11/Xlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -19,21 +25,55 @@ QString platformsAsked(int argc, char** argv) {
     return qEnvironmentVariable("QT_QPA_PLATFORM");
 }
 
-bool displayFound(const QString& platforms) {
+// Whether the X server DISPLAY names answers (Qt would abort otherwise).
+bool x11Answers() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XCloseDisplay(display);
+    return true;
+}
+
+// Whether the compositor's socket WAYLAND_DISPLAY names (a path, or a name
+// in XDG_RUNTIME_DIR) takes a connection.
+bool waylandAnswers() {
+    std::string path = qEnvironmentVariable("WAYLAND_DISPLAY").toStdString();
+    if (path.front() != '/') path = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString() + '/' + path;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answered;
+}
+
+enum class Session { found, none, unreachable };
+
+Session sessionFound(const QString& platforms) {
     const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (platforms.isEmpty()) return x11 || wayland;
+    bool named = false;
+    const auto reachable = [&](bool isX11) {
+        named = true;
+        return isX11 ? x11Answers() : waylandAnswers();
+    };
+    if (platforms.isEmpty()) {
+        if ((wayland && reachable(false)) || (x11 && reachable(true))) return Session::found;
+        return named ? Session::unreachable : Session::none;
+    }
     for (const QString& platform : platforms.split(u';', Qt::SkipEmptyParts)) {
         const QString name = platform.section(u':', 0, 0);
         if (name == QLatin1String("xcb")) {
-            if (x11) return true;
+            if (x11 && reachable(true)) return Session::found;
         } else if (name.startsWith(QLatin1String("wayland"))) {
-            if (wayland) return true;
+            if (wayland && reachable(false)) return Session::found;
         } else {
-            return true;  // offscreen, vnc, eglfs, ...: no session needed
+            return Session::found;  // offscreen, vnc, eglfs, ...: no session needed
         }
     }
-    return false;
+    return named ? Session::unreachable : Session::none;
 }
 
 }  // namespace
@@ -44,13 +84,21 @@ Program::SessionCheck::SessionCheck(int argc, char** argv) {
     // Before Qt starts a thread: no lookup of a program name may search the
     // folder the program runs in.
     keepPathFromWorkingFolder();
-    if (displayFound(platformsAsked(argc, argv))) return;
+    const Session session = sessionFound(platformsAsked(argc, argv));
+    if (session == Session::found) return;
     const char* name = argc > 0 ? std::strrchr(argv[0], '/') : nullptr;
     name = name ? name + 1 : (argc > 0 ? argv[0] : "program");
-    std::fprintf(stderr,
-                 "%s: needs a graphical session (X11 or Wayland): start it from the desktop, "
-                 "or set DISPLAY or WAYLAND_DISPLAY.\n",
-                 name);
+    if (session == Session::none) {
+        std::fprintf(stderr,
+                     "%s: needs a graphical session (X11 or Wayland): start it from the desktop, "
+                     "or set DISPLAY or WAYLAND_DISPLAY.\n",
+                     name);
+    } else {
+        const QByteArray x11 = qgetenv("DISPLAY"), wayland = qgetenv("WAYLAND_DISPLAY");
+        std::fprintf(stderr, "%s: needs a graphical session (X11 or Wayland): no display answers at%s%s%s%s.\n",
+                     name, x11.isEmpty() ? "" : " DISPLAY=", x11.constData(),
+                     wayland.isEmpty() ? "" : " WAYLAND_DISPLAY=", wayland.constData());
+    }
     std::exit(1);
 }
 

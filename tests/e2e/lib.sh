@@ -13,6 +13,12 @@
 #   e2e_fail MESSAGE             # prints and exits 1
 set -euo pipefail
 
+# Run straight from a shell, a script still runs the way ctest runs it:
+# under the reaper, which ends all it starts and lets it never set the clock.
+if [ -z "${KELMAR_TEST_RUN:-}" ]; then
+  exec python3 "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/support/reaper.py" bash "$0" "$@"
+fi
+
 _e2e_pids=()
 # Every temporary folder lives under one root made here, not in a subshell,
 # so clean-up finds them all.

@@ -245,8 +245,8 @@ time_row() {
   "$@"
 }
 time_up() {
-  # Never with the right to set this machine's clock.
-  XDG_CONFIG_HOME=$work setpriv --bounding-set=-sys_time --inh-caps=-sys_time -- "$BIN/time" >"$log" 2>&1 &
+  # Never with the right to set this machine's clock: the harness sees to it.
+  XDG_CONFIG_HOME=$work "$BIN/time" >"$log" 2>&1 &
   tpid=$!
   e2e_track $tpid
   expect_window '^Time$'

@@ -7,6 +7,9 @@
 # entries' Exec= under Xvfb, the launcher starts the installed dialer from
 # its own folder, and removing the package leaves nothing.
 source "${E2E_LIB:?run through ctest}"
+# Built by a normal user of Debian 13, whose umask lets the group write: the
+# package's folders must still be 0755 (lintian's non-standard-dir-perm).
+umask 0002
 tree=$(e2e_tmpdir)
 log=$tree/package.log
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
@@ -48,12 +51,20 @@ files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' 
 [ "$files" = "$expected" ] || e2e_fail "the package's files differ: $(diff <(echo "$expected") <(echo "$files"))"
 echo "ok: the package holds the programs as vantrel, ombrel and orvane and their files"
 
+homepage=$(dpkg-deb -f "$deb" Homepage)
+[[ $homepage == https://* ]] || e2e_fail "the package names no home page: '$homepage'"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/metainfo/org.kelmar.Orvane.metainfo.xml >"$tree/orvane.xml"
+grep -qF "<url type=\"homepage\">$homepage</url>" "$tree/orvane.xml" ||
+  e2e_fail "the AppStream data names another home page than the package's: $(cat "$tree/orvane.xml")"
+echo "ok: home page $homepage"
+
 # Depends: what the programs link (dpkg-shlibdeps) and the Qt platform plugins.
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 for p in qt6-qpa-plugins libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6network6 libqt6serialport6 \
          libqt6printsupport6 libsodium23 libcups2 libx11-6 libxi6; do
-  grep -qxF "$p" <<<"$names" || e2e_fail "Depends lacks $p: $depends"
+  # Debian 13 renamed some libraries for 64-bit time_t (libcups2t64).
+  grep -qxF -e "$p" -e "${p}t64" <<<"$names" || e2e_fail "Depends lacks $p: $depends"
 done
 # Each is met here, at the version asked for.
 while read -r name op version; do

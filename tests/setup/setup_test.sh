@@ -15,7 +15,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Stand-ins read the case's settings from $work/case and log to $work/log.
 tools=$work/tools
 mkdir -p "$tools"
-for tool in dirname realpath grep env cat find mktemp rm nproc; do ln -s "$(command -v "$tool")" "$tools/$tool"; done
+for tool in dirname realpath grep env cat find mktemp rm nproc sed tail; do ln -s "$(command -v "$tool")" "$tools/$tool"; done
 stub() {  # name body
   printf '#!/bin/bash\nsource %q/case\n%s\n' "$work" "$2" > "$tools/$1"
   chmod +x "$tools/$1"
@@ -26,7 +26,8 @@ stub apt-get 'echo "apt-get uid=${as:-$uid} front=${DEBIAN_FRONTEND:-unset} $*" 
 echo "dpkg: lots of output"; [ "$1" != "$fails" ]'
 stub apt-config "echo \"lists='$work/lists/'\""
 # Like sudo: the command runs as root with a clean environment, or is refused.
-sudo_stub='[ "$sudo" = refuses ] && { echo "kel is not in the sudoers file." >&2; exit 1; }
+sudo_stub='[ "$sudo" = refuses ] && { echo "kel is not in the sudoers file.  This incident will be reported." >&2; exit 1; }
+[ "$1" = -v ] && exit 0
 exec /usr/bin/env -i PATH="$PATH" as=0 "$@"'
 
 # name | uid | sudo (none, works, refuses) | lists (none, fresh, old) | missing packages | exit |
@@ -42,8 +43,8 @@ apt-get uid=0 front=noninteractive install -y --no-install-recommends rdate|"
   "no root and no sudo|1000|none|fresh|rdate xinetd|1||apt-get install --no-install-recommends rdate xinetd"
   "no root, no sudo, no lists|1000|none|none|xinetd|1||apt-get update
 apt-get install --no-install-recommends xinetd"
-  "sudo refuses|1000|refuses|old|xinetd|1||sudo apt-get update
-sudo apt-get install --no-install-recommends xinetd"
+  "sudo refuses: said in one line with its reason|1000|refuses|old|xinetd|1||apt-get update
+apt-get install --no-install-recommends xinetd"
   "the install fails|0|none|fresh|xinetd|1|apt-get uid=0 front=noninteractive install -y --no-install-recommends xinetd|apt-get install --no-install-recommends xinetd"
 )
 for row in "${cases[@]}"; do
@@ -75,10 +76,14 @@ $calls"
   # Quiet: apt's own output stays in the log, kept and named only on failure.
   grep -q "lots of output" "$work/out" "$work/err" && fail "$name: apt-get's output was shown"
   logs=$(find "$work/tmp" -name 'kelmar-setup.*.log')
-  if [ "$code" = 1 ] && { [ "$uid" = 0 ] || [ "$sudo" != none ]; }; then
+  if [ "$code" = 1 ] && { [ "$uid" = 0 ] || [ "$sudo" = works ]; }; then
     [ -n "$logs" ] && grep -qF "$logs" "$work/err" || fail "$name: the log is not named: $(cat "$work/err")"
   else
     [ -z "$logs" ] || fail "$name: a log was left behind"
+  fi
+  if [ "$sudo" = refuses ]; then
+    grep -qxF "sudo refused to install the missing Debian packages: kel is not in the sudoers file." "$work/err" ||
+      fail "$name: the refusal and its reason are not one line: $(cat "$work/err")"
   fi
   echo "ok: $name"
 done

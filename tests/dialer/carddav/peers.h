@@ -107,7 +107,9 @@ private:
         const QString r = QString::fromStdString(root_.string());
         spit((root_ / "san.ext").string(), "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
         run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", r + "/ca.key", "-out", r + "/ca.pem",
-                        "-days", "2", "-subj", "/CN=Kelmar Test CA"});
+                        "-days", "2", "-subj", "/CN=Kelmar Test CA",
+                        // Python 3.13's ssl (vdirsyncer) wants a CA to say what its key signs.
+                        "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
         run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", r + "/server.key", "-out",
                         r + "/server.csr", "-subj", "/CN=127.0.0.1"});
         run("openssl", {"x509", "-req", "-in", r + "/server.csr", "-CA", r + "/ca.pem", "-CAkey", r + "/ca.key",

@@ -102,6 +102,14 @@ protected:
             if (!book.at(i).Deleted && book.at(i).field(Field::LastName) == last) return i;
         return -1;
     }
+    // The live entry of that last name; a blank one (and a failure) when there
+    // is none, e.g. after vdirsyncer failed, rather than reading past the book.
+    const Entry& entryOf(std::string_view last) const {
+        static const Entry none;
+        const int i = indexOf(last);
+        if (i < 0) ADD_FAILURE() << "no entry " << last;
+        return i < 0 ? none : book.at(i);
+    }
     void edit(std::string_view last, Field field, std::string value) {
         const int i = indexOf(last);
         ASSERT_GE(i, 0);
@@ -132,7 +140,7 @@ TEST_P(Sync, BothWaysAtFirstThenOnlyWhatChanged) {
     EXPECT_EQ(first.downloaded, 1);
     EXPECT_EQ(first.uploaded, 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"Abel Zoe", "Lee Ann"}));
-    EXPECT_EQ(book.at(indexOf("Abel")).field(Field::Cell), "0171 1");
+    EXPECT_EQ(entryOf("Abel").field(Field::Cell), "0171 1");
     phone.sync();
     EXPECT_NE(phone.cardWith("N:Lee;Ann"), "");
 
@@ -166,7 +174,7 @@ TEST_P(Sync, BothWaysAtFirstThenOnlyWhatChanged) {
     EXPECT_EQ(back.downloaded, 1);
     EXPECT_EQ(back.deletedHere, 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"Abel Zoe", "Berg Bo"}));
-    EXPECT_EQ(book.at(indexOf("Berg")).field(Field::WorkPhone), "040 1");
+    EXPECT_EQ(entryOf("Berg").field(Field::WorkPhone), "040 1");
 
     // The state follows the book through a reload.
     load();
@@ -211,8 +219,8 @@ TEST_P(Sync, ConflictsKeepBothAndAChangeBeatsADeletion) {
         EXPECT_EQ(e.field(Field::Cell), copy ? "1 book" : "1 phone");
     }
     EXPECT_EQ(copies, 1);
-    EXPECT_EQ(book.at(indexOf("Berg")).field(Field::Cell), "2 phone");
-    EXPECT_EQ(book.at(indexOf("Cole")).field(Field::Cell), "3 book");
+    EXPECT_EQ(entryOf("Berg").field(Field::Cell), "2 phone");
+    EXPECT_EQ(entryOf("Cole").field(Field::Cell), "3 book");
 
     phone.sync();
     const auto cards = phone.cards();

@@ -69,7 +69,7 @@ contacts_radicale() {  # [tls] [cards]
     if [ "$tls" = tls ]; then
       printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' >"$root/san.ext"
       openssl req -x509 -newkey rsa:2048 -nodes -keyout "$root/ca.key" -out "$root/ca.pem" -days 2 \
-        -subj "/CN=Kelmar Test CA" >/dev/null 2>&1
+        -subj "/CN=Kelmar Test CA" -addext keyUsage=critical,keyCertSign,cRLSign >/dev/null 2>&1
       openssl req -newkey rsa:2048 -nodes -keyout "$root/server.key" -out "$root/server.csr" \
         -subj "/CN=127.0.0.1" >/dev/null 2>&1
       openssl x509 -req -in "$root/server.csr" -CA "$root/ca.pem" -CAkey "$root/ca.key" -CAcreateserial \

@@ -145,7 +145,9 @@ TEST_F(CaptureBoxX11, CaptureAndThePollReadTheKeypadAlike) {
     const char* modifierKeys[] = {"shift", "ctrl", "alt"};
     int cases = 0;
     for (bool numLock : {false, true}) {
-        if (numLock) ASSERT_TRUE(server->xdotool("key Num_Lock"));
+        if (numLock) {
+            ASSERT_TRUE(server->xdotool("key Num_Lock"));
+        }
         ASSERT_TRUE(settle([&] { return keys->keyState(vk::Numpad0 + 7) == 0; }));
         for (const auto& [key, keysym] : keypad) {
             const KeyVk physical = keypadKeyOfKeysym(keysym);
@@ -169,8 +171,9 @@ TEST_F(CaptureBoxX11, CaptureAndThePollReadTheKeypadAlike) {
                 ASSERT_TRUE(settle([&] { return watch.presses >= count && keys->keyState(watch.vk) != 0; }))
                     << label << ": the box read " << watch.vk;
                 EXPECT_EQ(watch.modifiers, mods) << label;
-                if (physical.plain != 0)
+                if (physical.plain != 0) {
                     EXPECT_EQ(watch.vk, vkWithNumLock(physical, numLock)) << label;
+                }
                 for (int v = 0x20; v <= 0x6F; ++v)
                     EXPECT_EQ(keys->keyState(v) != 0, v == watch.vk) << label << ": the source holds " << v;
                 const std::string shown = box->text().toStdString();
@@ -180,8 +183,9 @@ TEST_F(CaptureBoxX11, CaptureAndThePollReadTheKeypadAlike) {
                 pollTick(catalogue, *keys, current, [&] {
                     fired.push_back(fieldValue(catalogue.entries()[static_cast<std::size_t>(current)].hotkeyDisplay));
                 });
-                if (mods != 0 && !shown.empty() && shown != "SHIFT+CTRL+ALT+DELETE")
+                if (mods != 0 && !shown.empty() && shown != "SHIFT+CTRL+ALT+DELETE") {
                     EXPECT_EQ(fired, std::vector<std::string>{shown}) << label;
+                }
                 if (mods == kShiftBit && numLock && physical.plain != 0) {
                     EXPECT_EQ(shown, "") << label;
                     EXPECT_TRUE(fired.empty()) << label;

@@ -100,7 +100,12 @@ protected:
     static void activate(QWidget& w) {
         w.show();
         w.activateWindow();
+        // The offscreen platform does not pass the activation on; Qt 6.5
+        // deprecates the call that does, with nothing in its place yet.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
         QApplication::setActiveWindow(&w);
+        QT_WARNING_POP
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }
 

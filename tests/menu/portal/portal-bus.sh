@@ -45,7 +45,7 @@ owned "$backend" || exit 1
 # Debian 12's frontend (1.16) finds backends by XDG_DESKTOP_PORTAL_DIR and
 # UseIn= against XDG_CURRENT_DESKTOP; later ones also read portals.conf.
 XDG_DESKTOP_PORTAL_DIR="$here/portals" XDG_CURRENT_DESKTOP=kelmartest XDG_CONFIG_HOME="$here/config" \
-  XDG_DATA_DIRS="$here" /usr/libexec/xdg-desktop-portal --replace >"$dir/frontend.log" 2>&1 &
+  XDG_DATA_DIRS="$here:/usr/share" /usr/libexec/xdg-desktop-portal --replace >"$dir/frontend.log" 2>&1 &
 pids+=($!)
 echo $! >"$dir/frontend.pid"
 owned org.freedesktop.portal.Desktop || exit 1

@@ -144,7 +144,9 @@ TEST(MenuPollSchedule, TickingOnKeyEventsFiresWhatTheBeatFiresWithoutTheWait) {
             // combination held shorter than a beat.
             EXPECT_GE(b.size() + 1, n.size());
             EXPECT_LE(b.size(), n.size());
-            if (e.to - e.from >= kBeat) EXPECT_FALSE(b.empty());
+            if (e.to - e.from >= kBeat) {
+                EXPECT_FALSE(b.empty());
+            }
         }
     }
     // The waits the old beat made: Ctrl+Alt+N tapped fired only now.

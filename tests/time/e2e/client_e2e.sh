@@ -46,18 +46,34 @@ e2e_wait_for 15 sh -c "! kill -0 $TIME_PID 2>/dev/null" || e2e_fail "SIGTERM did
 "$python" "$here/timepeer.py" serve 3600 >"$time_work/ahead.port" &
 e2e_track $!
 e2e_wait_for 10 test -s "$time_work/ahead.port" || e2e_fail "the server an hour ahead did not start"
-home=$(time_home)
-time_settings "$home" Host=127.0.0.1 Port="$(cat "$time_work/ahead.port")" Interval=3 Minimize=0 ServerMode=0
-time_run "$home"
-main=$(e2e_window '^Time$' 30) || e2e_fail "the main window did not show: $(cat "$home/time.log")"
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-xdotool key alt+s  # "&Start"
-not_set() { status=$(time_status) && [[ $status == "Error: 1, "* ]]; }
-e2e_wait_for 30 not_set || e2e_fail "the status line reads '$(time_status)', not why the clock was not set"
-echo "status: $status"
-e2e_screenshot time-main-clock-not-set.png "$main"
-[[ $status =~ \ Grant\ the\ right\ once\ with:\ .*\;\ the\ server\'s\ time\ is\ [0-9]{1,2}:[0-9]{2}:[0-9]{2} ]] ||
-  e2e_fail "the status line lacks the remedy or the server's time: $status"
-kill -TERM "$TIME_PID"
-e2e_wait_for 15 sh -c "! kill -0 $TIME_PID 2>/dev/null" || e2e_fail "SIGTERM did not end the program"
+# program | how it was given the right to set the clock
+rows=("$BIN/time|as built")
+# The test runner grants it to a copy (KELMAR_GRANT_CLOCK_RIGHT).
+if [ -n "${KELMAR_GRANTED:-}" ]; then
+  getcap "$KELMAR_GRANTED" | grep -q cap_sys_time || e2e_fail "setcap left no capability: $(getcap "$KELMAR_GRANTED")"
+  rows+=("$KELMAR_GRANTED|granted cap_sys_time with setcap")
+else
+  echo "not granting the capability: ${KELMAR_GRANT_REFUSED:-run through ctest, which grants it}"
+fi
+for row in "${rows[@]}"; do
+  IFS='|' read -r program how <<<"$row"
+  before=$(time_clock_offset)
+  home=$(time_home)
+  time_settings "$home" Host=127.0.0.1 Port="$(cat "$time_work/ahead.port")" Interval=3 Minimize=0 ServerMode=0
+  time_run "$home" "$program"
+  main=$(e2e_window '^Time$' 30) || e2e_fail "$how: the main window did not show: $(cat "$home/time.log")"
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key alt+s  # "&Start"
+  not_set() { status=$(time_status) && [[ $status == "Error: 1, "* ]]; }
+  e2e_wait_for 30 not_set || e2e_fail "$how: the status line reads '$(time_status)', not why the clock was not set"
+  echo "$how: status: $status"
+  [ "$how" = "as built" ] && e2e_screenshot time-main-clock-not-set.png "$main"
+  [[ $status =~ \ Grant\ the\ right\ once\ with:\ .*\;\ the\ server\'s\ time\ is\ [0-9]{1,2}:[0-9]{2}:[0-9]{2} ]] ||
+    e2e_fail "$how: the status line lacks the remedy or the server's time: $status"
+  kill -TERM "$TIME_PID"
+  e2e_wait_for 15 sh -c "! kill -0 $TIME_PID 2>/dev/null" || e2e_fail "$how: SIGTERM did not end the program"
+  moved=$("$python" -c 'import sys; print(abs(float(sys.argv[2]) - float(sys.argv[1])))' "$before" "$(time_clock_offset)")
+  "$python" -c 'import sys; sys.exit(float(sys.argv[1]) >= 1)' "$moved" ||
+    e2e_fail "$how: this machine's clock moved by $moved s"
+done
 echo "PASS"

@@ -5,8 +5,9 @@
 #                               tray), session bus and accessibility bus
 #   time_settings FOLDER K=V..  writes FOLDER/Kelmar/Orvane.ini
 #   time_home                   a fresh settings folder (echoes it), removed at exit
-#   time_run FOLDER             starts time without the right to set the clock;
-#                               its pid is in TIME_PID
+#   time_run FOLDER [PROGRAM]   starts time (or PROGRAM, a copy of it); its pid
+#                               is in TIME_PID
+#   time_clock_offset           the real clock less the monotonic one, in seconds
 #   time_status                 the status line, read over AT-SPI
 #   time_tray_icon              the id of the program's icon in the tray
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -48,16 +49,17 @@ trap 'rm -rf "$time_work"; e2e_cleanup' EXIT
 time_home() { mktemp -d "$time_work/home.XXXXXX"; }
 
 time_run() {
-  local folder=$1
-  # Never give the program under test the right to set this machine's clock:
-  # setpriv refuses to start it when the right cannot be dropped. Nor a way
-  # round it: the machine's timedated is out of reach (no system bus here).
+  local folder=$1 program=${2:-$BIN/time}
+  # The harness lets no test gain the right to set this machine's clock,
+  # whatever capability the program was granted. Nor a way round it: the
+  # machine's timedated is out of reach (no system bus here).
   XDG_CONFIG_HOME=$folder DBUS_SYSTEM_BUS_ADDRESS=unix:path=$time_work/no-system-bus \
-    setpriv --bounding-set=-sys_time --inh-caps=-sys_time -- \
-    "$BIN/time" >>"$folder/time.log" 2>&1 &
+    "$program" >>"$folder/time.log" 2>&1 &
   TIME_PID=$!
   e2e_track $TIME_PID
 }
+
+time_clock_offset() { "$python" -c 'import time; print(time.time() - time.monotonic())'; }
 
 time_status() { "$python" "$here/atspi_text.py" txtStatus; }
 

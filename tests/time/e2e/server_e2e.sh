@@ -50,7 +50,7 @@ xdotool key Escape
 e2e_wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Time Settings$'" || e2e_fail "Escape did not close Time Settings"
 
 # A second copy for the same user says so and ends; the first runs on.
-XDG_CONFIG_HOME=$home DBUS_SYSTEM_BUS_ADDRESS=unix:path=$time_work/no-system-bus setpriv --bounding-set=-sys_time --inh-caps=-sys_time -- "$BIN/time" >/dev/null 2>&1 &
+XDG_CONFIG_HOME=$home DBUS_SYSTEM_BUS_ADDRESS=unix:path=$time_work/no-system-bus "$BIN/time" >/dev/null 2>&1 &
 second=$!
 e2e_track $second
 box=$(e2e_window '^Orvane$' 30) || e2e_fail "the second copy showed no message"
