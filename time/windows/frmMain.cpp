@@ -45,6 +45,11 @@ frmMain::frmMain(TimeServices& s, QWidget* parent)
     connect(&Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     connect(&Timer2, &QTimer::timeout, this, &frmMain::Timer2_Timer);
     connect(&Winsock1, &TimeClient::synced, this, &frmMain::Winsock1_Synced);
+    // A sync the user started may take a step past the panic threshold.
+    Winsock1.setConfirm([this](const QString& question) {
+        return services.dialogs.message(this, QStringLiteral("Orvane"), question, Dialogs::Icon::Question,
+                                        Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes;
+    });
 }
 
 frmMain::~frmMain() {
@@ -236,7 +241,7 @@ void frmMain::cmdOK_Click() {
     if (cmdOK->text() == "&Start") {
         setStatus({});
         cmdOK->setText("&Stop");
-        Winsock1.BeginSync();
+        Winsock1.BeginSyncByHand();
         Timer1.start();
     } else {
         setStatus({});
@@ -249,9 +254,11 @@ void frmMain::Winsock1_Synced(const TimeClient::Outcome& outcome) {
     setStatus(outcome.status);
     if (!outcome.lastSync.isEmpty()) lblLastSync->setText(outcome.lastSync);
     trayIcon->setIcon(outcome.errorIcon ? errorIcon_ : ownIcon_);
-    // The tip names the host and, with NTP, how far off the clock was.
+    // The tip names the host and, with NTP, how far off the clock was; a
+    // failure or a refusal says the clock was not set.
     const QString tip = "Orvane - " + QString::fromStdString(general.currentHost);
-    setTrayTip(outcome.measurement.isEmpty() ? tip : tip + ' ' + outcome.measurement);
+    if (outcome.clockLeft) setTrayTip(tip + QStringLiteral(": clock not set"));
+    else setTrayTip(outcome.measurement.isEmpty() ? tip : tip + ' ' + outcome.measurement);
 }
 
 void frmMain::cmdOptions_Click() {

@@ -191,6 +191,7 @@ TEST_F(MainWindow, StatusLineIsAReadOnlyTextBoxWithEveryLineInSight) {
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->role(), QAccessible::EditableText);
     EXPECT_TRUE(face->state().readOnly);
+    EXPECT_EQ(w.txtStatus->cursorWidth(), 0) << "a read-only box shows no blinking text cursor";
     EXPECT_EQ(face->text(QAccessible::Name), "Status:");
     EXPECT_EQ(face->text(QAccessible::Description), "txtStatus");
     ASSERT_NE(face->textInterface(), nullptr);

@@ -105,7 +105,10 @@ TEST_F(NtsWindows, TamperedRepliesNeverSetTheClock) {
         frmMain& w = loadQuick();
         w.Winsock1.BeginSync();
         ASSERT_TRUE(waitForStatus());
-        EXPECT_EQ(w.txtStatus->text().toStdString(), c.status);
+        // Named by the address and port NTP went to, the relay's.
+        std::string expected = c.status;
+        expected.replace(expected.find("127.0.0.1"), 9, "127.0.0.1:" + std::to_string(chrony.ntpPort()));
+        EXPECT_EQ(w.txtStatus->text().toStdString(), expected);
         EXPECT_TRUE(w.trayShowsErrorIcon());
         EXPECT_TRUE(clock.calls.empty() && clock.moves.empty()) << "the clock was set from a forged reply";
     }

@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 class OffsetServer {
 public:
@@ -30,6 +31,9 @@ public:
         std::uint32_t referenceId = 0x4F46534Eu;  // "OFSN"
         bool forgeOrigin = false;       // echo something else than our transmit
         bool fromOtherAddress = false;  // answer from 127.0.0.2
+        // Each request's reply leg, in turn (the n-th request takes the n-th,
+        // modulo the count); empty: backNanos for all.
+        std::vector<std::int64_t> backByRequest;
     };
 
     OffsetServer() {
@@ -130,7 +134,9 @@ private:
                 std::lock_guard lock(mutex_);
                 b = behaviour_;
             }
-            ++requests_;
+            const int index = requests_++;
+            if (!b.backByRequest.empty())
+                b.backNanos = b.backByRequest[static_cast<std::size_t>(index) % b.backByRequest.size()];
             wait(b.outNanos);
             unsigned char reply[48] = {};
             reply[0] = static_cast<unsigned char>((b.leap << 6) | (4 << 3) | 4);
