@@ -9,6 +9,9 @@
 #include "pictures.h"
 #include "program.h"
 #include "tray.h"
+#include "desktop.h"
+
+#include <QFileInfo>
 #include "widgetnames.h"
 
 #include <QAction>
@@ -78,6 +81,9 @@ void frmMain::buildControls() {
     // "About..." entry lives in the window's own Help menu.
     menuBar = named(new QMenuBar(this), "menuBar");
     QMenu* help = menuBar->addMenu("&Help");
+    mnucontents = help->addAction("&Contents");
+    mnucontents->setObjectName("mnucontents");
+    connect(mnucontents, &QAction::triggered, this, &frmMain::mnucontents_Click);
     mnuSysAbout = help->addAction("About...");
     mnuSysAbout->setObjectName("mnuSysAbout");
     connect(mnuSysAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
@@ -273,6 +279,21 @@ void frmMain::cmdExit_Click() {
 }
 
 void frmMain::mnuOpen_Click() { tray::showWindow(this); }
+
+void frmMain::mnucontents_Click() {
+    const QString page = services.helpFolder.isEmpty() ? QString() : services.helpFolder + QStringLiteral("/index.html");
+    if (page.isEmpty() || !QFileInfo(page).isFile()) {
+        services.dialogs.message(this, QStringLiteral("Orvane"),
+                                 QStringLiteral("Unable to display Help Contents. There is no Help associated "
+                                                "with this project."),
+                                 Dialogs::Icon::Information);
+        return;
+    }
+    if (!services.desktop.open(QFileInfo(page).absoluteFilePath()))
+        services.dialogs.message(this, QStringLiteral("Orvane"),
+                                 QStringLiteral("The help viewer could not open %1.").arg(page),
+                                 Dialogs::Icon::Critical);
+}
 
 void frmMain::mnuAbout_Click() {
     frmAbout about(services.desktop, QString::fromStdString(general.currentHost), this);

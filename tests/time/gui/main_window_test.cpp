@@ -8,6 +8,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -325,3 +328,28 @@ TEST_F(MainWindow, AFailedListenIsShownAndNeverClaimsServing) {
     EXPECT_TRUE(w.txtStatus->text().startsWith("Error: ")) << w.txtStatus->text().toStdString();
     EXPECT_TRUE(w.txtStatus->text().contains(QString::number(holder.serverPort())));
 }
+
+// Help > Contents opens the installed page in the desktop's browser, as the
+// other two programs do; without one it says there is no help.
+TEST_F(MainWindow, HelpContentsOpensTheHelpPage) {
+    const QString folder = home.filePath("help");
+    QDir().mkpath(folder);
+    QFile page(folder + "/index.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html></html>");
+    page.close();
+    services->helpFolder = folder;
+    frmMain& w = load();
+    w.mnucontents->trigger();
+    ASSERT_EQ(desktop.calls.size(), 1);
+    EXPECT_EQ(desktop.calls[0].what, "open");
+    EXPECT_EQ(desktop.calls[0].target, QFileInfo(folder + "/index.html").absoluteFilePath());
+
+    services->helpFolder.clear();
+    frmMain& again = load();
+    again.mnucontents->trigger();
+    ASSERT_NE(dialogs.last(), nullptr);
+    EXPECT_EQ(dialogs.last()->text, "Unable to display Help Contents. There is no Help associated with this project.");
+    EXPECT_EQ(desktop.calls.size(), 1);
+}
+
