@@ -341,7 +341,8 @@ KeOutcome establishKeys(const KeSettings& s) {
             return failed(KeFailure::Malformed, "the server's answer is longer than " + std::to_string(kMaxAnswerSize) +
                                                     " bytes, far more than keys and 8 cookies need");
     }
-    if (message.status == KeMessage::Malformed) return failed(KeFailure::Malformed, "malformed answer");
+    if (message.status == KeMessage::Malformed)
+        return failed(KeFailure::Malformed, "malformed answer: " + message.problem);
 
     KeAnswer read = readKeAnswer(message.records);
     switch (read.status) {

@@ -52,6 +52,7 @@ struct KeMessage {
     enum Status { Complete, NeedMore, Malformed } status = NeedMore;
     std::vector<KeRecord> records;
     std::size_t consumed = 0;  // bytes up to and including End of Message
+    std::string problem;       // Malformed: why, for the status line
 };
 KeMessage splitKeRecords(std::span<const std::uint8_t> bytes);
 
