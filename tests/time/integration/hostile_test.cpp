@@ -4,6 +4,7 @@
 // that no clock set was asked for (the clock is a fake at the seam).
 #include "fakeclock.h"
 #include "hostilepeers.h"
+#include "keclient.h"
 #include "offsetserver.h"
 #include "scratch.h"
 #include "timeclient.h"
@@ -193,4 +194,20 @@ TEST_F(Hostile, BigCookiesKeepTheRequestsWithinTheBudget) {
     EXPECT_EQ(server.requests(), 4);
     // Header, identifier, 4 cookie fields of 204 bytes, authenticator with a 16-byte nonce and tag.
     EXPECT_EQ(server.largestRequest(), 48u + 36u + 4u * 204u + 40u);
+}
+
+// A name with several addresses is tried address by address: with Debian's
+// /etc/hosts localhost is ::1 first, where nothing listens here, and the key
+// establishment must go on to 127.0.0.1 (whose certificate then does not
+// name localhost).
+TEST_F(Hostile, KeyEstablishmentTriesEveryAddressOfTheName) {
+    HostileNtsServer server;
+    ASSERT_TRUE(server.start(pki, {}, error)) << error;
+    nts::KeSettings settings;
+    settings.host = "localhost";
+    settings.port = server.kePort();
+    settings.caFile = pki.caFile;
+    const nts::KeOutcome outcome = nts::establishKeys(settings);
+    EXPECT_EQ(outcome.failure, nts::KeFailure::NameMismatch) << outcome.reason;
+    EXPECT_EQ(outcome.reason, "name mismatch: the certificate is not for localhost");
 }
