@@ -5,6 +5,7 @@
 #include "kerecords.h"
 #include "loopback.h"
 #include "ntpproto.h"
+#include "offsetserver.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -66,27 +67,6 @@ void reset(int fd) {
 void pause(int ms, const std::atomic<bool>& stopping) {
     for (int waited = 0; waited < ms && !stopping; waited += 20)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
-
-std::int64_t realNanos() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
-
-void putStamp(std::uint8_t* p, std::int64_t unixNanos) {
-    std::int64_t seconds = unixNanos / 1000000000LL;
-    std::int64_t nanos = unixNanos % 1000000000LL;
-    if (nanos < 0) {
-        nanos += 1000000000LL;
-        --seconds;
-    }
-    const auto s = static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds + 2208988800LL));
-    const auto f = static_cast<std::uint32_t>((static_cast<std::uint64_t>(nanos) << 32) / 1000000000ULL);
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<std::uint8_t>(s >> (24 - 8 * i));
-        p[4 + i] = static_cast<std::uint8_t>(f >> (24 - 8 * i));
-    }
 }
 
 }  // namespace
@@ -163,26 +143,8 @@ Bytes HostileNtsServer::answer() const {
 
 bool HostileNtsServer::start(const TestPki& pki, const Behaviour& behaviour, std::string& error) {
     behaviour_ = behaviour;
-    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
-    SSL_CTX_set_min_proto_version(ctx, TLS1_3_VERSION);
-    if (SSL_CTX_use_certificate_file(ctx, pki.serverCert.c_str(), SSL_FILETYPE_PEM) != 1 ||
-        SSL_CTX_use_PrivateKey_file(ctx, pki.serverKey.c_str(), SSL_FILETYPE_PEM) != 1) {
-        SSL_CTX_free(ctx);
-        error = "cannot load the server certificate";
-        return false;
-    }
-    SSL_CTX_set_alpn_select_cb(
-        ctx,
-        [](SSL*, const unsigned char** out, unsigned char* outlen, const unsigned char* in, unsigned int inlen,
-           void*) {
-            static const unsigned char ours[] = {7, 'n', 't', 's', 'k', 'e', '/', '1'};
-            unsigned char* chosen = nullptr;
-            if (SSL_select_next_proto(&chosen, outlen, ours, sizeof ours, in, inlen) != OPENSSL_NPN_NEGOTIATED)
-                return SSL_TLSEXT_ERR_ALERT_FATAL;
-            *out = chosen;
-            return SSL_TLSEXT_ERR_OK;
-        },
-        nullptr);
+    SSL_CTX* ctx = keServerContext(pki, error);
+    if (!ctx) return false;
     keListener_ = listenOn(SOCK_STREAM, kePort_);
     ntpSocket_ = listenOn(SOCK_DGRAM, ntpPort_);
     if (keListener_ < 0 || ntpSocket_ < 0) {
@@ -229,11 +191,11 @@ void HostileNtsServer::serveKe(void* context) {
         }
         {
             // The keys the client exports, from this side: RFC 8915's label and context.
-            const std::uint8_t context[] = {0, 0, 0, static_cast<std::uint8_t>(nts::kAeadAesSivCmac256), 1};
+            const std::uint8_t exporter[] = {0, 0, 0, static_cast<std::uint8_t>(nts::kAeadAesSivCmac256), 1};
             static const char label[] = "EXPORTER-network-time-security";
             std::lock_guard lock(keysLock_);
-            keyed_ = SSL_export_keying_material(ssl, s2c_.data(), s2c_.size(), label, sizeof label - 1, context,
-                                                sizeof context, 1) == 1;
+            keyed_ = SSL_export_keying_material(ssl, s2c_.data(), s2c_.size(), label, sizeof label - 1, exporter,
+                                                sizeof exporter, 1) == 1;
         }
         const Bytes out = answer();
         if (behaviour_.ke == KeMode::Drip) {
@@ -288,10 +250,10 @@ void HostileNtsServer::serveNtp() {
         reply[3] = static_cast<std::uint8_t>(-20);
         std::memcpy(reply.data() + 12, "NTSX", 4);
         std::memcpy(reply.data() + 24, request.data() + 40, 8);  // origin = the client's transmit
-        const std::int64_t now = realNanos() + behaviour_.offsetNanos;
-        putStamp(reply.data() + 16, now - 1000000000LL);
-        putStamp(reply.data() + 32, now);
-        putStamp(reply.data() + 40, now);
+        const std::int64_t now = OffsetServer::realNanos() + behaviour_.offsetNanos;
+        OffsetServer::putStamp(reply.data() + 16, now - 1000000000LL);
+        OffsetServer::putStamp(reply.data() + 32, now);
+        OffsetServer::putStamp(reply.data() + 40, now);
         ntp::appendExtensionField(reply, nts::kUniqueIdentifier, id->value);
         // As many new cookies as the request had cookie fields, of its size.
         Bytes plain;
