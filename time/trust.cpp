@@ -17,7 +17,7 @@ std::string signedSeconds(std::int64_t offsetNanos) {
     // Rounded to the nearest second: a measured -1001 s is -1000.9998 s.
     const std::int64_t half = offsetNanos >= 0 ? kNanos / 2 : -kNanos / 2;
     const std::int64_t seconds = (offsetNanos + half) / kNanos;
-    return (offsetNanos >= 0 ? "+" : "-") + std::to_string(std::llabs(seconds));
+    return (seconds >= 0 ? "+" : "-") + std::to_string(std::llabs(seconds));
 }
 
 std::string beforeFloorText(const LocalDateTime& t) {
