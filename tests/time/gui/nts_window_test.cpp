@@ -71,6 +71,9 @@ TEST_F(NtsWindows, AuthenticReplyThroughTheRelayStepsAClockFiveSecondsFast) {
     w.Winsock1.BeginSync();
     ASSERT_TRUE(waitForStatus());
     EXPECT_TRUE(w.txtStatus->text().startsWith("Synchronized with 127.0.0.2 (NTS, offset -")) << w.txtStatus->text().toStdString();
+    // The key establishment sent NTP elsewhere: the status says where it went.
+    EXPECT_TRUE(w.txtStatus->text().endsWith(QStringLiteral(") from 127.0.0.1:%1").arg(chrony.ntpPort())))
+        << w.txtStatus->text().toStdString();
     ASSERT_EQ(clock.moves.size(), 1u);
     EXPECT_EQ(clock.moves[0].what, 's');
     EXPECT_NEAR(static_cast<double>(clock.moves[0].nanos), -5e9, 50e6);
