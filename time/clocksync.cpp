@@ -1,5 +1,7 @@
 #include "clocksync.h"
 
+#include "trust.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -34,12 +36,9 @@ Plan planReply(const timeproto::TimeReply& reply, const TimeZone& zone, const Cl
     const LocalDateTime& t = plan.received;
     if (timeproto::decodeReply(reply) == 0) {
         plan.refused = Status::failure(ERANGE, "The server sent no time (a count of zero); the clock was not set.");
-    } else if (plan.serverUtc < clock.earliestTrusted()) {
-        char when[32];
-        std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                      t.minute, t.second);
-        plan.refused = Status::failure(ERANGE, std::string("The server's time (") + when +
-                                                   ") is earlier than this program; the clock was not set.");
+    } else if (const trust::Judgement j = trust::judgeTimeProtocol(t, plan.serverUtc, clock.earliestTrusted());
+               j.verdict != trust::Verdict::Take) {
+        plan.refused = Status::failure(ERANGE, j.text);
     }
     return plan;
 }

@@ -2,6 +2,7 @@
 
 #include "clocksync.h"
 #include "pictures.h"
+#include "trust.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ QString titleOf(modGeneral::Protocol protocol) {
 }  // namespace
 
 HostTest::HostTest(const TimeZone& zone, const Clock& clock, QObject* parent)
-    : QObject(parent), zone_(zone), clock_(clock), ntp_(clock), ntsNtp_(clock) {
+    : QObject(parent), zone_(zone), clock_(clock), ntp_(clock), nts_(clock) {
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &HostTest::Timer1_Timer);
     connect(&Winsock1, &TimeRequest::replied, this, &HostTest::Winsock1_DataArrival);
@@ -23,13 +24,13 @@ HostTest::HostTest(const TimeZone& zone, const Clock& clock, QObject* parent)
         ntpProbe_.detail = errorStatus(error);
         probeDone(modGeneral::Protocol::Ntp);
     });
-    connect(&ntsKeys_, &NtsKeys::ready, this, &HostTest::ntsKeyed);
-    connect(&ntsKeys_, &NtsKeys::failed, this, &HostTest::ntsKeyFailed);
-    connect(&ntsNtp_, &NtpRequest::finished, this, &HostTest::ntsFinished);
-    connect(&ntsNtp_, &NtpRequest::failed, this, [this](const SocketErrorReport& error) {
-        ntsProbe_.detail = errorStatus(error);
+    connect(&nts_, &NtsExchange::finished, this, &HostTest::ntsFinished);
+    connect(&nts_, &NtsExchange::failed, this, [this](const QString& text) {
+        ntsProbe_.detail = text;
         probeDone(modGeneral::Protocol::Nts);
     });
+    // The test counts its own 11 ticks.
+    Winsock1.setDeadlineMs(0);
     grace_.setSingleShot(true);
     connect(&grace_, &QTimer::timeout, this, &HostTest::report);
     // A test is one look at the host: one request, not a burst.
@@ -37,7 +38,7 @@ HostTest::HostTest(const TimeZone& zone, const Clock& clock, QObject* parent)
     once.samples = 1;
     once.lastWaitMs = HostTest::kTimeoutTicks * 1000;
     ntp_.setOptions(once);
-    ntsNtp_.setOptions(once);
+    nts_.setOptions(once);
 }
 
 void HostTest::start(const QString& host) {
@@ -52,14 +53,12 @@ void HostTest::start(const QString& host) {
     Winsock1.start(host, port_ ? port_ : modGeneral::defaultPort(modGeneral::Protocol::Time));
     ntp_.start(host, port_ ? port_ : modGeneral::defaultPort(modGeneral::Protocol::Ntp));
     // A fresh key establishment: the test reports what the server shows now.
-    ntsSeal_.reset();
-    ntsNtp_.setSeal(nullptr);
-    ntsKeys_.forget();
     nts::KeSettings settings;
     settings.host = host.toStdString();
     settings.port = ntsPort_;
     settings.caFile = ntsCaFile_.toStdString();
-    ntsKeys_.prepare(settings);
+    settings.timeoutMs = trust::kKeyEstablishmentDeadlineMs;
+    nts_.start(settings, /*fresh=*/true);
     Timer1.start();
 }
 
@@ -71,9 +70,8 @@ void HostTest::stop() {
 void HostTest::closeAll() {
     Winsock1.close();
     ntp_.close();
-    ntsNtp_.close();
     // A key establishment still running is dropped when it ends.
-    ntsKeys_.forget();
+    nts_.close();
 }
 
 const modGeneral::Protocol* HostTest::otherAnswered() {
@@ -125,37 +123,29 @@ void HostTest::ntpFinished(const ntp::ExchangeResult& result) {
     probeDone(modGeneral::Protocol::Ntp);
 }
 
-void HostTest::ntsKeyed() {
-    if (!running_) return;
-    ntsSeal_ = std::make_unique<nts::NtsSeal>(ntsKeys_.association());
-    ntsNtp_.setSeal(ntsSeal_.get());
-    ntsNtp_.start(ntsKeys_.ntpServer(), ntsKeys_.ntpPort());
-}
-
-void HostTest::ntsKeyFailed() {
-    ntsProbe_.detail = QString::fromStdString(nts::keFailureText(testHost_.toStdString(), ntsKeys_.state()));
-    probeDone(modGeneral::Protocol::Nts);
-}
-
-void HostTest::ntsFinished(const ntp::ExchangeResult& result) {
+void HostTest::ntsFinished(const ntp::ExchangeResult& result, const QString& text) {
     if (result.kind == ntp::ExchangeResult::Kind::Synchronised) {
         ntsProbe_.answered = true;
         const std::int64_t unixSeconds = result.best.serverNanos / ntp::kNanosPerSecond;
         ntsProbe_.received = timeproto::dateTimeFromSeconds(
             timeproto::localSeconds(unixSeconds + ntp::kUnixEpochIn1900, zone_.query()));
         ntsProbe_.detail = ntptext::measurement(result, ntp::Seal{});
-    } else if (result.kind == ntp::ExchangeResult::Kind::Refused && ntsSeal_) {
-        ntsProbe_.detail =
-            QString::fromStdString(nts::refusalText(ntsKeys_.ntpServer().toStdString(), ntsSeal_->lastCheck()));
     } else {
-        ntsProbe_.detail = ntptext::problem(result, ntsKeys_.ntpServer(), ntsKeys_.ntpPort());
+        ntsProbe_.detail = text;
     }
     probeDone(modGeneral::Protocol::Nts);
 }
 
 QString HostTest::ntsLines() const {
-    const nts::KeOutcome& keys = ntsKeys_.state();
-    return keys.ok() ? QStringLiteral("\r\n\r\n") + ntsHostReport(keys) : QString();
+    if (nts_.keyed()) return QStringLiteral("\r\n\r\n") + ntsHostReport(nts_.keys());
+    // Said for every host: no key establishment is an answer too. With NTS
+    // chosen the failure itself is the message.
+    if (protocol_ == modGeneral::Protocol::Nts) return {};
+    QString why = ntsProbe_.detail;
+    const QString prefix = QStringLiteral("NTS key establishment with ") + testHost_ + QStringLiteral(" failed: ");
+    if (why.startsWith(prefix)) why = why.mid(prefix.size());
+    if (why.isEmpty()) why = QStringLiteral("no answer in time");
+    return QStringLiteral("\r\n\r\nNTS: not offered (") + why + QLatin1Char(')');
 }
 
 void HostTest::probeDone(modGeneral::Protocol protocol) {

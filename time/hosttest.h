@@ -19,8 +19,9 @@
 // another answers, the message says so.
 //
 // NTS is a key establishment (fresh for each test) and one sealed request.
-// When the host offers it, its lines follow: "NTS: offered", the algorithm,
-// the certificate's subject and expiry. With NTS chosen, a host that does
+// Every report says whether the host offers it: when it does, "NTS:
+// offered", the algorithm, the certificate's subject and expiry; when not,
+// "NTS: not offered (<why>)". With NTS chosen, a host that does
 // not offer it, or not acceptably, is not useable and the message says why
 // ("NTS key establishment with <host> failed: certificate not trusted: ...").
 //
@@ -32,8 +33,7 @@
 #include "dialogs.h"
 #include "modGeneral.h"
 #include "ntprequest.h"
-#include "ntskeys.h"
-#include "ntsseal.h"
+#include "ntsexchange.h"
 #include "timerequest.h"
 #include "timezone.h"
 
@@ -68,6 +68,7 @@ public:
         ntsCaFile_ = caFile;
     }
     NtpRequest& ntpRequest() { return ntp_; }
+    NtsExchange& ntsExchange() { return nts_; }
 
     // Starts a test of `host` (counter 0, progress 0, timer on).
     void start(const QString& host);
@@ -102,9 +103,7 @@ private:
     void Winsock1_DataArrival(const timeproto::TimeReply& reply);
     void Winsock1_Error(const SocketErrorReport& error);
     void ntpFinished(const ntp::ExchangeResult& result);
-    void ntsKeyed();
-    void ntsKeyFailed();
-    void ntsFinished(const ntp::ExchangeResult& result);
+    void ntsFinished(const ntp::ExchangeResult& result, const QString& text);
     QString ntsLines() const;
     void probeDone(modGeneral::Protocol protocol);
     void report();
@@ -126,9 +125,7 @@ private:
     const Clock& clock_;
     TimeRequest Winsock1;
     NtpRequest ntp_;
-    NtsKeys ntsKeys_;
-    NtpRequest ntsNtp_;
-    std::unique_ptr<nts::NtsSeal> ntsSeal_;
+    NtsExchange nts_;
     quint16 ntsPort_ = modGeneral::kNtsKePort;
     QString ntsCaFile_;
     QTimer grace_;

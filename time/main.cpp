@@ -5,6 +5,7 @@
 #include "desktop.h"
 #include "dialogs.h"
 #include "frmMain.h"
+#include "help.h"
 #include "modRegistry.h"
 #include "program.h"
 #include "programmain.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
 
     TimeDate timeDate;
     services.timeDate = &timeDate;
+    services.helpFolder = helpFolder(QStringLiteral("orvane"));
 
     frmMain window(services);
     app.endWith(window);

@@ -84,8 +84,8 @@ void LoadSettings(const ProfileFile& store, modGeneral::State& state) {
     state.protocol = (protocol ? modGeneral::protocolFromName(*protocol) : std::nullopt).value_or(modGeneral::Protocol::Time);
     const auto version = ReadSetting(store, kSettingsKey, kVersion);
     if (!version) {
-        // The first run writes the defaults, but never over (or below) a
-        // setting the user already has.
+        // No Version: a first run, and every value goes back to its default
+        // (the values written here; the others' default is to be missing).
         CreateSettingsKey(store, kSettingsKey);
         WriteSetting(store, kSettingsKey, kVersion, runningVersion());
         const std::pair<const char*, std::string> defaults[] = {
@@ -94,8 +94,11 @@ void LoadSettings(const ProfileFile& store, modGeneral::State& state) {
             {kMinimize, "0"},
             {kServerMode, "0"},
         };
-        for (const auto& [name, value] : defaults)
-            if (!ReadSetting(store, kSettingsKey, name)) WriteSetting(store, kSettingsKey, name, value);
+        for (const auto& [name, value] : defaults) WriteSetting(store, kSettingsKey, name, value);
+        for (const char* name : {kPort, kServerPort, kProtocol, kNtsPort, kNtsCaFile})
+            DeleteSetting(store, kSettingsKey, name);
+        readPorts(store, state);
+        state.protocol = modGeneral::Protocol::Time;
     } else if (*version != runningVersion()) {
         WriteSetting(store, kSettingsKey, kVersion, runningVersion());
     }

@@ -37,6 +37,9 @@ inline constexpr char kServerPort[] = "ServerPort";
 inline constexpr char kProtocol[] = "Protocol";
 inline constexpr char kNtsPort[] = "NtsPort";
 inline constexpr char kNtsCaFile[] = "NtsCaFile";
+// Every value the program reads, for the documentation's check.
+inline constexpr const char* kSettingNames[] = {kVersion, kHost,     kInterval, kMinimize, kServerMode,
+                                                kPort,    kServerPort, kProtocol, kNtsPort,  kNtsCaFile};
 
 // A public stratum-1 server that still answers the Time Protocol on port 37.
 inline constexpr char kDefaultHost[] = "time.nist.gov";

@@ -45,13 +45,15 @@ SocketErrorReport winsockError(QAbstractSocket::SocketError error, const QString
     for (const Row& row : kTable) {
         if (row.error != error) continue;
         if (row.text && !description.contains(QLatin1String(row.text), Qt::CaseInsensitive)) continue;
-        return {row.number, description};
+        return {row.number, description, {}};
     }
-    return {kUnknownNumber, description};
+    return {kUnknownNumber, description, {}};
 }
 
 QString errorStatus(int number, const QString& description) {
     return QStringLiteral("Error: ") + QString::number(number) + QStringLiteral(", ") + description;
 }
 
-QString errorStatus(const SocketErrorReport& report) { return errorStatus(report.number, report.description); }
+QString errorStatus(const SocketErrorReport& report) {
+    return report.status.isEmpty() ? errorStatus(report.number, report.description) : report.status;
+}

@@ -10,6 +10,9 @@
 struct SocketErrorReport {
     int number = 0;
     QString description;
+    // A whole status line of this program's own ("no answer from <host>
+    // within 10 s"), shown as it is; empty for the platform's errors.
+    QString status;
 };
 
 // `description` is the socket's errorString(); it also tells apart the

@@ -2,6 +2,7 @@
 
 #include "pictures.h"
 #include "timedate.h"
+#include "trust.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -28,20 +29,19 @@ const QString kSystemKeeps = QStringLiteral("The system keeps this clock by NTP;
 }  // namespace
 
 TimeClient::TimeClient(Clock& clock, const TimeZone& zone, QObject* parent)
-    : QObject(parent), clock_(clock), zone_(zone), ntp_(clock) {
+    : QObject(parent), clock_(clock), zone_(zone), ntp_(clock), nts_(clock) {
     connect(&request_, &TimeRequest::replied, this, &TimeClient::Winsock1_DataArrival);
     connect(&request_, &TimeRequest::failed, this, &TimeClient::Winsock1_Error);
     connect(&ntp_, &NtpRequest::finished, this, &TimeClient::ntpFinished);
     connect(&ntp_, &NtpRequest::failed, this, &TimeClient::Winsock1_Error);
-    connect(&nts_, &NtsKeys::ready, this, &TimeClient::ntsReady);
-    connect(&nts_, &NtsKeys::failed, this, &TimeClient::ntsFailed);
+    connect(&nts_, &NtsExchange::finished, this, &TimeClient::ntsFinished);
+    connect(&nts_, &NtsExchange::failed, this, &TimeClient::ntsFailed);
     putOff_.setSingleShot(true);
     connect(&putOff_, &QTimer::timeout, this, &TimeClient::BeginSync);
 }
 
 int TimeClient::state() const {
-    const int keying = nts_.isEstablishing() && ntsAttempt_ == attempt_ ? 1 : 0;
-    return std::max({request_.state(), ntp_.state(), putOff_.isActive() ? 1 : 0, keying});
+    return std::max({request_.state(), ntp_.state(), putOff_.isActive() ? 1 : 0, nts_.state()});
 }
 
 void TimeClient::close() {
@@ -49,10 +49,16 @@ void TimeClient::close() {
     putOff_.stop();
     request_.close();
     ntp_.close();
+    nts_.close();
 }
 
-void TimeClient::BeginSync() {
+void TimeClient::BeginSync() { begin(false); }
+
+void TimeClient::BeginSyncByHand() { begin(true); }
+
+void TimeClient::begin(bool byHand) {
     close();
+    byHand_ = byHand;
     attemptHost_ = host_;
     if (protocol_ == modGeneral::Protocol::Time) {
         request_.start(host_, port_);
@@ -74,33 +80,37 @@ void TimeClient::BeginSync() {
     }
     policy.asked(now);
     attemptStarted_ = now;
-    ntsSeal_.reset();
-    ntp_.setSeal(nullptr);
     if (protocol_ == modGeneral::Protocol::Nts) {
-        ntsAttempt_ = attempt_;
         nts::KeSettings settings;
         settings.host = host_.toStdString();
         settings.port = ntsPort_;
         settings.caFile = ntsCaFile_.toStdString();
-        nts_.prepare(settings);
+        settings.timeoutMs = trust::kKeyEstablishmentDeadlineMs;
+        nts_.start(settings);
         return;
     }
     ntp_.start(host_, port_);
 }
 
-void TimeClient::ntsReady() {
-    if (ntsAttempt_ != attempt_ || protocol_ != modGeneral::Protocol::Nts) return;
-    ntsSeal_ = std::make_unique<nts::NtsSeal>(nts_.association());
-    ntp_.setSeal(ntsSeal_.get());
-    ntp_.start(nts_.ntpServer(), nts_.ntpPort());
-}
-
 void TimeClient::ntsFailed(const QString& reason) {
-    if (ntsAttempt_ != attempt_) return;
     Outcome outcome;
     outcome.status = reason;
     outcome.errorIcon = true;
+    outcome.clockLeft = true;
     emit synced(outcome);
+}
+
+void TimeClient::ntsFinished(const ntp::ExchangeResult& result, const QString& text) {
+    ntp::HostPolicy& policy = policies_[attemptHost_];
+    if (result.kind != ntp::ExchangeResult::Kind::Synchronised) {
+        if (result.kind == ntp::ExchangeResult::Kind::Kissed) policy.kissed(result.kiss, monotonicNanos());
+        if (result.kind == ntp::ExchangeResult::Kind::NoReply) policy.unanswered(attemptStarted_);
+        ntsFailed(text);
+        return;
+    }
+    policy.answered();
+    // The key establishment may send NTP elsewhere: say where it went.
+    synchronised(result, nts_.seal(), nts_.elsewhere() ? QStringLiteral(" from ") + nts_.ntpEndpoint() : QString());
 }
 
 void TimeClient::emitIfCurrent(unsigned attempt, const Outcome& outcome) {
@@ -133,6 +143,7 @@ void TimeClient::finishSetting(const Status& status, Outcome outcome, const Loca
     outcome.lastSync.clear();
     outcome.errorIcon = true;
     outcome.clockSet = false;
+    outcome.clockLeft = true;
     emit synced(outcome);
 }
 
@@ -187,30 +198,55 @@ void TimeClient::Winsock1_DataArrival(const timeproto::TimeReply& reply) {
 }
 
 void TimeClient::ntpFinished(const ntp::ExchangeResult& result) {
-    Outcome outcome;
     ntp::HostPolicy& policy = policies_[attemptHost_];
     if (result.kind != ntp::ExchangeResult::Kind::Synchronised) {
         if (result.kind == ntp::ExchangeResult::Kind::Kissed) policy.kissed(result.kiss, monotonicNanos());
         if (result.kind == ntp::ExchangeResult::Kind::NoReply) policy.unanswered(attemptStarted_);
-        if (ntsSeal_ && result.kind == ntp::ExchangeResult::Kind::Refused)
-            // Named by the address the replies came from (the key establishment may name another).
-            outcome.status = QString::fromStdString(nts::refusalText(nts_.ntpServer().toStdString(), ntsSeal_->lastCheck()));
-        else
-            outcome.status = ntptext::problem(result, attemptHost_, ntsSeal_ ? nts_.ntpPort() : port_);
+        Outcome outcome;
+        outcome.status = ntptext::problem(result, attemptHost_, port_);
         outcome.errorIcon = true;
+        outcome.clockLeft = true;
         emit synced(outcome);
         return;
     }
-    const std::int64_t offset = result.best.offsetNanos;
-    // The server's time now, not when its best sample came: a burst takes seconds.
     policy.answered();
-    const LocalDateTime received = clocksync::localTimeOf(clock_.nowUnixNanos() + offset, zone_);
-    outcome.measurement = ntptext::measurement(result, ntp_.seal());
-    outcome.status = QStringLiteral("Synchronized with ") + attemptHost_ + QLatin1Char(' ') + outcome.measurement;
+    synchronised(result, ntp_.seal(), QString());
+}
+
+void TimeClient::synchronised(const ntp::ExchangeResult& result, const ntp::Seal& seal, const QString& via) {
+    Outcome outcome;
+    const std::int64_t offset = result.best.offsetNanos;
+    const bool first = firstSync_;
+    firstSync_ = false;
+    // The server's time now, not when its best sample came: a burst takes seconds.
+    const std::int64_t serverNow = clock_.nowUnixNanos() + offset;
+    const LocalDateTime received = clocksync::localTimeOf(serverNow, zone_);
+    outcome.measurement = ntptext::measurement(result, seal);
+    outcome.status = QStringLiteral("Synchronized with ") + attemptHost_ + QLatin1Char(' ') + outcome.measurement + via;
     outcome.lastSync = formatTimeOfDay(received);
     if (offset == 0) {
         emit synced(outcome);
         return;
+    }
+    auto floorDiv = [](std::int64_t n) {
+        std::int64_t q = n / ntp::kNanosPerSecond;
+        if (n < 0 && q * ntp::kNanosPerSecond != n) --q;
+        return q;
+    };
+    const trust::Judgement judgement =
+        trust::judgeNtp(received, floorDiv(serverNow) + ntp::kUnixEpochIn1900, offset,
+                        floorDiv(clock_.nowUnixNanos()) + ntp::kUnixEpochIn1900, clock_.earliestTrusted(), first);
+    if (judgement.verdict != trust::Verdict::Take) {
+        const bool confirmed = judgement.verdict == trust::Verdict::Panic && byHand_ && confirm_ &&
+                               confirm_(QString::fromStdString(trust::panicQuestion(received, offset)));
+        if (!confirmed) {
+            outcome.status = attemptHost_ + QStringLiteral(": ") + QString::fromStdString(judgement.text);
+            outcome.lastSync.clear();
+            outcome.errorIcon = true;
+            outcome.clockLeft = true;
+            emit synced(outcome);
+            return;
+        }
     }
     const bool step = std::llabs(offset) >= ntp::kNanosPerSecond;
     const unsigned attempt = attempt_;
@@ -251,5 +287,6 @@ void TimeClient::Winsock1_Error(const SocketErrorReport& error) {
     Outcome outcome;
     outcome.status = errorStatus(error);
     outcome.errorIcon = true;
+    outcome.clockLeft = true;
     emit synced(outcome);
 }

@@ -33,6 +33,14 @@
 // without it through timedated's SetTime, which asks polkit; without either,
 // the direct attempt fails with the remedy in the status.
 //
+// NTP and NTS take the floor and the panic threshold (trust.h): a time
+// before the floor is refused; a step of more than 1000 s is refused
+// unattended with the difference in the status, and asked of the user
+// (confirm) when the user started the sync; the first sync after start on
+// a clock before the floor is exempt. The Time Protocol takes the floor,
+// and refuses a reply that took over 2 s to arrive. Every exchange has its
+// deadline: "no answer from <host> within N s".
+//
 // NTP obeys the host's Kiss-o'-Death and the minimum poll interval, which
 // doubles while the host does not answer: an exchange asked for too early is
 // put off until the host allows it, and a host that said DENY or RSTR is not
@@ -43,8 +51,7 @@
 #include "clocksync.h"
 #include "modGeneral.h"
 #include "ntprequest.h"
-#include "ntskeys.h"
-#include "ntsseal.h"
+#include "ntsexchange.h"
 #include "timerequest.h"
 #include "timezone.h"
 
@@ -53,6 +60,7 @@
 #include <QTimer>
 
 #include <map>
+#include <functional>
 #include <memory>
 
 class TimeDate;
@@ -66,7 +74,11 @@ public:
         QString measurement;  // NTP: "(offset …, delay …)" for the tray tip; else empty
         bool errorIcon = false;  // true: picIcon, false: the window's own icon
         bool clockSet = false;   // the clock was changed (or a change was asked of timedated)
+        bool clockLeft = false;  // a reply came, or none, and the clock was not set for a reason
     };
+    // Asked when a sync the user started would step the clock past the
+    // panic threshold; true sets it. Unset: never confirmed.
+    using Confirm = std::function<bool(const QString& question)>;
 
     TimeClient(Clock& clock, const TimeZone& zone, QObject* parent = nullptr);
 
@@ -84,8 +96,11 @@ public:
     }
     // The system's time service; nullptr (the default): none is asked.
     void setTimeDate(TimeDate* timeDate) { timeDate_ = timeDate; }
+    void setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
     // The NTP exchange, for its options and seal.
     NtpRequest& ntpRequest() { return ntp_; }
+    // The NTS exchange, for its NTP exchange's options.
+    NtsExchange& ntsExchange() { return nts_; }
 
     // 0 closed; above 0 while an attempt is in flight (or put off).
     int state() const;
@@ -94,6 +109,8 @@ public:
 public slots:
     // Close the connection, ask again from a fresh local port.
     void BeginSync();
+    // The same, started by the user ("&Start"): a large step may be confirmed.
+    void BeginSyncByHand();
 
 signals:
     void synced(const TimeClient::Outcome& outcome);
@@ -103,9 +120,11 @@ private:
 
     void Winsock1_DataArrival(const timeproto::TimeReply& reply);
     void Winsock1_Error(const SocketErrorReport& error);
+    void begin(bool byHand);
     void ntpFinished(const ntp::ExchangeResult& result);
-    void ntsReady();
+    void ntsFinished(const ntp::ExchangeResult& result, const QString& text);
     void ntsFailed(const QString& reason);
+    void synchronised(const ntp::ExchangeResult& result, const ntp::Seal& seal, const QString& via);
     // Which way the clock may be set, asked afresh before each setting.
     void route(std::function<void(Route)> then);
     void finishSetting(const Status& status, Outcome outcome, const LocalDateTime& received);
@@ -116,11 +135,12 @@ private:
     TimeDate* timeDate_ = nullptr;
     TimeRequest request_;
     NtpRequest ntp_;
-    NtsKeys nts_;
-    std::unique_ptr<nts::NtsSeal> ntsSeal_;  // the seal of the exchange in flight, NTS only
+    NtsExchange nts_;
+    Confirm confirm_;
     quint16 ntsPort_ = modGeneral::kNtsKePort;
     QString ntsCaFile_;
-    unsigned ntsAttempt_ = 0;  // the attempt the key establishment serves
+    bool byHand_ = false;       // the attempt in flight was started by the user
+    bool firstSync_ = true;     // no exchange has ended since the program started
     QTimer putOff_;  // an exchange waiting for the host's poll interval
     std::map<QString, ntp::HostPolicy> policies_;
     modGeneral::Protocol protocol_ = modGeneral::Protocol::Time;

@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +104,9 @@ Program::SessionCheck::SessionCheck(int argc, char** argv) {
 }
 
 Program::Program(int& argc, char** argv, const ProgramIdentity& identity) : session_(argc, argv), app_(argc, argv) {
+    // Libraries write to sockets (OpenSSL, the portal's D-Bus): a peer that
+    // hangs up must end that write with EPIPE, not the program.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication::setOrganizationName(QString::fromLatin1(kOrganisation));
     QApplication::setApplicationName(identity.name);
     QApplication::setApplicationVersion(suiteVersion());

@@ -258,7 +258,8 @@ time_check() {
   wait "$tpid" || e2e_fail "$row: time ended with status $? ($(cat "$log"))"
 }
 t_settings() { time_up; key_to "$main" alt+t; expect_window '^Time Settings$'; }
-t_about() { time_up; key_to "$main" alt+h; sleep 0.3; xdotool key Return; expect_window '^About Time$'; }
+# Help holds Contents, then About... last.
+t_about() { time_up; key_to "$main" alt+h; sleep 0.3; xdotool key Up Return; expect_window '^About Time$'; }
 t_exit_question() { time_up; key_to "$main" alt+x; expect_window '^Orvane$'; }
 # The host test of every protocol: its message, and a test still waiting on
 # a key establishment that never answers.

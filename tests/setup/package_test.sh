@@ -46,6 +46,7 @@ usr/share/metainfo/org.kelmar.Vantrel.metainfo.xml
 usr/share/ombrel/help/index.html
 usr/share/ombrel/help/keywords.html
 usr/share/ombrel/help/style.css
+usr/share/orvane/help/index.html
 usr/share/vantrel/help/index.html"
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort)
 [ "$files" = "$expected" ] || e2e_fail "the package's files differ: $(diff <(echo "$expected") <(echo "$files"))"

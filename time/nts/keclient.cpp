@@ -3,9 +3,12 @@
 #include "kerecords.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -13,6 +16,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,14 +63,90 @@ KeOutcome failed(KeFailure failure, std::string reason) {
     return outcome;
 }
 
+class Deadline {
+public:
+    explicit Deadline(int ms) : at_(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)) {}
+    int remainingMs() const {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at_ - std::chrono::steady_clock::now());
+        return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+
+private:
+    std::chrono::steady_clock::time_point at_;
+};
+
+// 1 ready, 0 the deadline passed, -1 poll failed. A signal's EINTR is no
+// readiness: poll again for the time left.
+int waitFor(int fd, short events, const Deadline& deadline) {
+    for (;;) {
+        const int ms = deadline.remainingMs();
+        if (ms <= 0) return 0;
+        pollfd p{fd, events, 0};
+        const int rc = ::poll(&p, 1, ms);
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc < 0) return -1;
+        if (rc > 0) return 1;
+    }
+}
+
+// A write on a socket the peer reset raises SIGPIPE in the writing thread;
+// OpenSSL writes with write(), which has no MSG_NOSIGNAL. Blocked here for
+// the key establishment's thread, and a pending one taken before unblocking.
+class NoSigpipe {
+public:
+    NoSigpipe() {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe, &old_);
+    }
+    ~NoSigpipe() {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{0, 0};
+            while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    NoSigpipe(const NoSigpipe&) = delete;
+    NoSigpipe& operator=(const NoSigpipe&) = delete;
+
+private:
+    sigset_t old_{};
+    bool wasPending_ = false;
+};
+
 std::string endpoint(const KeSettings& s) {
     const bool v6 = s.host.find(':') != std::string::npos;
     return (v6 ? "[" + s.host + "]" : s.host) + ":" + std::to_string(s.port);
 }
 
-// Connects with a time-out, then leaves the socket blocking with send and
-// receive time-outs for TLS.
-KeOutcome connectTo(const KeSettings& s, Socket& socket) {
+std::string addressText(const sockaddr* a) {
+    char text[INET6_ADDRSTRLEN] = "?";
+    std::uint16_t port = 0;
+    if (a->sa_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(a);
+        ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+        port = ntohs(v6->sin6_port);
+        return "[" + std::string(text) + "]:" + std::to_string(port);
+    }
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(a);
+    ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+    port = ntohs(v4->sin_port);
+    return std::string(text) + ":" + std::to_string(port);
+}
+
+// Tries every address of the name in turn, within the deadline; the socket
+// stays non-blocking, TLS waits through waitFor().
+KeOutcome connectTo(const KeSettings& s, Socket& socket, const Deadline& deadline) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
@@ -75,6 +155,7 @@ KeOutcome connectTo(const KeSettings& s, Socket& socket) {
         return failed(KeFailure::Connect, "cannot find " + s.host + ": " + ::gai_strerror(rc));
     std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, ::freeaddrinfo);
     std::string lastError = "no address";
+    std::vector<std::string> tried;
     bool timedOut = false;
     for (addrinfo* a = found; a; a = a->ai_next) {
         socket.reset(::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
@@ -84,34 +165,35 @@ KeOutcome connectTo(const KeSettings& s, Socket& socket) {
         }
         int rc = ::connect(socket.fd(), a->ai_addr, a->ai_addrlen);
         if (rc != 0 && errno == EINPROGRESS) {
-            pollfd p{socket.fd(), POLLOUT, 0};
-            rc = ::poll(&p, 1, s.timeoutMs);
-            if (rc == 0) {
+            const int ready = waitFor(socket.fd(), POLLOUT, deadline);
+            if (ready == 0) {
                 timedOut = true;
-                continue;
+                break;  // the whole deadline is spent; no other address has time left
             }
             int error = 0;
             socklen_t size = sizeof error;
-            ::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &size);
+            if (ready < 0) error = errno;
+            else ::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &size);
             rc = error ? -1 : 0;
             errno = error;
         }
         if (rc != 0) {
             lastError = std::strerror(errno);
+            tried.push_back(addressText(a->ai_addr) + ": " + lastError);
             continue;
         }
-        ::fcntl(socket.fd(), F_SETFL, ::fcntl(socket.fd(), F_GETFL) & ~O_NONBLOCK);
         // The request follows the handshake's last flight at once; waiting
         // for its acknowledgement (Nagle) would cost a delayed-ACK period.
         const int one = 1;
         ::setsockopt(socket.fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        timeval tv{s.timeoutMs / 1000, (s.timeoutMs % 1000) * 1000};
-        ::setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        ::setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
         return {};
     }
-    if (timedOut) return failed(KeFailure::Timeout, "no answer from " + endpoint(s));
-    return failed(KeFailure::Connect, "cannot connect to " + endpoint(s) + ": " + lastError);
+    if (timedOut) return failed(KeFailure::Timeout, "no answer from " + endpoint(s) + " within " +
+                                                       std::to_string((s.timeoutMs + 999) / 1000) + " s");
+    if (tried.size() <= 1) return failed(KeFailure::Connect, "cannot connect to " + endpoint(s) + ": " + lastError);
+    std::string each;
+    for (const std::string& t : tried) each += (each.empty() ? "" : "; ") + t;
+    return failed(KeFailure::Connect, "cannot connect to " + endpoint(s) + " at any of its addresses (" + each + ")");
 }
 
 std::string tlsErrors() {
@@ -124,12 +206,37 @@ std::string tlsErrors() {
     return text.empty() ? "the connection closed" : text;
 }
 
-KeOutcome ioFailure(const KeSettings& s, SSL* ssl, int rc, const char* during) {
+KeOutcome timedOut(const KeSettings& s) {
+    return failed(KeFailure::Timeout,
+                  "no answer from " + endpoint(s) + " within " + std::to_string((s.timeoutMs + 999) / 1000) + " s");
+}
+
+KeOutcome ioFailure(SSL* ssl, int rc, const char* during) {
     const int kind = SSL_get_error(ssl, rc);
-    if ((kind == SSL_ERROR_SYSCALL || kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE) &&
-        (errno == EAGAIN || errno == EWOULDBLOCK))
-        return failed(KeFailure::Timeout, "no answer from " + endpoint(s));
+    if (kind == SSL_ERROR_SYSCALL && errno != 0)
+        return failed(KeFailure::Handshake, std::string("TLS ") + during + " failed: " + std::strerror(errno));
     return failed(KeFailure::Handshake, std::string("TLS ") + during + " failed: " + tlsErrors());
+}
+
+// One TLS step (handshake, write, read) on the non-blocking socket, waiting
+// for the socket within the deadline. `late` is set when the deadline
+// passed first.
+template <typename Op>
+int tlsStep(SSL* ssl, int fd, const Deadline& deadline, bool& late, Op op) {
+    late = false;
+    for (;;) {
+        errno = 0;
+        const int rc = op();
+        if (rc > 0) return rc;
+        const int kind = SSL_get_error(ssl, rc);
+        if (kind != SSL_ERROR_WANT_READ && kind != SSL_ERROR_WANT_WRITE) return rc;
+        const int ready = waitFor(fd, kind == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline);
+        if (ready == 0) {
+            late = true;
+            return rc;
+        }
+        if (ready < 0) return rc;
+    }
 }
 
 std::string subjectOf(X509* cert) {
@@ -164,6 +271,8 @@ bool exportKey(SSL* ssl, bool serverToClient, AeadKey& key) {
 }  // namespace
 
 KeOutcome establishKeys(const KeSettings& s) {
+    const NoSigpipe noSigpipe;
+    const Deadline deadline(s.timeoutMs);
     std::unique_ptr<SSL_CTX, SslCtxFree> ctx(SSL_CTX_new(TLS_client_method()));
     if (!ctx) return failed(KeFailure::Handshake, "TLS is not available: " + tlsErrors());
     SSL_CTX_set_min_proto_version(ctx.get(), TLS1_3_VERSION);
@@ -176,7 +285,7 @@ KeOutcome establishKeys(const KeSettings& s) {
                           (s.caFile.empty() ? std::string() : " in " + s.caFile));
 
     Socket socket;
-    if (KeOutcome o = connectTo(s, socket); !o.ok()) return o;
+    if (KeOutcome o = connectTo(s, socket, deadline); !o.ok()) return o;
 
     std::unique_ptr<SSL, SslFree> ssl(SSL_new(ctx.get()));
     SSL_set_fd(ssl.get(), socket.fd());
@@ -190,14 +299,17 @@ KeOutcome establishKeys(const KeSettings& s) {
     }
 
     ERR_clear_error();
-    if (const int rc = SSL_connect(ssl.get()); rc != 1) {
+    bool late = false;
+    const int fd = socket.fd();
+    if (const int rc = tlsStep(ssl.get(), fd, deadline, late, [&] { return SSL_connect(ssl.get()); }); rc != 1) {
+        if (late) return timedOut(s);
         const long verify = SSL_get_verify_result(ssl.get());
         if (verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH)
             return failed(KeFailure::NameMismatch, "name mismatch: the certificate is not for " + s.host);
         if (verify != X509_V_OK)
             return failed(KeFailure::CertificateNotTrusted,
                           std::string("certificate not trusted: ") + X509_verify_cert_error_string(verify));
-        return ioFailure(s, ssl.get(), rc, "handshake");
+        return ioFailure(ssl.get(), rc, "handshake");
     }
     const unsigned char* chosen = nullptr;
     unsigned int chosenSize = 0;
@@ -206,25 +318,31 @@ KeOutcome establishKeys(const KeSettings& s) {
         return failed(KeFailure::Handshake, "the server does not offer NTS key establishment (ntske/1)");
 
     const Bytes request = keRequest();
-    if (const int rc = SSL_write(ssl.get(), request.data(), static_cast<int>(request.size())); rc <= 0)
-        return ioFailure(s, ssl.get(), rc, "write");
+    if (const int rc = tlsStep(ssl.get(), fd, deadline, late,
+                               [&] { return SSL_write(ssl.get(), request.data(), static_cast<int>(request.size())); });
+        rc <= 0)
+        return late ? timedOut(s) : ioFailure(ssl.get(), rc, "write");
 
     Bytes answer;
     KeMessage message;
     for (;;) {
         std::uint8_t chunk[4096];
-        const int rc = SSL_read(ssl.get(), chunk, sizeof chunk);
+        const int rc = tlsStep(ssl.get(), fd, deadline, late, [&] { return SSL_read(ssl.get(), chunk, sizeof chunk); });
         if (rc <= 0) {
+            if (late) return timedOut(s);
             if (SSL_get_error(ssl.get(), rc) == SSL_ERROR_ZERO_RETURN)
                 return failed(KeFailure::Malformed, "the server closed before its answer was complete");
-            return ioFailure(s, ssl.get(), rc, "read");
+            return ioFailure(ssl.get(), rc, "read");
         }
         answer.insert(answer.end(), chunk, chunk + rc);
         message = splitKeRecords(answer);
         if (message.status != KeMessage::NeedMore) break;
-        if (answer.size() > 65536) return failed(KeFailure::Malformed, "the server's answer has no end");
+        if (answer.size() >= kMaxAnswerSize)
+            return failed(KeFailure::Malformed, "the server's answer is longer than " + std::to_string(kMaxAnswerSize) +
+                                                    " bytes, far more than keys and 8 cookies need");
     }
-    if (message.status == KeMessage::Malformed) return failed(KeFailure::Malformed, "malformed answer");
+    if (message.status == KeMessage::Malformed)
+        return failed(KeFailure::Malformed, "malformed answer: " + message.problem);
 
     KeAnswer read = readKeAnswer(message.records);
     switch (read.status) {
@@ -251,6 +369,7 @@ KeOutcome establishKeys(const KeSettings& s) {
         outcome.certSubject = subjectOf(cert);
         outcome.certExpiry = expiryOf(cert);
     }
+    // A close_notify is a courtesy: never wait for its way out.
     SSL_shutdown(ssl.get());
     return outcome;
 }

@@ -1,8 +1,10 @@
 // NTS key establishment (RFC 8915 section 4) as a client: TLS 1.3 with ALPN
 // "ntske/1", the server's certificate checked against the trust store and
 // the host name (or address), the request, the answer, and the two keys from
-// the TLS exporter. Blocking, with a time-out on every step: callers run it
-// off the user-interface thread.
+// the TLS exporter. Blocking, with one deadline for the whole (every address
+// of the name in turn, TLS, the answer): callers run it off the
+// user-interface thread. A server that resets the connection ends it with
+// an error, never a SIGPIPE.
 #pragma once
 
 #include "session.h"
@@ -21,8 +23,13 @@ struct KeSettings {
     // Empty: the system's trust store. Otherwise a PEM file of the only
     // authorities trusted.
     std::string caFile;
-    int timeoutMs = 5000;
+    // The whole key establishment, connects and answer together.
+    int timeoutMs = 10000;
 };
+
+// An answer is a few records: 8 cookies of at most kMaxCookieSize and a few
+// small ones. Past this it is refused, with this reason.
+constexpr std::size_t kMaxAnswerSize = 65536;
 
 enum class KeFailure {
     None,

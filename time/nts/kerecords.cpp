@@ -45,6 +45,7 @@ KeMessage splitKeRecords(std::span<const std::uint8_t> bytes) {
         if (record.type == kEndOfMessage) {
             if (length != 0) {
                 message.status = KeMessage::Malformed;
+                message.problem = "an End of Message record with a body";
                 return message;
             }
             message.status = KeMessage::Complete;
@@ -55,6 +56,7 @@ KeMessage splitKeRecords(std::span<const std::uint8_t> bytes) {
         // A server's answer is a few records; anything far beyond is not one.
         if (message.records.size() > 1024) {
             message.status = KeMessage::Malformed;
+            message.problem = "more than 1024 records";
             return message;
         }
     }

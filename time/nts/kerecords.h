@@ -28,7 +28,9 @@ enum KeRecordType : std::uint16_t {
 constexpr std::uint16_t kCriticalBit = 0x8000;
 constexpr std::uint16_t kProtocolNtpV4 = 0;
 constexpr std::uint16_t kAeadAesSivCmac256 = 15;
-constexpr std::size_t kMaxCookieSize = 1024;
+// A cookie goes out in every request, with placeholders of its size; real
+// ones are about a hundred bytes. chrony takes none longer either.
+constexpr std::size_t kMaxCookieSize = 256;
 
 struct KeRecord {
     bool critical = false;
@@ -50,6 +52,7 @@ struct KeMessage {
     enum Status { Complete, NeedMore, Malformed } status = NeedMore;
     std::vector<KeRecord> records;
     std::size_t consumed = 0;  // bytes up to and including End of Message
+    std::string problem;       // Malformed: why, for the status line
 };
 KeMessage splitKeRecords(std::span<const std::uint8_t> bytes);
 

@@ -57,6 +57,11 @@ void CookieJar::add(Bytes cookie) {
     cookies_.push_back(std::move(cookie));
 }
 
+std::size_t cookieFieldsInBudget(std::size_t size) {
+    const std::size_t field = 4 + ((size + 3) & ~std::size_t{3});
+    return kCookieBudget / field;
+}
+
 SealedRequest sealRequest(CookieJar& jar, std::span<const std::uint8_t> header) {
     SealedRequest request;
     if (jar.empty() || !randomBytes(request.id)) return request;
@@ -67,7 +72,9 @@ SealedRequest sealRequest(CookieJar& jar, std::span<const std::uint8_t> header) 
     ntp::appendExtensionField(packet, kNtsCookie, cookie);
     // Ask for enough to fill the jar again: the reply brings one cookie plus
     // one per placeholder.
-    const std::size_t wanted = kJarCapacity - 1 - std::min(jar.size(), kJarCapacity - 1);
+    const std::size_t lacking = kJarCapacity - 1 - std::min(jar.size(), kJarCapacity - 1);
+    const std::size_t fit = cookieFieldsInBudget(cookie.size());
+    const std::size_t wanted = std::min(lacking, fit > 0 ? fit - 1 : 0);
     const Bytes placeholder(cookie.size(), 0);
     for (std::size_t i = 0; i < wanted; ++i) ntp::appendExtensionField(packet, kCookiePlaceholder, placeholder);
     std::array<std::uint8_t, 16> nonce{};
@@ -114,7 +121,8 @@ ReplyCheck openReply(CookieJar& jar, std::span<const std::uint8_t> reply, const 
         return ReplyCheck::NoAuthenticator;
     }
     const auto auth = readAuthenticator(authField->value);
-    if (!auth || auth->nonce.empty()) return ReplyCheck::BadAuthenticator;
+    if (!auth) return ReplyCheck::BadAuthenticator;
+    if (auth->nonce.size() < kMinNonceSize) return ReplyCheck::ShortNonce;
     const auto plain = sivOpen(jar.s2c(), reply.first(fieldStart(reply, *authField)), auth->nonce, auth->ciphertext);
     if (!plain) return ReplyCheck::BadAuthenticator;
     const auto inner = ntp::parseExtensionFields(*plain);
@@ -131,6 +139,7 @@ std::string describe(ReplyCheck check) {
     case ReplyCheck::IdMismatch: return "the reply's identifier is not the request's";
     case ReplyCheck::NoAuthenticator: return "the reply carries no authenticator";
     case ReplyCheck::BadAuthenticator: return "the reply's authenticator does not verify";
+    case ReplyCheck::ShortNonce: return "the reply's nonce is shorter than 16 bytes";
     case ReplyCheck::Refused: return "the server refused the cookie";
     }
     return {};

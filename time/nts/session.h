@@ -19,6 +19,16 @@
 namespace nts {
 
 constexpr std::size_t kJarCapacity = 8;
+// A request's cookie and placeholders together, field headers included:
+// 8 cookies of 104 bytes, so that a request (and its reply, which brings
+// as many cookies back) stays within one unfragmented datagram.
+constexpr std::size_t kCookieBudget = 8 * 108;
+// The server's nonce: shorter ones give AES-SIV's nonce no strength
+// (chrony refuses them too).
+constexpr std::size_t kMinNonceSize = 16;
+// How many fields of a cookie of `size` bytes (the cookie itself and its
+// placeholders) fit in kCookieBudget.
+std::size_t cookieFieldsInBudget(std::size_t size);
 constexpr std::size_t kUniqueIdSize = 32;
 using UniqueId = std::array<std::uint8_t, kUniqueIdSize>;
 
@@ -56,7 +66,7 @@ struct SealedRequest {
 };
 
 // Wraps `header` (an NTP client header) with a Unique Identifier, one cookie
-// and placeholders, sealed by the client-to-server key. Takes a cookie from
+// and placeholders (as many as the jar lacks, within kCookieBudget), sealed by the client-to-server key. Takes a cookie from
 // the jar, which must not be empty; empty packet if the random source fails.
 SealedRequest sealRequest(CookieJar& jar, std::span<const std::uint8_t> header);
 
@@ -66,6 +76,7 @@ enum class ReplyCheck {
     IdMismatch,        // no Unique Identifier, or not ours (e.g. an old reply replayed)
     NoAuthenticator,   // no Authenticator field
     BadAuthenticator,  // the tag does not verify (altered on the way)
+    ShortNonce,        // the server's nonce is shorter than kMinNonceSize
     Refused,           // the server's NTS NAK: it no longer takes our cookies
 };
 

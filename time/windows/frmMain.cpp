@@ -9,6 +9,9 @@
 #include "pictures.h"
 #include "program.h"
 #include "tray.h"
+#include "desktop.h"
+
+#include <QFileInfo>
 #include "widgetnames.h"
 
 #include <QAction>
@@ -45,6 +48,11 @@ frmMain::frmMain(TimeServices& s, QWidget* parent)
     connect(&Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     connect(&Timer2, &QTimer::timeout, this, &frmMain::Timer2_Timer);
     connect(&Winsock1, &TimeClient::synced, this, &frmMain::Winsock1_Synced);
+    // A sync the user started may take a step past the panic threshold.
+    Winsock1.setConfirm([this](const QString& question) {
+        return services.dialogs.message(this, QStringLiteral("Orvane"), question, Dialogs::Icon::Question,
+                                        Dialogs::Buttons::YesNo) == Dialogs::Answer::Yes;
+    });
 }
 
 frmMain::~frmMain() {
@@ -73,6 +81,9 @@ void frmMain::buildControls() {
     // "About..." entry lives in the window's own Help menu.
     menuBar = named(new QMenuBar(this), "menuBar");
     QMenu* help = menuBar->addMenu("&Help");
+    mnucontents = help->addAction("&Contents");
+    mnucontents->setObjectName("mnucontents");
+    connect(mnucontents, &QAction::triggered, this, &frmMain::mnucontents_Click);
     mnuSysAbout = help->addAction("About...");
     mnuSysAbout->setObjectName("mnuSysAbout");
     connect(mnuSysAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
@@ -236,7 +247,7 @@ void frmMain::cmdOK_Click() {
     if (cmdOK->text() == "&Start") {
         setStatus({});
         cmdOK->setText("&Stop");
-        Winsock1.BeginSync();
+        Winsock1.BeginSyncByHand();
         Timer1.start();
     } else {
         setStatus({});
@@ -249,9 +260,11 @@ void frmMain::Winsock1_Synced(const TimeClient::Outcome& outcome) {
     setStatus(outcome.status);
     if (!outcome.lastSync.isEmpty()) lblLastSync->setText(outcome.lastSync);
     trayIcon->setIcon(outcome.errorIcon ? errorIcon_ : ownIcon_);
-    // The tip names the host and, with NTP, how far off the clock was.
+    // The tip names the host and, with NTP, how far off the clock was; a
+    // failure or a refusal says the clock was not set.
     const QString tip = "Orvane - " + QString::fromStdString(general.currentHost);
-    setTrayTip(outcome.measurement.isEmpty() ? tip : tip + ' ' + outcome.measurement);
+    if (outcome.clockLeft) setTrayTip(tip + QStringLiteral(": clock not set"));
+    else setTrayTip(outcome.measurement.isEmpty() ? tip : tip + ' ' + outcome.measurement);
 }
 
 void frmMain::cmdOptions_Click() {
@@ -266,6 +279,21 @@ void frmMain::cmdExit_Click() {
 }
 
 void frmMain::mnuOpen_Click() { tray::showWindow(this); }
+
+void frmMain::mnucontents_Click() {
+    const QString page = services.helpFolder.isEmpty() ? QString() : services.helpFolder + QStringLiteral("/index.html");
+    if (page.isEmpty() || !QFileInfo(page).isFile()) {
+        services.dialogs.message(this, QStringLiteral("Orvane"),
+                                 QStringLiteral("Unable to display Help Contents. There is no Help associated "
+                                                "with this project."),
+                                 Dialogs::Icon::Information);
+        return;
+    }
+    if (!services.desktop.open(QFileInfo(page).absoluteFilePath()))
+        services.dialogs.message(this, QStringLiteral("Orvane"),
+                                 QStringLiteral("The help viewer could not open %1.").arg(page),
+                                 Dialogs::Icon::Critical);
+}
 
 void frmMain::mnuAbout_Click() {
     frmAbout about(services.desktop, QString::fromStdString(general.currentHost), this);

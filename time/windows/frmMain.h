@@ -68,6 +68,7 @@ public:
     QPushButton* cmdExit;
     QLabel* picIcon;
     QMenuBar* menuBar;
+    QAction* mnucontents;   // "&Contents" of the Help menu: the HTML help
     QAction* mnuSysAbout;   // "About..." of the window menu
 
     QMenu* trayMenu;
@@ -89,6 +90,7 @@ public slots:
     void cmdExit_Click();
     void mnuOpen_Click();
     void mnuAbout_Click();
+    void mnucontents_Click();
     void mnuExit_Click();
 
 signals:

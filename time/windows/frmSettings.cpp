@@ -102,6 +102,8 @@ void frmSettings::buildControls() {
         serverGrid->addWidget(caption, k, 1);
         serverGrid->addWidget(cboServers[k], k, 2);
     }
+    // It explains primary and secondary servers, so it stands by their lists.
+    serverGrid->addWidget(cmdExplain, 0, 3, 2, 1, Qt::AlignVCenter);
     auto* protocolCaption = new QLabel("P&rotocol:");
     protocolCaption->setBuddy(cboProtocol);
     captionFor(protocolCaption, cboProtocol);
@@ -109,7 +111,6 @@ void frmSettings::buildControls() {
     auto* protocolRow = new QHBoxLayout;
     protocolRow->addWidget(cboProtocol);
     protocolRow->addStretch();
-    protocolRow->addWidget(cmdExplain);
     serverGrid->addLayout(protocolRow, 2, 2);
     serverGrid->setColumnStretch(2, 1);
 

@@ -8,6 +8,7 @@
 #include "profile.h"
 
 #include <QHostAddress>
+#include <QString>
 #include <string>
 
 class Clock;
@@ -26,4 +27,6 @@ struct TimeServices {
     QHostAddress serverAddress = QHostAddress::Any;
     // The system's time service (timedated); nullptr: none.
     TimeDate* timeDate = nullptr;
+    // Holds the help's index.html; empty: no help installed.
+    QString helpFolder{};
 };

@@ -10,6 +10,8 @@ StatusBox::StatusBox(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setTabChangesFocus(true);
+    // Read-only: no blinking cursor invites typing (selection still works).
+    setCursorWidth(0);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // The box grows instead, so nothing is ever out of sight to scroll to.

@@ -2,12 +2,16 @@
 // of exchanges with a real loopback peer, server mode, tray and exit.
 #include "chronypeer.h"
 #include "fixture.h"
+#include "offsetserver.h"
 
 #include "machine.h"
 #include "pictures.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -117,6 +121,41 @@ TEST_F(MainWindow, ClockThatDiffersIsSetDateFirst) {
     EXPECT_FALSE(w.trayShowsErrorIcon());
 }
 
+// A server 2000 s off: Start asks before stepping (Yes steps, No leaves
+// the clock); the schedule's own exchanges never ask and never step.
+TEST_F(MainWindow, StartAsksBeforeAStepPastThePanicThreshold) {
+    OffsetServer server;
+    server.set({.offsetNanos = 2000LL * 1000000000LL});
+    for (const Dialogs::Answer answer : {Dialogs::Answer::Yes, Dialogs::Answer::No}) {
+        SCOPED_TRACE(answer == Dialogs::Answer::Yes ? "yes" : "no");
+        clock.moves.clear();
+        clock.shiftNanos = 0;
+        dialogs.shown.clear();
+        dialogs.messageAnswers = {answer};
+        storeSettings("127.0.0.1", 3, 0, 0, server.port());
+        store().write(modRegistry::kSettingsKey, modRegistry::kProtocol, "ntp");
+        frmMain& w = load();
+        w.Winsock1.ntpRequest().setOptions({4, 20, 300});
+        w.cmdOK->click();
+        ASSERT_TRUE(waitForStatus());
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Question);
+        EXPECT_EQ(dialogs.shown[0].buttons, Dialogs::Buttons::YesNo);
+        EXPECT_TRUE(dialogs.shown[0].text.contains("+2000 s from this clock (more than 1000 s)"))
+            << dialogs.shown[0].text.toStdString();
+        if (answer == Dialogs::Answer::Yes) {
+            EXPECT_TRUE(w.txtStatus->text().startsWith("Synchronized with 127.0.0.1 (offset +2000")) << w.txtStatus->text().toStdString();
+            ASSERT_EQ(clock.moves.size(), 1u);
+            EXPECT_EQ(clock.moves[0].what, 's');
+        } else {
+            EXPECT_EQ(w.txtStatus->text(), "127.0.0.1: The server's time differs from this clock by +2000 s, more "
+                                           "than 1000 s; the clock was not set.");
+            EXPECT_TRUE(clock.moves.empty());
+            EXPECT_EQ(w.trayIcon->toolTip(), "Orvane - 127.0.0.1: clock not set");
+        }
+    }
+}
+
 TEST_F(MainWindow, WithNtpAndChronydTheStatusAndTipSayTheOffset) {
     ChronyPeer chrony;
     std::string why;
@@ -145,6 +184,7 @@ TEST_F(MainWindow, FailuresShowInTheStatusWithTheErrorIconAndTheScheduleGoesOn) 
     ASSERT_TRUE(waitForStatus());
     EXPECT_TRUE(w.txtStatus->text().startsWith("Error: ")) << w.txtStatus->text().toStdString();
     EXPECT_TRUE(w.trayShowsErrorIcon());
+    EXPECT_EQ(w.trayIcon->toolTip(), "Orvane - 127.0.0.1: clock not set");
     EXPECT_EQ(w.lblLastSync->text(), "earlier");
     EXPECT_TRUE(w.Timer1.isActive());
 
@@ -157,6 +197,8 @@ TEST_F(MainWindow, FailuresShowInTheStatusWithTheErrorIconAndTheScheduleGoesOn) 
     ASSERT_TRUE(waitForStatus());
     EXPECT_TRUE(w.txtStatus->text().startsWith("Error: 1, ")) << w.txtStatus->text().toStdString();
     EXPECT_TRUE(w.trayShowsErrorIcon());
+    // The tip never reads like a sync when the clock stayed as it was.
+    EXPECT_EQ(w.trayIcon->toolTip(), "Orvane - 127.0.0.1: clock not set");
     // The whole message is on show, the server's time included, however long.
     const QString longText = w.txtStatus->text() + QString(" and the rest of a long reason").repeated(6);
     w.setStatus(longText);
@@ -191,6 +233,7 @@ TEST_F(MainWindow, StatusLineIsAReadOnlyTextBoxWithEveryLineInSight) {
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->role(), QAccessible::EditableText);
     EXPECT_TRUE(face->state().readOnly);
+    EXPECT_EQ(w.txtStatus->cursorWidth(), 0) << "a read-only box shows no blinking text cursor";
     EXPECT_EQ(face->text(QAccessible::Name), "Status:");
     EXPECT_EQ(face->text(QAccessible::Description), "txtStatus");
     ASSERT_NE(face->textInterface(), nullptr);
@@ -324,3 +367,28 @@ TEST_F(MainWindow, AFailedListenIsShownAndNeverClaimsServing) {
     EXPECT_TRUE(w.txtStatus->text().startsWith("Error: ")) << w.txtStatus->text().toStdString();
     EXPECT_TRUE(w.txtStatus->text().contains(QString::number(holder.serverPort())));
 }
+
+// Help > Contents opens the installed page in the desktop's browser, as the
+// other two programs do; without one it says there is no help.
+TEST_F(MainWindow, HelpContentsOpensTheHelpPage) {
+    const QString folder = home.filePath("help");
+    QDir().mkpath(folder);
+    QFile page(folder + "/index.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html></html>");
+    page.close();
+    services->helpFolder = folder;
+    frmMain& w = load();
+    w.mnucontents->trigger();
+    ASSERT_EQ(desktop.calls.size(), 1);
+    EXPECT_EQ(desktop.calls[0].what, "open");
+    EXPECT_EQ(desktop.calls[0].target, QFileInfo(folder + "/index.html").absoluteFilePath());
+
+    services->helpFolder.clear();
+    frmMain& again = load();
+    again.mnucontents->trigger();
+    ASSERT_NE(dialogs.last(), nullptr);
+    EXPECT_EQ(dialogs.last()->text, "Unable to display Help Contents. There is no Help associated with this project.");
+    EXPECT_EQ(desktop.calls.size(), 1);
+}
+

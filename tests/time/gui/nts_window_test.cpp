@@ -71,6 +71,9 @@ TEST_F(NtsWindows, AuthenticReplyThroughTheRelayStepsAClockFiveSecondsFast) {
     w.Winsock1.BeginSync();
     ASSERT_TRUE(waitForStatus());
     EXPECT_TRUE(w.txtStatus->text().startsWith("Synchronized with 127.0.0.2 (NTS, offset -")) << w.txtStatus->text().toStdString();
+    // The key establishment sent NTP elsewhere: the status says where it went.
+    EXPECT_TRUE(w.txtStatus->text().endsWith(QStringLiteral(") from 127.0.0.1:%1").arg(chrony.ntpPort())))
+        << w.txtStatus->text().toStdString();
     ASSERT_EQ(clock.moves.size(), 1u);
     EXPECT_EQ(clock.moves[0].what, 's');
     EXPECT_NEAR(static_cast<double>(clock.moves[0].nanos), -5e9, 50e6);
@@ -105,7 +108,10 @@ TEST_F(NtsWindows, TamperedRepliesNeverSetTheClock) {
         frmMain& w = loadQuick();
         w.Winsock1.BeginSync();
         ASSERT_TRUE(waitForStatus());
-        EXPECT_EQ(w.txtStatus->text().toStdString(), c.status);
+        // Named by the address and port NTP went to, the relay's.
+        std::string expected = c.status;
+        expected.replace(expected.find("127.0.0.1"), 9, "127.0.0.1:" + std::to_string(chrony.ntpPort()));
+        EXPECT_EQ(w.txtStatus->text().toStdString(), expected);
         EXPECT_TRUE(w.trayShowsErrorIcon());
         EXPECT_TRUE(clock.calls.empty() && clock.moves.empty()) << "the clock was set from a forged reply";
     }

@@ -286,6 +286,13 @@ TEST_F(SettingsWindow, SaveQuestionOnClosingWithChanges) {
 
 TEST_F(SettingsWindow, ExplanationMessage) {
     frmSettings& s = open();
+    // It explains the two host lists, so it stands beside them, not on the Protocol row.
+    const auto top = [](QWidget* w) { return w->mapTo(w->window(), QPoint(0, 0)).y(); };
+    const int middle = top(s.cmdExplain) + s.cmdExplain->height() / 2;
+    EXPECT_GE(middle, top(s.cboServers[0]));
+    EXPECT_LE(middle, top(s.cboServers[1]) + s.cboServers[1]->height());
+    EXPECT_GE(top(s.cboProtocol), top(s.cmdExplain) + s.cmdExplain->height())
+        << "the Explanation button shares the Protocol row";
     s.cmdExplain->click();
     ASSERT_NE(lastMessage(), nullptr);
     EXPECT_EQ(lastMessage()->title, "Orvane");
@@ -305,9 +312,10 @@ TEST_F(SettingsWindow, HostTestSuccessShowsTheTimeWithTheBarFull) {
     EXPECT_EQ(lastMessage()->title, "Host validated.");
     EXPECT_EQ(lastMessage()->icon, Dialogs::Icon::Information);
     const LocalDateTime received{2000, 1, 1, 0, 0, 0};
-    EXPECT_EQ(lastMessage()->text, "Response from 127.0.0.1\r\n\r\nDate:  " + formatLongDate(received) +
-                                       "\r\nTime:  " + formatTimeOfDay(received) +
-                                       "\r\n\r\nAnswers:  Time Protocol");
+    EXPECT_TRUE(lastMessage()->text.startsWith("Response from 127.0.0.1\r\n\r\nDate:  " + formatLongDate(received) +
+                                                "\r\nTime:  " + formatTimeOfDay(received) +
+                                                "\r\n\r\nAnswers:  Time Protocol\r\n\r\nNTS: not offered ("))
+        << lastMessage()->text.toStdString();
     EXPECT_EQ(progressWhileShown, 10);
     EXPECT_EQ(s.ProgressBar1->value(), 0);
     EXPECT_TRUE(clock.calls.empty()) << "a test never sets the clock";

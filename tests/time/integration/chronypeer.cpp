@@ -40,6 +40,10 @@ bool ChronyPeer::start(std::string& error, const Options& options) {
                             << "bindaddress " << options.address << "\n"
                                "cmdport 0\n"
                                "allow 127.0.0.1\n"
+                               // Its key establishment also listens on IPv6, where a
+                               // name such as localhost may lead first (Debian's
+                               // /etc/hosts has ::1 before 127.0.0.1).
+                               "allow ::1\n"
                             << (options.synchronised ? "local stratum 3\n" : "")
                             << "pidfile " << folder << "/chronyd.pid\n"
                             << "driftfile " << folder << "/chrony.drift\n"

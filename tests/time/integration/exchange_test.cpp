@@ -197,8 +197,16 @@ struct HostTesting : ::testing::Test {
     std::optional<HostTest::Outcome> outcome;
     int progressAtMessage = -1;
     int ended = 0;
+    quint16 ntsPort = closedPort();  // no key establishment there: every report says so
+
+    // What every report of a host without NTS ends with.
+    QString noNts() const {
+        return QStringLiteral("\r\n\r\nNTS: not offered (cannot connect to 127.0.0.1:%1: Connection refused)")
+            .arg(ntsPort);
+    }
 
     void SetUp() override {
+        test.setNts(ntsPort, {});
         clock.current = {2010, 6, 15, 12, 0, 0};  // the era of the replies
         QObject::connect(&test, &HostTest::finished, [this](const HostTest::Outcome& o) {
             outcome = o;
@@ -223,7 +231,8 @@ TEST_F(HostTesting, ReplyValidatesTheHost) {
     const LocalDateTime local{2000, 1, 1, 1, 0, 0};
     EXPECT_EQ(outcome->title, "Host validated.");
     EXPECT_EQ(outcome->text, "Response from 127.0.0.1\r\n\r\nDate:  " + formatLongDate(local) +
-                                 "\r\nTime:  " + formatTimeOfDay(local) + "\r\n\r\nAnswers:  Time Protocol");
+                                 "\r\nTime:  " + formatTimeOfDay(local) + "\r\n\r\nAnswers:  Time Protocol" +
+                                 noNts());
     EXPECT_EQ(outcome->icon, Dialogs::Icon::Information);
     EXPECT_TRUE(outcome->validated);
     EXPECT_EQ(progressAtMessage, 10);
@@ -259,7 +268,7 @@ TEST_F(HostTesting, EleventhTickGivesUp) {
 TEST_F(HostTesting, ErrorEndsTheTest) {
     run(closedPort());
     EXPECT_EQ(outcome->title, "Host not useable.");
-    EXPECT_EQ(outcome->text, "Error: 10061, Connection refused");
+    EXPECT_EQ(outcome->text, "Error: 10061, Connection refused" + noNts());
     EXPECT_EQ(outcome->icon, Dialogs::Icon::Warning);
     EXPECT_EQ(progressAtMessage, 0);
     EXPECT_EQ(ended, 1);

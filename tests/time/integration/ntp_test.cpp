@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <cstdlib>
@@ -77,8 +78,6 @@ TEST_F(Ntp, OffsetsAreMeasuredWithinAMillisecondAndTheClockStepsOrSlews) {
         {"-0.5 s", -500 * kMilli},
         {"+3 s", 3 * kSecond},
         {"-3 s", -3 * kSecond},
-        {"+40 years", 40 * kYear},
-        {"-40 years", -40 * kYear},
         // Our clock 2 s before the 2036 wrap, the server's 1 s after it.
         {"across 2036", 3 * kSecond, utc(2036, 2, 7, 6, 28, 14) - now},
         {"back across 2036", -3 * kSecond, utc(2036, 2, 7, 6, 28, 17) - now},
@@ -104,6 +103,102 @@ TEST_F(Ntp, OffsetsAreMeasuredWithinAMillisecondAndTheClockStepsOrSlews) {
     }
     // The server's time, not ours, is the last sync: 2104-02-26 09:42:25.
     EXPECT_EQ(outcome->lastSync.left(5), formatTimeOfDay({2104, 2, 26, 9, 42, 25}).left(5));
+}
+
+// A server 40 years off, or more than the panic threshold, is more likely
+// wrong than the clock: nothing is stepped unattended, and the status names
+// the difference. The user who started the sync may take it; the first
+// sync on a clock before the floor (a flat clock battery) is exempt.
+TEST_F(Ntp, TheFloorAndThePanicThresholdGuardEveryStep) {
+    const std::int64_t now = OffsetServer::realNanos();
+    const std::int64_t floorNow = now / kSecond + 2208988800LL - 86400;  // built yesterday
+    struct Case {
+        const char* what;
+        std::int64_t offset;
+        std::int64_t localShift = 0;
+        bool byHand = false;
+        bool confirm = false;
+        bool twice = false;  // a second sync of the same client: no longer the first
+        const char* status;  // empty: the clock is stepped
+    };
+    const Case cases[] = {
+        {"+40 years", 40 * kYear, 0, false, false, false, "differs from this clock by +1262"},
+        {"-40 years (1986)", -40 * kYear, 0, false, false, false, "is earlier than this program"},
+        {"-1001 s", -1001 * kSecond, 0, false, false, false, "differs from this clock by -1001 s, more than 1000 s"},
+        {"+1001 s", 1001 * kSecond, 0, false, false, false, "differs from this clock by +1001 s, more than 1000 s"},
+        {"+999 s", 999 * kSecond, 0, false, false, false, ""},
+        {"+1001 s by hand, confirmed", 1001 * kSecond, 0, true, true, false, ""},
+        {"+1001 s by hand, declined", 1001 * kSecond, 0, true, false, false, "more than 1000 s"},
+        {"first sync, clock in 1986", 40 * kYear, -40 * kYear, false, false, false, ""},
+        {"second sync, clock in 1986", 40 * kYear, -40 * kYear, false, false, true, "more than 1000 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OffsetServer server;
+        server.set({.offsetNanos = c.localShift + c.offset});
+        clock.earliest = floorNow;
+        clock.shiftNanos = c.localShift;
+        fresh("127.0.0.1");
+        std::vector<QString> asked;
+        client->setConfirm([&](const QString& question) {
+            asked.push_back(question);
+            return c.confirm;
+        });
+        clock.moves.clear();
+        outcome.reset();
+        client->setRemotePort(server.port());
+        if (c.twice) {
+            // A first sync of this client (exempt, so it steps), then the
+            // clock is put back: the second finds it before the floor again.
+            client->BeginSync();
+            ASSERT_TRUE(QTest::qWaitFor([this] { return outcome.has_value(); }, kWaitMs));
+            ASSERT_EQ(clock.moves.size(), 1u) << status();
+            clock.shiftNanos = c.localShift;
+            clock.moves.clear();
+            outcome.reset();
+            // Another name of the host: its poll interval is its own.
+            client->setRemoteHost("localhost");
+        }
+        if (c.byHand) client->BeginSyncByHand();
+        else client->BeginSync();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return outcome.has_value(); }, kWaitMs));
+        EXPECT_EQ(asked.size(), c.byHand ? 1u : 0u);
+        if (*c.status == 0) {
+            EXPECT_TRUE(outcome->status.startsWith("Synchronized with 127.0.0.1 (offset ")) << status();
+            ASSERT_EQ(clock.moves.size(), 1u);
+            EXPECT_EQ(clock.moves[0].what, 's');
+        } else {
+            EXPECT_TRUE(outcome->status.startsWith(client->remoteHost() + ": The server's time ")) << status();
+            EXPECT_TRUE(outcome->status.contains(c.status)) << status();
+            EXPECT_TRUE(outcome->status.endsWith("the clock was not set.")) << status();
+            EXPECT_TRUE(outcome->errorIcon);
+            EXPECT_TRUE(outcome->clockLeft);
+            EXPECT_TRUE(outcome->lastSync.isEmpty());
+            EXPECT_TRUE(clock.moves.empty()) << "no clock set was asked for";
+        }
+    }
+}
+
+// Every reply of a burst is read, however they bunch up, and the one of
+// least delay is the sample taken.
+TEST_F(Ntp, EveryReplyOfABurstIsReadAndTheLeastDelayWins) {
+    OffsetServer server;
+    server.set({.offsetNanos = 0, .backByRequest = {60 * kMilli, 5 * kMilli, 40 * kMilli, 25 * kMilli}});
+    NtpRequest request(clock);
+    request.setOptions({4, 20, 2000});
+    std::optional<ntp::ExchangeResult> result;
+    QObject::connect(&request, &NtpRequest::finished, [&](const ntp::ExchangeResult& r) { result = r; });
+    QElapsedTimer took;
+    took.start();
+    request.start("127.0.0.1", server.port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWaitMs));
+    EXPECT_EQ(server.requests(), 4);
+    EXPECT_EQ(result->samples, 4) << "every reply is a sample";
+    // The second request's reply came back quickest.
+    EXPECT_LT(result->best.delayNanos, 25 * kMilli);
+    EXPECT_GE(result->best.delayNanos, 5 * kMilli);
+    // Answered in full, the burst ends at its last reply, not on the last wait.
+    EXPECT_LT(took.elapsed(), 1500);
 }
 
 // A burst takes seconds: the last sync is the server's time when the

@@ -113,21 +113,14 @@ bool ChronyNtsPeer::start(const std::string& folder, const TestPki& pki, std::st
     return false;
 }
 
-ScriptedKeServer::~ScriptedKeServer() {
-    stopping_ = true;
-    if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
-    if (thread_.joinable()) thread_.join();
-    if (listener_ >= 0) ::close(listener_);
-}
-
-bool ScriptedKeServer::start(const TestPki& pki, Bytes answer, std::string& error) {
+SSL_CTX* keServerContext(const TestPki& pki, std::string& error) {
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
     SSL_CTX_set_min_proto_version(ctx, TLS1_3_VERSION);
     if (SSL_CTX_use_certificate_file(ctx, pki.serverCert.c_str(), SSL_FILETYPE_PEM) != 1 ||
         SSL_CTX_use_PrivateKey_file(ctx, pki.serverKey.c_str(), SSL_FILETYPE_PEM) != 1) {
         SSL_CTX_free(ctx);
         error = "cannot load the server certificate";
-        return false;
+        return nullptr;
     }
     SSL_CTX_set_alpn_select_cb(
         ctx,
@@ -141,6 +134,19 @@ bool ScriptedKeServer::start(const TestPki& pki, Bytes answer, std::string& erro
             return SSL_TLSEXT_ERR_OK;
         },
         nullptr);
+    return ctx;
+}
+
+ScriptedKeServer::~ScriptedKeServer() {
+    stopping_ = true;
+    if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) ::close(listener_);
+}
+
+bool ScriptedKeServer::start(const TestPki& pki, Bytes answer, std::string& error) {
+    SSL_CTX* ctx = keServerContext(pki, error);
+    if (!ctx) return false;
     listener_ = boundSocket(SOCK_STREAM, port_);
     if (listener_ < 0 || ::listen(listener_, 8) != 0) {
         SSL_CTX_free(ctx);

@@ -31,6 +31,11 @@ struct TestPki {
     std::string otherCaFile;                     // an authority that signed nothing here
 };
 
+// A TLS 1.3 server context with the test certificate that selects ALPN
+// "ntske/1"; nullptr, with the reason, when the certificate does not load.
+struct ssl_ctx_st;
+ssl_ctx_st* keServerContext(const TestPki& pki, std::string& error);
+
 class ChronyNtsPeer {
 public:
     // Starts chronyd with the certificate on `address` and returns once key

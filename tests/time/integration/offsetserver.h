@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 class OffsetServer {
 public:
@@ -30,6 +31,9 @@ public:
         std::uint32_t referenceId = 0x4F46534Eu;  // "OFSN"
         bool forgeOrigin = false;       // echo something else than our transmit
         bool fromOtherAddress = false;  // answer from 127.0.0.2
+        // Each request's reply leg, in turn (the n-th request takes the n-th,
+        // modulo the count); empty: backNanos for all.
+        std::vector<std::int64_t> backByRequest{};
     };
 
     OffsetServer() {
@@ -61,6 +65,22 @@ public:
     std::int64_t lastOutNanos() const { return lastOut_; }
     std::int64_t lastBackNanos() const { return lastBack_; }
 
+    // NTP timestamp of Unix nanoseconds: seconds since 1900 modulo 2^32.
+    static void putStamp(unsigned char* p, std::int64_t unixNanos) {
+        std::int64_t seconds = unixNanos / 1000000000LL;
+        std::int64_t nanos = unixNanos % 1000000000LL;
+        if (nanos < 0) {
+            nanos += 1000000000LL;
+            --seconds;
+        }
+        const auto s = static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds + 2208988800LL));
+        const auto f = static_cast<std::uint32_t>((static_cast<std::uint64_t>(nanos) << 32) / 1000000000ULL);
+        for (int i = 0; i < 4; ++i) {
+            p[i] = static_cast<unsigned char>(s >> (24 - 8 * i));
+            p[4 + i] = static_cast<unsigned char>(f >> (24 - 8 * i));
+        }
+    }
+
     static std::int64_t realNanos() {
         timespec ts{};
         clock_gettime(CLOCK_REALTIME, &ts);
@@ -78,22 +98,6 @@ private:
         address.sin_addr.s_addr = htonl(host);
         ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
         return fd;
-    }
-
-    // NTP timestamp of Unix nanoseconds: seconds since 1900 modulo 2^32.
-    static void putStamp(unsigned char* p, std::int64_t unixNanos) {
-        std::int64_t seconds = unixNanos / 1000000000LL;
-        std::int64_t nanos = unixNanos % 1000000000LL;
-        if (nanos < 0) {
-            nanos += 1000000000LL;
-            --seconds;
-        }
-        const auto s = static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds + 2208988800LL));
-        const auto f = static_cast<std::uint32_t>((static_cast<std::uint64_t>(nanos) << 32) / 1000000000ULL);
-        for (int i = 0; i < 4; ++i) {
-            p[i] = static_cast<unsigned char>(s >> (24 - 8 * i));
-            p[4 + i] = static_cast<unsigned char>(f >> (24 - 8 * i));
-        }
     }
 
     static void wait(std::int64_t nanos) {
@@ -130,7 +134,9 @@ private:
                 std::lock_guard lock(mutex_);
                 b = behaviour_;
             }
-            ++requests_;
+            const int index = requests_++;
+            if (!b.backByRequest.empty())
+                b.backNanos = b.backByRequest[static_cast<std::size_t>(index) % b.backByRequest.size()];
             wait(b.outNanos);
             unsigned char reply[48] = {};
             reply[0] = static_cast<unsigned char>((b.leap << 6) | (4 << 3) | 4);

@@ -50,18 +50,36 @@ TEST_F(SettingsStore, FirstRunWritesEveryDefault) {
     EXPECT_EQ(ReadSetting(store, kSettingsKey, kProtocol), std::nullopt);
 }
 
-TEST_F(SettingsStore, FirstRunKeepsTheUsersOwnSettingsInAnOldEditorsFile) {
-    // CR line ends and no Version: the user's own Host stays, and stays alone.
-    spit(store.path(), "[Software\\Kelmar\\Orvane]\rHost=time.example.org\rInterval=7\r");
+TEST_F(SettingsStore, AMissingVersionResetsEveryValueToItsDefault) {
+    // CR line ends are read as lines, so only a file really without Version is a first run.
+    spit(store.path(), "[Software\\Kelmar\\Orvane]\rHost=time.example.org\rInterval=7\rMinimize=1\rServerMode=1\r"
+                       "Port=3738\rServerPort=3737\rProtocol=NTS\rNtsPort=4461\rNtsCaFile=/etc/ca.pem\r");
+    modGeneral::State state;
+    LoadSettings(store, state);
+    EXPECT_EQ(state.currentHost, kDefaultHost);
+    EXPECT_EQ(state.interval, 3);
+    EXPECT_EQ(state.minimize, 0);
+    EXPECT_EQ(state.serverMode, 0);
+    EXPECT_EQ(state.protocol, modGeneral::Protocol::Time);
+    EXPECT_EQ(state.port, 0);
+    EXPECT_EQ(state.serverPort, modGeneral::kTimePort);
+    EXPECT_EQ(state.ntsPort, modGeneral::kNtsKePort);
+    EXPECT_EQ(state.ntsCaFile, "");
+    EXPECT_EQ(ReadSetting(store, kSettingsKey, kVersion), "1.0");
+    EXPECT_EQ(ReadSetting(store, kSettingsKey, kHost), kDefaultHost);
+    EXPECT_EQ(ReadSetting(store, kSettingsKey, kInterval), "3");
+    for (const char* name : {kPort, kServerPort, kProtocol, kNtsPort, kNtsCaFile})
+        EXPECT_EQ(ReadSetting(store, kSettingsKey, name), std::nullopt) << name;
+    const std::string text = fileText();
+    EXPECT_EQ(text.find("Host="), text.rfind("Host=")) << text;
+}
+
+TEST_F(SettingsStore, CrLineEndsWithAVersionKeepTheUsersValues) {
+    spit(store.path(), "[Software\\Kelmar\\Orvane]\rVersion=1.0\rHost=time.example.org\rInterval=7\r");
     modGeneral::State state;
     LoadSettings(store, state);
     EXPECT_EQ(state.currentHost, "time.example.org");
     EXPECT_EQ(state.interval, 7);
-    const std::string text = fileText();
-    EXPECT_EQ(text.find("Host="), text.rfind("Host=")) << text;
-    EXPECT_EQ(text.find(kDefaultHost), std::string::npos) << text;
-    EXPECT_EQ(ReadSetting(store, kSettingsKey, kVersion), "1.0");
-    EXPECT_EQ(ReadSetting(store, kSettingsKey, kMinimize), "0");
 }
 
 TEST_F(SettingsStore, OtherVersionIsReplacedAndTheValuesKept) {

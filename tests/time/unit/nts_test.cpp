@@ -65,6 +65,55 @@ TEST(NtsAead, MatchesTheDeterministicExampleOfRfc5297AndRefusesAnyChange) {
     EXPECT_EQ(sivOpen(key, ad, nonce, *tagOnly), Bytes{});
 }
 
+// The empty-plaintext case with a nonce, as every NTS request seals it,
+// against a tag from another implementation: Python's cryptography package
+// (python3-cryptography 38, Debian 12), computed once with
+//   AESSIV(key).encrypt(b"", [ad, bytes([7] * 16)]).hex()
+// for RFC 5297 A.1's key and associated data (the same call gives A.1's
+// own output for its plaintext, so the arguments mean what ours do).
+TEST(NtsAead, AnEmptyPlaintextWithANonceGivesTheTagAnotherImplementationGives) {
+    AeadKey key{};
+    const Bytes k = hex("fffefdfcfbfaf9f8f7f6f5f4f3f2f1f0f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
+    std::copy(k.begin(), k.end(), key.begin());
+    const Bytes ad = hex("101112131415161718191a1b1c1d1e1f2021222324252627");
+    const Bytes nonce(16, 7);
+    const auto tag = sivSeal(key, ad, nonce, {});
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(*tag, hex("fbb2e6eece9eb4b4189fed9812ac22fc"));
+    EXPECT_EQ(sivOpen(key, ad, nonce, hex("fbb2e6eece9eb4b4189fed9812ac22fc")), Bytes{});
+}
+
+// A request's cookie and placeholders stay within 8 x 108 bytes, field
+// headers included, so the request and its reply are never fragmented.
+TEST(NtsSession, CookiesAndPlaceholdersStayWithinTheBudget) {
+    struct Case {
+        std::size_t cookieSize;
+        std::size_t fields;  // cookie + placeholders asked for with an otherwise empty jar
+    };
+    const Case cases[] = {{100, 8}, {104, 8}, {108, 7}, {200, 4}, {256, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cookieSize);
+        CookieJar jar;
+        AeadKey c2s{}, s2c{};
+        jar.fill(c2s, s2c, std::vector<Bytes>(1, Bytes(c.cookieSize, 9)));
+        const SealedRequest request = sealRequest(jar, Bytes(48, 0x23));
+        const auto fields = ntp::parseExtensionFields(ntp::afterHeader(request.packet));
+        ASSERT_TRUE(fields);
+        std::size_t count = 0, bytes = 0;
+        for (const ntp::ExtensionField& f : *fields)
+            if (f.type == kNtsCookie || f.type == kCookiePlaceholder) {
+                ++count;
+                bytes += 4 + f.value.size();
+            }
+        EXPECT_EQ(count, c.fields);
+        EXPECT_LE(bytes, kCookieBudget);
+    }
+    // A cookie longer than any server sends is not kept for a request.
+    CookieJar jar;
+    jar.add(Bytes(kMaxCookieSize + 1, 1));
+    EXPECT_TRUE(jar.empty());
+}
+
 TEST(NtsKeRecords, RequestOffersNtpV4AndAesSivOnly) {
     EXPECT_EQ(keRequest(), hex("80010002 0000 00040002 000f 80000000"));
     const KeMessage m = splitKeRecords(keRequest());

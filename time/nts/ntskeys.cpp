@@ -37,6 +37,9 @@ void NtsKeys::prepare(const nts::KeSettings& settings) {
         QMetaObject::invokeMethod(this, &NtsKeys::ready, Qt::QueuedConnection);
         return;
     }
+    // One key establishment at a time per host: one still running for the
+    // same settings answers this request too (its deadline bounds it).
+    if (same && pending_ != 0) return;
     if (!same) association_ = std::make_unique<nts::Association>(settings);
     const quint64 serial = ++serial_;
     pending_ = serial;

@@ -8,7 +8,8 @@
 //               held for the same settings; otherwise a key
 //               establishment, then ready() or
 //               failed(one line: "NTS key establishment with <host>
-//               failed: <reason>")
+//               failed: <reason>"); while one runs for the same
+//               settings, prepare() starts no other: its end answers both
 //
 // Keys and cookies stay in this object's memory only.
 #pragma once
