@@ -14,9 +14,9 @@
 #include <vector>
 
 // The memory a book read from a file holds its entries' blocks in (see
-// Entry::inPlace): a few large regions instead of a heap block per entry.
-// A region is reserved for the most its part of the file can decode to;
-// only the pages written count against the program's memory.
+// Entry::inPlace): one large region instead of a heap block per entry.
+// A region is reserved for the most the file can decode to; only the pages
+// written count against the program's memory.
 class BookArena {
 public:
     BookArena() = default;

@@ -36,11 +36,10 @@ std::string BackupPath(std::string_view bookPath) { return filecoding::backupPat
 namespace {
 
 // Entries as they are read, each with NameSortPrefix of its list text (see
-// NamesList::assign), their blocks in `arena`.
+// NamesList::assign).
 struct Decoded {
     std::vector<Entry> entries;
     std::vector<std::uint64_t> prefixes;
-    BookArena arena;
     bool partial = false;  // the last of `entries` is the broken one
 };
 
@@ -56,6 +55,9 @@ std::size_t highBytes(std::string_view bytes) {
     for (; i < bytes.size(); ++i) count += static_cast<unsigned char>(bytes[i]) >> 7;
     return count;
 }
+
+// Entries in each run a big book is read in.
+constexpr std::size_t kRunEntries = 8192;
 
 // Past the end of what it writes, the text copy below may write up to this
 // many bytes more (which the next text overwrites).
@@ -113,23 +115,32 @@ char* fieldToUtf8(std::string_view bytes, std::size_t from, std::size_t length, 
     return cp1252::toUtf8(std::string_view(p + i, length - i), out);
 }
 
+// The most a block takes beside its texts: the ends, a NUL per text, and
+// the padding to the next block.
+constexpr std::size_t kBlockMost = Entry::kBlockHeaderBytes + kFieldCount + Entry::kBlockAlign - 1;
+
+// The most room the blocks of `entries` entries held in `range` can take
+// (with the copy's overshoot), given how many of its bytes are high.
+std::size_t roomFor(std::size_t rangeBytes, std::size_t high, std::size_t entries) {
+    return rangeBytes + 2 * high + entries * kBlockMost + kOvershoot;
+}
+
 // Reads the entries from `at` up to `to` (at most `mostEntries` of them)
 // into `out`, stopping at damage (which `result` then tells of).
 //
 // This is the book's decode: each entry's texts are converted one after the
 // other, each followed by a NUL, straight into the block the entry keeps,
-// in a region of `out.arena` reserved for the most these bytes can become.
-void decodeEntries(std::string_view bytes, std::size_t at, std::size_t to, std::size_t mostEntries, Decoded& out,
-                   LoadResult& result) {
+// the blocks one after the other from `place` (which has roomFor these
+// bytes), in the region the book keeps.
+void decodeEntries(std::string_view bytes, std::size_t at, std::size_t to, std::size_t mostEntries, char* place,
+                   Decoded& out, LoadResult& result) {
     auto damaged = [&](std::size_t where, const char* what) {
         result.damaged = true;
         result.damageAt = where;
         result.status = Status::failure(EBADMSG, std::string(what) + " entry " + std::to_string(out.entries.size() + 1));
     };
     if (at >= to) return;
-    constexpr std::size_t kBlockMost = Entry::kBlockHeaderBytes + kFieldCount + Entry::kBlockAlign - 1;
-    const std::string_view range = bytes.substr(at, to - at);
-    char* cursor = out.arena.reserve(range.size() + 2 * highBytes(range) + mostEntries * kBlockMost + kOvershoot);
+    char* cursor = place;
     out.entries.reserve(out.entries.size() + mostEntries);
     out.prefixes.reserve(out.prefixes.size() + mostEntries);
     while (at < to && result.ok()) {
@@ -183,14 +194,19 @@ void decodeEntries(std::string_view bytes, std::size_t at, std::size_t to, std::
 }
 
 // Runs of whole entries, handed out to the threads that read them as soon
-// as their ends are known.
+// as their ends are known. The runs' blocks follow each other in one
+// region: a thread that takes a run works out the most room it needs, and
+// starts once every earlier run's room is known, at the end of theirs.
 class Runs {
 public:
     struct Run {
         std::size_t from = 0, to = 0, entries = 0;
+        std::size_t room = 0, place = 0;  // in the region
+        bool sized = false;
         Decoded out;
         LoadResult result;
     };
+    explicit Runs(char* region) : region_(region) {}
     void add(std::size_t from, std::size_t to, std::size_t entries) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
@@ -198,8 +214,13 @@ public:
             run.from = from;
             run.to = to;
             run.entries = entries;
+            // Made here, not by the helper that reads the run: freed memory
+            // returns to the heap it came from, and this thread's heap is
+            // the one the rest of the load (and the program) goes on using.
+            run.out.entries.reserve(entries);
+            run.out.prefixes.reserve(entries);
         }
-        ready_.notify_one();
+        ready_.notify_all();
     }
     void close() {
         {
@@ -212,29 +233,45 @@ public:
     void read(std::string_view bytes) {
         for (;;) {
             Run* run = nullptr;
+            std::size_t r = 0;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 ready_.wait(lock, [&] { return next_ < runs_.size() || closed_; });
                 if (next_ == runs_.size()) return;
-                run = &runs_[next_++];  // a deque's elements stay where they are
+                r = next_++;
+                run = &runs_[r];  // a deque's elements stay where they are
             }
-            decodeEntries(bytes, run->from, run->to, run->entries, run->out, run->result);
+            const std::string_view range = bytes.substr(run->from, run->to - run->from);
+            const std::size_t room = roomFor(range.size(), highBytes(range), run->entries);
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                run->room = room;
+                run->sized = true;
+                for (; placed_ < runs_.size() && runs_[placed_].sized; ++placed_) {
+                    runs_[placed_].place = end_;
+                    end_ += runs_[placed_].room;
+                }
+                ready_.notify_all();
+                ready_.wait(lock, [&] { return placed_ > r; });
+            }
+            decodeEntries(bytes, run->from, run->to, run->entries, region_ + run->place, run->out, run->result);
         }
     }
     std::deque<Run>& all() { return runs_; }  // once every reader is done
+    std::size_t end() const { return end_; }   // of the runs' room in the region
 
 private:
+    char* region_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<Run> runs_;
-    std::size_t next_ = 0;
+    std::size_t next_ = 0, placed_ = 0, end_ = 0;
     bool closed_ = false;
 };
 
 // Finds where the entries that a file holds whole end (up to the first
 // damage), handing each 8192 of them on as a run on the way.
 std::size_t findRuns(std::string_view bytes, Runs& runs) {
-    constexpr std::size_t kRunEntries = 8192;
     std::size_t at = 0, count = 0, runStart = 0;
     for (;;) {
         std::size_t end = at;
@@ -260,6 +297,14 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
     LoadResult result;
     Decoded all;
     std::size_t at = 0;
+    // One region for every block of the book, reserved for the most the
+    // file can decode to (three bytes for one, and no entry is shorter
+    // than 36 bytes); only what is written of it takes memory.
+    const std::size_t mostEntries = bytes.size() / (2 * kFieldCount) + 1;
+    const std::size_t mostRuns = mostEntries / kRunEntries + 2;
+    BookArena arena;
+    char* const region = arena.reserve(3 * bytes.size() + mostEntries * kBlockMost + mostRuns * kOvershoot);
+    std::size_t used = 0;  // of the region
     // A big book is read side by side in runs of whole entries, which the
     // helpers start on while this thread still looks for where the later
     // runs end; the rest of the file (and any damage) is read after them.
@@ -267,7 +312,7 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
     constexpr std::size_t kMostHelpers = 15, kBigBook = 4 << 20;
     const std::size_t helperCount = std::min(kMostHelpers, usableCores() - 1);
     if (bytes.size() >= kBigBook && helperCount > 0) {
-        Runs runs;
+        Runs runs(region);
         std::vector<std::thread> helpers;
         for (std::size_t h = 0; h < helperCount; ++h) helpers.emplace_back([&] { runs.read(bytes); });
         const std::size_t whole = findRuns(bytes, runs);
@@ -281,18 +326,16 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
         for (Runs::Run& run : runs.all()) {
             std::move(run.out.entries.begin(), run.out.entries.end(), std::back_inserter(all.entries));
             all.prefixes.insert(all.prefixes.end(), run.out.prefixes.begin(), run.out.prefixes.end());
-            all.arena.take(std::move(run.out.arena));
             run.out = Decoded();
         }
         at = whole;
+        used = runs.end();
     }
-    // No entry is shorter than 36 bytes: one reservation, trimmed at the
-    // end, and a file that is not a book costs no more than its size.
-    decodeEntries(bytes, at, bytes.size(), (bytes.size() - at) / (2 * kFieldCount) + 1, all, result);
+    decodeEntries(bytes, at, bytes.size(), (bytes.size() - at) / (2 * kFieldCount) + 1, region + used, all, result);
     if (all.entries.capacity() - all.entries.size() > all.entries.size() / 8) all.entries.shrink_to_fit();
     const std::size_t listed = all.entries.size() - (all.partial ? 1 : 0);
     result.listed = static_cast<int>(listed);
-    book.assign(std::move(all.entries), std::move(all.arena), listed, all.prefixes);
+    book.assign(std::move(all.entries), std::move(arena), listed, all.prefixes);
     return result;
 }
 
