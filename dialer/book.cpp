@@ -105,7 +105,7 @@ void Book::assign(std::vector<Entry> entries, std::size_t listed) {
 }
 
 void Book::assign(std::vector<Entry> entries, BookArena arena, std::size_t listed,
-                  const std::vector<std::uint64_t>& prefixes) {
+                  const std::vector<NameSortHead>& heads) {
     entries_ = std::move(entries);  // first: the old entries may borrow from the old arena
     arena_ = std::move(arena);
     listed = std::min(listed, entries_.size());
@@ -113,7 +113,7 @@ void Book::assign(std::vector<Entry> entries, BookArena arena, std::size_t liste
     links.reserve(listed);
     for (std::size_t i = 0; i < listed; ++i)
         if (entries_[i].Deleted == 0) links.push_back(static_cast<int>(i));
-    names_.assign(links, &prefixes);
+    names_.assign(links, &heads);
 }
 
 void Book::clear() { assign({}); }

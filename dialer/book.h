@@ -85,10 +85,10 @@ public:
         assign(std::move(entries), all);
     }
     // The same for entries just decoded: they may borrow blocks of `arena`,
-    // which the book keeps from now on; `prefixes` holds each entry's
-    // NameSortPrefix (see NamesList::assign).
+    // which the book keeps from now on; `heads` holds each entry's
+    // NameSortHeadOf (see NamesList::assign).
     void assign(std::vector<Entry> entries, BookArena arena, std::size_t listed,
-                const std::vector<std::uint64_t>& prefixes);
+                const std::vector<NameSortHead>& heads);
     void clear();
     // Replaces the book by `other` (read elsewhere, a thread of its own say),
     // without sorting again; the observer hears of it as of assign.

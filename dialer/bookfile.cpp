@@ -35,11 +35,11 @@ std::string BackupPath(std::string_view bookPath) { return filecoding::backupPat
 
 namespace {
 
-// Entries as they are read, each with NameSortPrefix of its list text (see
+// Entries as they are read, each with NameSortHeadOf its list text (see
 // NamesList::assign).
 struct Decoded {
     std::vector<Entry> entries;
-    std::vector<std::uint64_t> prefixes;
+    std::vector<NameSortHead> heads;
     bool partial = false;  // the last of `entries` is the broken one
 };
 
@@ -142,7 +142,7 @@ void decodeEntries(std::string_view bytes, std::size_t at, std::size_t to, std::
     if (at >= to) return;
     char* cursor = place;
     out.entries.reserve(out.entries.size() + mostEntries);
-    out.prefixes.reserve(out.prefixes.size() + mostEntries);
+    out.heads.reserve(out.heads.size() + mostEntries);
     while (at < to && result.ok()) {
         char* const block = cursor;
         char* const texts = block + Entry::kBlockHeaderBytes;
@@ -187,7 +187,7 @@ void decodeEntries(std::string_view bytes, std::size_t at, std::size_t to, std::
                 const auto used = static_cast<std::size_t>(o - block);
                 cursor = block + (used + Entry::kBlockAlign - 1) / Entry::kBlockAlign * Entry::kBlockAlign;
             }
-            out.prefixes.push_back(NameSortPrefix(e.text(Field::LastName), e.text(Field::FirstName)));
+            out.heads.push_back(NameSortHeadOf(e.text(Field::LastName), e.text(Field::FirstName)));
         }
         out.partial = !complete && anyText;
     }
@@ -218,7 +218,7 @@ public:
             // returns to the heap it came from, and this thread's heap is
             // the one the rest of the load (and the program) goes on using.
             run.out.entries.reserve(entries);
-            run.out.prefixes.reserve(entries);
+            run.out.heads.reserve(entries);
         }
         ready_.notify_all();
     }
@@ -322,10 +322,10 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
         std::size_t count = 0;
         for (const Runs::Run& run : runs.all()) count += run.out.entries.size();
         all.entries.reserve(count + (bytes.size() - whole) / (2 * kFieldCount) + 1);
-        all.prefixes.reserve(all.entries.capacity());
+        all.heads.reserve(all.entries.capacity());
         for (Runs::Run& run : runs.all()) {
             std::move(run.out.entries.begin(), run.out.entries.end(), std::back_inserter(all.entries));
-            all.prefixes.insert(all.prefixes.end(), run.out.prefixes.begin(), run.out.prefixes.end());
+            all.heads.insert(all.heads.end(), run.out.heads.begin(), run.out.heads.end());
             run.out = Decoded();
         }
         at = whole;
@@ -335,7 +335,7 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
     if (all.entries.capacity() - all.entries.size() > all.entries.size() / 8) all.entries.shrink_to_fit();
     const std::size_t listed = all.entries.size() - (all.partial ? 1 : 0);
     result.listed = static_cast<int>(listed);
-    book.assign(std::move(all.entries), std::move(arena), listed, all.prefixes);
+    book.assign(std::move(all.entries), std::move(arena), listed, all.heads);
     return result;
 }
 

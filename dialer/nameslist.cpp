@@ -107,13 +107,13 @@ void sortKeyInto(std::string_view text, std::string& out, std::size_t* primaryLe
     appendKeyPart(out, text, false);
 }
 
-// The key's first eight bytes (fewer when the key is shorter).
-void keyHeadInto(std::string_view text, std::string& out) {
+// The key's first `bytes` bytes (fewer when the key is shorter).
+void keyHeadInto(std::string_view text, std::string& out, std::size_t bytes = 8) {
     out.clear();
-    appendKeyPart(out, text, true, 8);
-    if (out.size() >= 8) return;
+    appendKeyPart(out, text, true, bytes);
+    if (out.size() >= bytes) return;
     out += '\0';
-    appendKeyPart(out, text, false, 8);
+    appendKeyPart(out, text, false, bytes);
 }
 
 bool startsWith(std::string_view s, std::string_view prefix) {
@@ -138,7 +138,7 @@ std::string NameSortKey(std::string_view text) {
 
 int CompareNames(std::string_view a, std::string_view b) { return NameSortKey(a).compare(NameSortKey(b)); }
 
-std::uint64_t NameSortPrefix(std::string_view last, std::string_view first) {
+NameSortHead NameSortHeadOf(std::string_view last, std::string_view first) {
     // Plain ASCII (as nearly every name is): both parts of the key are the
     // text in small letters, so the head is worked out without building it.
     const std::size_t length = last.size() + 1 + first.size();
@@ -150,21 +150,21 @@ std::uint64_t NameSortPrefix(std::string_view last, std::string_view first) {
             const char c = i < last.size() ? last[i] : i == last.size() ? ' ' : first[i - last.size() - 1];
             return static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c + 0x20 : c);
         };
-        std::uint64_t prefix = 0;
-        for (std::size_t i = 0; i < 8; ++i) {
+        std::uint64_t word[2] = {0, 0};
+        for (std::size_t i = 0; i < 16; ++i) {
             std::uint64_t byte = 0;  // past the key: 0
             if (i < length) byte = lowered(i);
             else if (i > length && i - length - 1 < length) byte = lowered(i - length - 1);
-            prefix = (prefix << 8) | byte;
+            word[i / 8] = (word[i / 8] << 8) | byte;
         }
-        return prefix;
+        return {word[0], word[1]};
     }
     thread_local std::string text, head;
     text.assign(last);
     text += ' ';
     text += first;
-    keyHeadInto(text, head);
-    return keyPrefix(head);
+    keyHeadInto(text, head, 16);
+    return {keyPrefix(head), head.size() > 8 ? keyPrefix(std::string_view(head).substr(8)) : 0};
 }
 
 const std::string& NamesList::keyOfLink(int link, std::size_t* primaryLength) const {
@@ -378,15 +378,16 @@ void sortItems(std::vector<SortItem>& items) {
 
 }  // namespace
 
-std::vector<int> NamesList::sorted(const std::vector<int>& links, const std::vector<std::uint64_t>* prefixes) const {
+std::vector<int> NamesList::sorted(const std::vector<int>& links, const std::vector<NameSortHead>* heads) const {
     // The items sort first by the number made of their key's first eight
-    // bytes, which settles most of them; only runs that share it compare
+    // bytes, which settles most of them; runs that share it sort by the
+    // next eight (when known), and only runs that share those too compare
     // whole keys.
     std::vector<SortItem> items;
     items.reserve(links.size());
     for (std::size_t i = 0; i < links.size(); ++i) {
-        if (prefixes) {
-            items.push_back({(*prefixes)[static_cast<std::size_t>(links[i])], static_cast<std::uint32_t>(i)});
+        if (heads) {
+            items.push_back({(*heads)[static_cast<std::size_t>(links[i])].first, static_cast<std::uint32_t>(i)});
             continue;
         }
         textOf_(links[i], scratchText_);
@@ -395,14 +396,32 @@ std::vector<int> NamesList::sorted(const std::vector<int>& links, const std::vec
     }
     sortItems(items);
     std::vector<std::pair<std::string, std::uint32_t>> run;
+    // Items [from, end) share their prefix: in key order, ties in input order.
+    const auto byWholeKeys = [&](std::vector<SortItem>::iterator from, std::vector<SortItem>::iterator end) {
+        run.clear();
+        for (auto i = from; i != end; ++i) run.emplace_back(keyOfLink(links[i->order]), i->order);
+        std::stable_sort(run.begin(), run.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < run.size(); ++i) from[static_cast<std::ptrdiff_t>(i)].order = run[i].second;
+    };
+    const auto sharedRun = [](std::vector<SortItem>::iterator from, std::vector<SortItem>::iterator end) {
+        auto next = from + 1;
+        while (next != end && next->prefix == from->prefix) ++next;
+        return next;
+    };
     for (auto from = items.begin(); from != items.end();) {
-        auto end = from + 1;
-        while (end != items.end() && end->prefix == from->prefix) ++end;
-        if (end - from > 1) {
-            run.clear();
-            for (auto i = from; i != end; ++i) run.emplace_back(keyOfLink(links[i->order]), i->order);
-            std::stable_sort(run.begin(), run.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (std::size_t i = 0; i < run.size(); ++i) from[static_cast<std::ptrdiff_t>(i)].order = run[i].second;
+        const auto end = sharedRun(from, items.end());
+        if (end - from > 1 && heads) {
+            for (auto i = from; i != end; ++i) i->prefix = (*heads)[static_cast<std::size_t>(links[i->order])].second;
+            std::sort(from, end, [](const SortItem& a, const SortItem& b) {
+                return a.prefix != b.prefix ? a.prefix < b.prefix : a.order < b.order;
+            });
+            for (auto at = from; at != end;) {
+                const auto same = sharedRun(at, end);
+                if (same - at > 1) byWholeKeys(at, same);
+                at = same;
+            }
+        } else if (end - from > 1) {
+            byWholeKeys(from, end);
         }
         from = end;
     }
@@ -441,8 +460,8 @@ void NamesList::build(const std::vector<int>& links) {
     sizeTree(root_);
 }
 
-void NamesList::assign(const std::vector<int>& links, const std::vector<std::uint64_t>* prefixes) {
-    std::vector<int> order = sorted(links, prefixes);
+void NamesList::assign(const std::vector<int>& links, const std::vector<NameSortHead>* heads) {
+    std::vector<int> order = sorted(links, heads);
     if (observer_) observer_->beforeReset();
     build(order);
     if (observer_) observer_->afterReset();

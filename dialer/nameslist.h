@@ -20,6 +20,11 @@
 #include <string_view>
 #include <vector>
 
+// See NameSortHeadOf.
+struct NameSortHead {
+    std::uint64_t first = 0, second = 0;  // key bytes 0..7 and 8..15
+};
+
 class NamesListObserver {
 public:
     virtual ~NamesListObserver() = default;
@@ -59,11 +64,11 @@ public:
     void clear() { assign({}); }
     // Replaces the whole list by these items, given in the order they were
     // added (sorted here at once: much faster than inserting one by one).
-    // `prefixes`, when given, holds NameSortPrefix of each link's text
-    // (indexed by link), worked out while the texts were at hand: a big
-    // book's entries are no longer in the processor's cache when the list
-    // is sorted, and most items are placed by their prefix alone.
-    void assign(const std::vector<int>& links, const std::vector<std::uint64_t>* prefixes = nullptr);
+    // `heads`, when given, holds NameSortHeadOf each link's text (indexed
+    // by link), worked out while the texts were at hand: a big book's
+    // entries are no longer in the processor's cache when the list is
+    // sorted, and most items are placed by their key's head alone.
+    void assign(const std::vector<int>& links, const std::vector<NameSortHead>* heads = nullptr);
     // Adds these items (in the order given) as inserting them one by one
     // would, at the cost of one pass over the list.
     void add(const std::vector<int>& links);
@@ -107,7 +112,7 @@ private:
     // `orEqual`).
     int rowsBefore(std::string_view key, bool orEqual) const;
     // The given links in sorted order, ties in the order given.
-    std::vector<int> sorted(const std::vector<int>& links, const std::vector<std::uint64_t>* prefixes = nullptr) const;
+    std::vector<int> sorted(const std::vector<int>& links, const std::vector<NameSortHead>* heads = nullptr) const;
 
     TextOf textOf_;
     std::vector<Node> nodes_;
@@ -121,10 +126,10 @@ private:
 // The list's order for other sorted lists of names (printing sorts by last
 // name with it): texts sort as their keys do, byte by byte.
 std::string NameSortKey(std::string_view text);
-// The first eight bytes of the key of the list text `last` + " " + `first`
-// (zeros past a shorter key) as a number that sorts as they do: two texts
-// whose prefixes differ sort as their prefixes do.
-std::uint64_t NameSortPrefix(std::string_view last, std::string_view first);
+// The first sixteen bytes of the key of the list text `last` + " " +
+// `first` (zeros past a shorter key) as two numbers that sort as they do:
+// two texts whose heads differ sort as their heads do.
+NameSortHead NameSortHeadOf(std::string_view last, std::string_view first);
 // Negative, zero or positive, as `a` sorts before, with or after `b`.
 int CompareNames(std::string_view a, std::string_view b);
 

@@ -310,6 +310,23 @@ TEST(BookLoad, PartsOfABigBookMeetWhereverTheFileEnds) {
     EXPECT_EQ(encode(book).substr(0, whole), bytes.substr(0, whole));
 }
 
+// Names that share their first eight or sixteen key bytes, or the whole
+// key but for accents, or everything: a read book lists them as adding
+// them one by one does.
+TEST(BookLoad, ReadBookListsNamesThatShareTheirStartAsAddedOnes) {
+    const char* const lasts[] = {"Featherstonehaugh", "featherstonehaugh", "Feather", "F\xC3\xA9atherstone", "Smith"};
+    const char* const firsts[] = {"Jo", "Johannes", "\xC3\x89mile", "Emile", "", "Johannes-Maximilian"};
+    std::vector<Entry> entries;
+    for (int i = 0; i < 3000; ++i) entries.push_back(person(lasts[i * 7 % 5], firsts[i * 11 % 6]));
+    Book written;
+    written.assign(entries);
+    Book read;
+    ASSERT_TRUE(DecodeBook(encode(written), read).ok());
+    Book oneByOne;
+    for (const Entry& e : entries) oneByOne.AddEntry(e);
+    EXPECT_EQ(read.names().links(), oneByOne.names().links());
+}
+
 class BookLoadFile : public TestDir {};
 
 TEST_F(BookLoadFile, MissingFileIsCreatedEmpty) {
