@@ -80,39 +80,42 @@ const std::array<std::uint32_t, 256>& utf8Forms() {
     return forms;
 }
 
+// Where the first byte from 0x80 up is among the `n` (at most 16) bytes
+// `words` hold (little-endian): n when there is none.
+[[gnu::always_inline]] inline std::size_t firstHighByte(const std::uint64_t (&words)[2], std::size_t n) {
+    const std::uint64_t maskA = n >= 8 ? ~0ull : (1ull << (8 * n)) - 1;
+    const std::uint64_t maskB = n >= 16 ? ~0ull : n <= 8 ? 0 : (1ull << (8 * (n - 8))) - 1;
+    const std::uint64_t highA = words[0] & maskA & 0x8080808080808080ull;
+    const std::uint64_t highB = words[1] & maskB & 0x8080808080808080ull;
+    if (highA) return static_cast<std::size_t>(std::countr_zero(highA)) / 8;
+    if (highB) return 8 + static_cast<std::size_t>(std::countr_zero(highB)) / 8;
+    return n;
+}
+
 // The field's text at bytes[from, from + length) as UTF-8 at `out`; returns
-// its end. Plain ASCII (nearly every field) is the same bytes in both
-// codings: it is checked and copied sixteen bytes at a time; the rest goes
-// a byte at a time through a table.
+// its end. Plain ASCII (nearly all of every field) is the same bytes in
+// both codings: it is copied sixteen bytes at a time, up to the next high
+// byte, which goes through a table.
 char* fieldToUtf8(std::string_view bytes, std::size_t from, std::size_t length, char* out) {
+    if constexpr (std::endian::native != std::endian::little)
+        return cp1252::toUtf8(bytes.substr(from, length), out);
     const char* p = bytes.data() + from;
-    std::size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        while (i < length && from + i + 16 <= bytes.size()) {
-            std::uint64_t a, b;
-            std::memcpy(&a, p + i, 8);
-            std::memcpy(&b, p + i + 8, 8);
-            const std::size_t n = std::min<std::size_t>(16, length - i);
-            const std::uint64_t maskA = n >= 8 ? ~0ull : (1ull << (8 * n)) - 1;
-            const std::uint64_t maskB = n >= 16 ? ~0ull : n <= 8 ? 0 : (1ull << (8 * (n - 8))) - 1;
-            if (((a & maskA) | (b & maskB)) & 0x8080808080808080ull) break;
-            std::memcpy(out, &a, 8);
-            std::memcpy(out + 8, &b, 8);
-            out += n;
-            i += n;
+    const std::array<std::uint32_t, 256>& forms = utf8Forms();
+    for (std::size_t i = 0; i < length;) {
+        if (from + i + 16 <= bytes.size()) {
+            std::uint64_t words[2];
+            std::memcpy(words, p + i, 16);
+            std::memcpy(out, words, 16);
+            const std::size_t plain = firstHighByte(words, std::min<std::size_t>(16, length - i));
+            out += plain;
+            i += plain;
+            if (i == length || plain == 16) continue;
         }
+        const std::uint32_t form = forms[static_cast<unsigned char>(p[i++])];
+        std::memcpy(out, &form, 3);  // the longest form; the count in the top byte stays out
+        out += form >> 24;
     }
-    if (i == length) return out;
-    if constexpr (std::endian::native == std::endian::little) {
-        const std::array<std::uint32_t, 256>& forms = utf8Forms();
-        for (; i < length; ++i) {
-            const std::uint32_t form = forms[static_cast<unsigned char>(p[i])];
-            std::memcpy(out, &form, 3);  // the longest form; the count in the top byte stays out
-            out += form >> 24;
-        }
-        return out;
-    }
-    return cp1252::toUtf8(std::string_view(p + i, length - i), out);
+    return out;
 }
 
 // The most a block takes beside its texts: the ends, a NUL per text, and
@@ -120,9 +123,13 @@ char* fieldToUtf8(std::string_view bytes, std::size_t from, std::size_t length, 
 constexpr std::size_t kBlockMost = Entry::kBlockHeaderBytes + kFieldCount + Entry::kBlockAlign - 1;
 
 // The most room the blocks of `entries` entries held in `range` can take
-// (with the copy's overshoot), given how many of its bytes are high.
+// (with the copy's overshoot), given how many of its bytes are high;
+// rounded up to a cache line, so the next run's blocks are aligned and
+// two threads never write into one line.
 std::size_t roomFor(std::size_t rangeBytes, std::size_t high, std::size_t entries) {
-    return rangeBytes + 2 * high + entries * kBlockMost + kOvershoot;
+    constexpr std::size_t kLine = 64;
+    static_assert(kLine % Entry::kBlockAlign == 0);
+    return (rangeBytes + 2 * high + entries * kBlockMost + kOvershoot + kLine - 1) / kLine * kLine;
 }
 
 // Reads the entries from `at` up to `to` (at most `mostEntries` of them)
@@ -303,7 +310,7 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
     const std::size_t mostEntries = bytes.size() / (2 * kFieldCount) + 1;
     const std::size_t mostRuns = mostEntries / kRunEntries + 2;
     BookArena arena;
-    char* const region = arena.reserve(3 * bytes.size() + mostEntries * kBlockMost + mostRuns * kOvershoot);
+    char* const region = arena.reserve(3 * bytes.size() + mostEntries * kBlockMost + mostRuns * (kOvershoot + 64));
     std::size_t used = 0;  // of the region
     // A big book is read side by side in runs of whole entries, which the
     // helpers start on while this thread still looks for where the later
@@ -370,30 +377,22 @@ std::size_t mostBytes(const std::vector<Entry>& entries, std::size_t from, std::
 // sixteen bytes at a time; Latin-1 letters (two bytes of UTF-8) are their
 // own byte.
 char* fieldFromUtf8(std::string_view text, const char* textsEnd, char* out) {
+    if constexpr (std::endian::native != std::endian::little) return cp1252::fromUtf8(text, out);
     const char* p = text.data();
-    std::size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        while (i < text.size() && textsEnd - (p + i) >= 16) {
-            std::uint64_t a, b;
-            std::memcpy(&a, p + i, 8);
-            std::memcpy(&b, p + i + 8, 8);
-            const std::size_t n = std::min<std::size_t>(16, text.size() - i);
-            const std::uint64_t maskA = n >= 8 ? ~0ull : (1ull << (8 * n)) - 1;
-            const std::uint64_t maskB = n >= 16 ? ~0ull : n <= 8 ? 0 : (1ull << (8 * (n - 8))) - 1;
-            if (((a & maskA) | (b & maskB)) & 0x8080808080808080ull) break;
-            std::memcpy(out, &a, 8);
-            std::memcpy(out + 8, &b, 8);
-            out += n;
-            i += n;
-        }
-    }
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(p[i]);
-        if (c < 0x80) {
-            *out++ = static_cast<char>(c);
-            ++i;
+    for (std::size_t i = 0; i < text.size();) {
+        if (textsEnd - (p + i) >= 16) {
+            std::uint64_t words[2];
+            std::memcpy(words, p + i, 16);
+            std::memcpy(out, words, 16);
+            const std::size_t plain = firstHighByte(words, std::min<std::size_t>(16, text.size() - i));
+            out += plain;
+            i += plain;
+            if (i == text.size() || plain == 16) continue;
+        } else if (static_cast<unsigned char>(p[i]) < 0x80) {
+            *out++ = p[i++];
             continue;
         }
+        const auto c = static_cast<unsigned char>(p[i]);
         if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
             const auto next = static_cast<unsigned char>(p[i + 1]);
             const unsigned cp = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
@@ -444,9 +443,9 @@ char* encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::si
 // ones are still being made. Stops at the first run that fails, with its
 // status, or when `take` returns false (then with EIO).
 Status encodeInRuns(const std::vector<Entry>& entries, const std::function<bool(std::string_view)>& take) {
-    constexpr std::size_t kRunEntries = 4096, kMostHelpers = 15, kAhead = 32;  // runs made before they are taken
+    constexpr std::size_t kSaveRunEntries = 4096, kMostHelpers = 15, kAhead = 32;  // runs made before they are taken
     const std::size_t helperCount = std::min(kMostHelpers, usableCores() - 1);
-    const std::size_t runCount = (entries.size() + kRunEntries - 1) / kRunEntries;
+    const std::size_t runCount = (entries.size() + kSaveRunEntries - 1) / kSaveRunEntries;
     struct Run {
         std::unique_ptr<char[]> data;
         std::size_t size = 0;
@@ -455,7 +454,7 @@ Status encodeInRuns(const std::vector<Entry>& entries, const std::function<bool(
     };
     std::vector<Run> runs(runCount);
     const auto encodeRun = [&](Run& run, std::size_t r) {
-        const std::size_t from = r * kRunEntries, to = std::min(entries.size(), from + kRunEntries);
+        const std::size_t from = r * kSaveRunEntries, to = std::min(entries.size(), from + kSaveRunEntries);
         run.data.reset(new char[mostBytes(entries, from, to) + kOvershoot]);
         const char* end = encodeEntries(entries, from, to, run.data.get(), run.status);
         run.size = end ? static_cast<std::size_t>(end - run.data.get()) : 0;
