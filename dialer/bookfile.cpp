@@ -415,7 +415,8 @@ char* encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::si
         const Entry& e = entries[i];
         if (e.Deleted != 0) continue;
         // The eighteen texts lie one after the other (each with its NUL).
-        const char* const textsEnd = e.fileText(0).data() + e.textSize() + kFieldCount;
+        const char* const texts = e.fileText(0).data();
+        const char* const textsEnd = e.textSize() > 0 ? texts + e.textSize() + kFieldCount : texts;
         for (std::size_t position = 0; position < kFieldCount; ++position) {
             const std::string_view text = e.fileText(position);
             char* const start = out + 2;
