@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <thread>
 #include <utility>
 
@@ -395,36 +396,69 @@ std::vector<int> NamesList::sorted(const std::vector<int>& links, const std::vec
         items.push_back({keyPrefix(scratchKey_), static_cast<std::uint32_t>(i)});
     }
     sortItems(items);
-    std::vector<std::pair<std::string, std::uint32_t>> run;
-    // Items [from, end) share their prefix: in key order, ties in input order.
-    const auto byWholeKeys = [&](std::vector<SortItem>::iterator from, std::vector<SortItem>::iterator end) {
-        run.clear();
-        for (auto i = from; i != end; ++i) run.emplace_back(keyOfLink(links[i->order]), i->order);
-        std::stable_sort(run.begin(), run.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t i = 0; i < run.size(); ++i) from[static_cast<std::ptrdiff_t>(i)].order = run[i].second;
-    };
-    const auto sharedRun = [](std::vector<SortItem>::iterator from, std::vector<SortItem>::iterator end) {
+    using Items = std::vector<SortItem>::iterator;
+    const auto sharedRun = [](Items from, Items end) {
         auto next = from + 1;
         while (next != end && next->prefix == from->prefix) ++next;
         return next;
     };
-    for (auto from = items.begin(); from != items.end();) {
-        const auto end = sharedRun(from, items.end());
-        if (end - from > 1 && heads) {
-            for (auto i = from; i != end; ++i) i->prefix = (*heads)[static_cast<std::size_t>(links[i->order])].second;
-            std::sort(from, end, [](const SortItem& a, const SortItem& b) {
-                return a.prefix != b.prefix ? a.prefix < b.prefix : a.order < b.order;
-            });
-            for (auto at = from; at != end;) {
-                const auto same = sharedRun(at, end);
-                if (same - at > 1) byWholeKeys(at, same);
-                at = same;
+    // Puts the items of [begin, end) that share a prefix in key order (ties
+    // in input order). Its own buffers: parts of the list go side by side.
+    const auto settleTies = [&](Items begin, Items end) {
+        std::string text, key, keys;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> at;  // key's place in `keys`, item's order
+        const auto byWholeKeys = [&](Items from, Items to) {
+            keys.clear();
+            at.clear();
+            std::vector<std::uint32_t> ends;
+            for (auto i = from; i != to; ++i) {
+                textOf_(links[i->order], text);
+                sortKeyInto(text, key, nullptr);
+                at.emplace_back(static_cast<std::uint32_t>(keys.size()), i->order);
+                keys += key;
+                ends.push_back(static_cast<std::uint32_t>(keys.size()));
             }
-        } else if (end - from > 1) {
-            byWholeKeys(from, end);
+            std::vector<std::uint32_t> index(at.size());
+            std::iota(index.begin(), index.end(), 0u);
+            const auto keyOf = [&](std::uint32_t k) {
+                return std::string_view(keys).substr(at[k].first, ends[k] - at[k].first);
+            };
+            std::stable_sort(index.begin(), index.end(), [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
+            for (std::size_t i = 0; i < index.size(); ++i) from[static_cast<std::ptrdiff_t>(i)].order = at[index[i]].second;
+        };
+        for (auto from = begin; from != end;) {
+            const auto to = sharedRun(from, end);
+            if (to - from > 1 && heads) {
+                for (auto i = from; i != to; ++i) i->prefix = (*heads)[static_cast<std::size_t>(links[i->order])].second;
+                std::sort(from, to, [](const SortItem& a, const SortItem& b) {
+                    return a.prefix != b.prefix ? a.prefix < b.prefix : a.order < b.order;
+                });
+                for (auto same = from; same != to;) {
+                    const auto next = sharedRun(same, to);
+                    if (next - same > 1) byWholeKeys(same, next);
+                    same = next;
+                }
+            } else if (to - from > 1) {
+                byWholeKeys(from, to);
+            }
+            from = to;
         }
-        from = end;
+    };
+    // A big list in parts that end where a prefix changes.
+    constexpr std::size_t kBig = 65536, kMostParts = 8;
+    const std::size_t parts = items.size() < kBig ? 1 : std::min(kMostParts, usableCores());
+    std::vector<Items> bounds{items.begin()};
+    for (std::size_t part = 1; part < parts; ++part) {
+        auto cut = std::max(bounds.back(), items.begin() + static_cast<std::ptrdiff_t>(items.size() * part / parts));
+        while (cut != items.begin() && cut != items.end() && cut != bounds.back() && (cut - 1)->prefix == cut->prefix) ++cut;
+        bounds.push_back(cut);
     }
+    bounds.push_back(items.end());
+    std::vector<std::thread> helpers;
+    for (std::size_t part = 1; part + 1 < bounds.size(); ++part)
+        if (bounds[part] != bounds[part + 1]) helpers.emplace_back(settleTies, bounds[part], bounds[part + 1]);
+    settleTies(bounds[0], bounds[1]);
+    for (std::thread& helper : helpers) helper.join();
     std::vector<int> out;
     out.reserve(items.size());
     for (const SortItem& item : items) out.push_back(links[item.order]);
