@@ -43,19 +43,6 @@ struct Decoded {
     bool partial = false;  // the last of `entries` is the broken one
 };
 
-// Bytes from 0x80 up in `bytes`: each becomes two or three bytes of UTF-8.
-std::size_t highBytes(std::string_view bytes) {
-    std::size_t count = 0, i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        // Each high bit moved to the bottom of its byte, the bytes summed.
-        count += static_cast<std::size_t>((((word & 0x8080808080808080ull) >> 7) * 0x0101010101010101ull) >> 56);
-    }
-    for (; i < bytes.size(); ++i) count += static_cast<unsigned char>(bytes[i]) >> 7;
-    return count;
-}
-
 // Entries in each run a big book is read in.
 constexpr std::size_t kRunEntries = 8192;
 
@@ -122,23 +109,14 @@ char* fieldToUtf8(std::string_view bytes, std::size_t from, std::size_t length, 
 // the padding to the next block.
 constexpr std::size_t kBlockMost = Entry::kBlockHeaderBytes + kFieldCount + Entry::kBlockAlign - 1;
 
-// The most room the blocks of `entries` entries held in `range` can take
-// (with the copy's overshoot), given how many of its bytes are high;
-// rounded up to a cache line, so the next run's blocks are aligned and
-// two threads never write into one line.
-std::size_t roomFor(std::size_t rangeBytes, std::size_t high, std::size_t entries) {
-    constexpr std::size_t kLine = 64;
-    static_assert(kLine % Entry::kBlockAlign == 0);
-    return (rangeBytes + 2 * high + entries * kBlockMost + kOvershoot + kLine - 1) / kLine * kLine;
-}
-
 // Reads the entries from `at` up to `to` (at most `mostEntries` of them)
 // into `out`, stopping at damage (which `result` then tells of).
 //
 // This is the book's decode: each entry's texts are converted one after the
 // other, each followed by a NUL, straight into the block the entry keeps,
-// the blocks one after the other from `place` (which has roomFor these
-// bytes), in the region the book keeps.
+// the blocks one after the other from `place` (which has room for three
+// bytes for each of these, a kBlockMost for each entry and kOvershoot), in
+// the region the book keeps.
 void decodeEntries(std::string_view bytes, std::size_t at, std::size_t to, std::size_t mostEntries, char* place,
                    Decoded& out, LoadResult& result) {
     auto damaged = [&](std::size_t where, const char* what) {
@@ -201,15 +179,15 @@ void decodeEntries(std::string_view bytes, std::size_t at, std::size_t to, std::
 }
 
 // Runs of whole entries, handed out to the threads that read them as soon
-// as their ends are known. The runs' blocks follow each other in one
-// region: a thread that takes a run works out the most room it needs, and
-// starts once every earlier run's room is known, at the end of theirs.
+// as their ends are known. Each run's blocks have a place of their own in
+// the book's region, as much as its bytes could ever decode to, so no
+// thread waits for another: the room a run does not use is never written,
+// and costs no memory.
 class Runs {
 public:
     struct Run {
         std::size_t from = 0, to = 0, entries = 0;
-        std::size_t room = 0, place = 0;  // in the region
-        bool sized = false;
+        std::size_t place = 0;  // in the region
         Decoded out;
         LoadResult result;
     };
@@ -221,13 +199,15 @@ public:
             run.from = from;
             run.to = to;
             run.entries = entries;
+            run.place = end_;
+            end_ += roomFor(to - from, entries);
             // Made here, not by the helper that reads the run: freed memory
             // returns to the heap it came from, and this thread's heap is
             // the one the rest of the load (and the program) goes on using.
             run.out.entries.reserve(entries);
             run.out.heads.reserve(entries);
         }
-        ready_.notify_all();
+        ready_.notify_one();
     }
     void close() {
         {
@@ -240,26 +220,11 @@ public:
     void read(std::string_view bytes) {
         for (;;) {
             Run* run = nullptr;
-            std::size_t r = 0;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 ready_.wait(lock, [&] { return next_ < runs_.size() || closed_; });
                 if (next_ == runs_.size()) return;
-                r = next_++;
-                run = &runs_[r];  // a deque's elements stay where they are
-            }
-            const std::string_view range = bytes.substr(run->from, run->to - run->from);
-            const std::size_t room = roomFor(range.size(), highBytes(range), run->entries);
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                run->room = room;
-                run->sized = true;
-                for (; placed_ < runs_.size() && runs_[placed_].sized; ++placed_) {
-                    runs_[placed_].place = end_;
-                    end_ += runs_[placed_].room;
-                }
-                ready_.notify_all();
-                ready_.wait(lock, [&] { return placed_ > r; });
+                run = &runs_[next_++];  // a deque's elements stay where they are
             }
             decodeEntries(bytes, run->from, run->to, run->entries, region_ + run->place, run->out, run->result);
         }
@@ -267,12 +232,25 @@ public:
     std::deque<Run>& all() { return runs_; }  // once every reader is done
     std::size_t end() const { return end_; }   // of the runs' room in the region
 
+    // The most room all runs of a file of `bytes` can take.
+    static std::size_t mostRoom(std::size_t bytes) {
+        const std::size_t mostEntries = bytes / (2 * kFieldCount) + 1, mostRuns = mostEntries / kRunEntries + 2;
+        return 3 * bytes + mostEntries * kBlockMost + mostRuns * (kOvershoot + kPage);
+    }
+
 private:
+    // The most room a run's blocks can take (every byte three of UTF-8),
+    // rounded up to a page, so that two threads never write into one page.
+    static std::size_t roomFor(std::size_t rangeBytes, std::size_t entries) {
+        return (3 * rangeBytes + entries * kBlockMost + kOvershoot + kPage - 1) / kPage * kPage;
+    }
+    static constexpr std::size_t kPage = 4096;
+
     char* region_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<Run> runs_;
-    std::size_t next_ = 0, placed_ = 0, end_ = 0;
+    std::size_t next_ = 0, end_ = 0;
     bool closed_ = false;
 };
 
@@ -307,10 +285,8 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
     // One region for every block of the book, reserved for the most the
     // file can decode to (three bytes for one, and no entry is shorter
     // than 36 bytes); only what is written of it takes memory.
-    const std::size_t mostEntries = bytes.size() / (2 * kFieldCount) + 1;
-    const std::size_t mostRuns = mostEntries / kRunEntries + 2;
     BookArena arena;
-    char* const region = arena.reserve(3 * bytes.size() + mostEntries * kBlockMost + mostRuns * (kOvershoot + 64));
+    char* const region = arena.reserve(Runs::mostRoom(bytes.size()));
     std::size_t used = 0;  // of the region
     // A big book is read side by side in runs of whole entries, which the
     // helpers start on while this thread still looks for where the later
