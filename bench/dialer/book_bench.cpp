@@ -3,9 +3,11 @@
 // and the memory it holds; and the same at 1,000,000 entries.
 //
 // Each figure stands beside its floor, measured in the same run: loading
-// beside reading the same bytes; saving beside writing them to a new file,
-// fsync and rename; the memory beside the file's size. The summary at the
-// end prints ours, the floor and the ratio, with the goal.
+// beside reading the same bytes from the page cache (into memory already in
+// use); saving beside writing them to a new file, fsync and rename; the
+// memory (RSS above an empty book's, in a fresh process) beside the file's
+// size. The summary at the end prints ours, the floor and the ratio, with
+// the goal. bench/run.sh runs it on one core and on all.
 //
 //   build/bench/bench_dialer_book
 #include "bookfile.h"
