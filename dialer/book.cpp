@@ -31,6 +31,12 @@ char* BookArena::reserve(std::size_t bytes) {
     return static_cast<char*>(start);
 }
 
+void BookArena::preferLargePages(char* start) {
+    constexpr std::size_t kWorthIt = 4u << 20;
+    for (const Region& r : regions_)
+        if (r.start == start && r.bytes >= kWorthIt) ::madvise(r.start, r.bytes, MADV_HUGEPAGE);
+}
+
 void BookArena::take(BookArena&& other) {
     regions_.insert(regions_.end(), other.regions_.begin(), other.regions_.end());
     other.regions_.clear();

@@ -29,6 +29,11 @@ public:
     // A new region of `bytes` (page-aligned, never shared); throws
     // std::bad_alloc when the system has no room.
     char* reserve(std::size_t bytes);
+    // Asks for the region at `start` to be given in large pages (a fault per
+    // 2 MiB rather than per 4 KiB) where the system offers them: for a
+    // region that is written from its start, so that at most its last large
+    // page is partly unused.
+    void preferLargePages(char* start);
     // Takes over the regions of `other`.
     void take(BookArena&& other);
 

@@ -314,6 +314,7 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
         at = whole;
         used = runs.end();
     }
+    if (at == 0) arena.preferLargePages(region);  // read in one go: the blocks fill the region from its start
     decodeEntries(bytes, at, bytes.size(), (bytes.size() - at) / (2 * kFieldCount) + 1, region + used, all, result);
     if (all.entries.capacity() - all.entries.size() > all.entries.size() / 8) all.entries.shrink_to_fit();
     const std::size_t listed = all.entries.size() - (all.partial ? 1 : 0);
