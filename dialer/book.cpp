@@ -4,8 +4,47 @@
 #include "exchangeorder.h"
 
 #include <algorithm>
+#include <new>
 #include <numeric>
+#include <sys/mman.h>
 #include <utility>
+
+BookArena& BookArena::operator=(BookArena&& other) noexcept {
+    if (this != &other) {
+        BookArena old(std::move(*this));
+        regions_ = std::move(other.regions_);
+        other.regions_.clear();
+    }
+    return *this;
+}
+
+BookArena::~BookArena() {
+    for (const Region& r : regions_) ::munmap(r.start, r.bytes);
+}
+
+char* BookArena::reserve(std::size_t bytes) {
+    regions_.reserve(regions_.size() + 1);  // so that the push below cannot throw
+    // Reserved, not committed: the unwritten tail of a region costs nothing.
+    void* start = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (start == MAP_FAILED) throw std::bad_alloc();
+    regions_.push_back({static_cast<char*>(start), bytes});
+    return static_cast<char*>(start);
+}
+
+void BookArena::preferLargePages(char* start) {
+    constexpr std::size_t kWorthIt = 4u << 20;
+    for (const Region& r : regions_)
+        if (r.start == start && r.bytes >= kWorthIt) ::madvise(r.start, r.bytes, MADV_HUGEPAGE);
+}
+
+void BookArena::take(BookArena&& other) {
+    regions_.insert(regions_.end(), other.regions_.begin(), other.regions_.end());
+    other.regions_.clear();
+}
+
+void Book::ownBlocks(std::vector<Entry>& entries) {
+    for (Entry& e : entries) e.ownBlock();
+}
 
 int Book::liveCount() const {
     return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
@@ -17,6 +56,7 @@ void Book::listFromEntries() {
 }
 
 int Book::AddEntry(Entry entry) {
+    entry.ownBlock();
     entry.Deleted = 0;
     const int index = size();
     entries_.push_back(std::move(entry));
@@ -31,6 +71,7 @@ int Book::AddEntries(std::vector<Entry> entries) {
     links.reserve(entries.size());
     entries_.reserve(entries_.size() + entries.size());
     for (Entry& e : entries) {
+        e.ownBlock();
         e.Deleted = 0;
         links.push_back(size());
         entries_.push_back(std::move(e));
@@ -57,20 +98,35 @@ int Book::UpdateItem(int row, const Entry& shown) {
     return index;
 }
 
-void Book::assign(std::vector<Entry> entries, std::size_t listed, const NameSortKeys* keys) {
+void Book::assign(std::vector<Entry> entries, std::size_t listed) {
+    ownBlocks(entries);
     entries_ = std::move(entries);
+    arena_ = BookArena();
     listed = std::min(listed, entries_.size());
     std::vector<int> links;
     links.reserve(listed);
     for (std::size_t i = 0; i < listed; ++i)
         if (entries_[i].Deleted == 0) links.push_back(static_cast<int>(i));
-    names_.assign(links, keys);
+    names_.assign(links);
+}
+
+void Book::assign(std::vector<Entry> entries, BookArena arena, std::size_t listed,
+                  const std::vector<NameSortHead>& heads) {
+    entries_ = std::move(entries);  // first: the old entries may borrow from the old arena
+    arena_ = std::move(arena);
+    listed = std::min(listed, entries_.size());
+    std::vector<int> links;
+    links.reserve(listed);
+    for (std::size_t i = 0; i < listed; ++i)
+        if (entries_[i].Deleted == 0) links.push_back(static_cast<int>(i));
+    names_.assign(links, &heads);
 }
 
 void Book::clear() { assign({}); }
 
 void Book::adopt(Book&& other) {
     entries_ = std::move(other.entries_);
+    arena_ = std::move(other.arena_);
     names_.adopt(std::move(other.names_));
 }
 

@@ -10,7 +10,40 @@
 #include "nameslist.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
+
+// The memory a book read from a file holds its entries' blocks in (see
+// Entry::inPlace): one large region instead of a heap block per entry.
+// A region is reserved for the most the file can decode to; only the pages
+// written count against the program's memory.
+class BookArena {
+public:
+    BookArena() = default;
+    BookArena(BookArena&& other) noexcept : regions_(std::move(other.regions_)) { other.regions_.clear(); }
+    BookArena& operator=(BookArena&& other) noexcept;
+    BookArena(const BookArena&) = delete;
+    BookArena& operator=(const BookArena&) = delete;
+    ~BookArena();
+
+    // A new region of `bytes` (page-aligned, never shared); throws
+    // std::bad_alloc when the system has no room.
+    char* reserve(std::size_t bytes);
+    // Asks for the region at `start` to be given in large pages (a fault per
+    // 2 MiB rather than per 4 KiB) where the system offers them: for a
+    // region that is written from its start, so that at most its last large
+    // page is partly unused.
+    void preferLargePages(char* start);
+    // Takes over the regions of `other`.
+    void take(BookArena&& other);
+
+private:
+    struct Region {
+        char* start;
+        std::size_t bytes;
+    };
+    std::vector<Region> regions_;
+};
 
 class Book {
 public:
@@ -51,13 +84,16 @@ public:
 
     // Replaces the book: `listed` of `entries` (from the front) get list
     // items, the rest are kept unlisted (an entry a damaged file ended in).
-    // `keys` (optional): the sort key of each entry's list text, see
-    // NamesList::assign.
-    void assign(std::vector<Entry> entries, std::size_t listed, const NameSortKeys* keys = nullptr);
+    void assign(std::vector<Entry> entries, std::size_t listed);
     void assign(std::vector<Entry> entries) {
         const std::size_t all = entries.size();
         assign(std::move(entries), all);
     }
+    // The same for entries just decoded: they may borrow blocks of `arena`,
+    // which the book keeps from now on; `heads` holds each entry's
+    // NameSortHeadOf (see NamesList::assign).
+    void assign(std::vector<Entry> entries, BookArena arena, std::size_t listed,
+                const std::vector<NameSortHead>& heads);
     void clear();
     // Replaces the book by `other` (read elsewhere, a thread of its own say),
     // without sorting again; the observer hears of it as of assign.
@@ -72,6 +108,10 @@ public:
 
 private:
     void listFromEntries();
+    // Every entry added from outside gets a block of its own: only this
+    // book's entries may borrow from its arena.
+    static void ownBlocks(std::vector<Entry>& entries);
+    BookArena arena_;
     std::vector<Entry> entries_;
     NamesList names_;
 };

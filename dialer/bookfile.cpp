@@ -1,11 +1,13 @@
 #include "bookfile.h"
 
+#include "cores.h"
 #include "cp1252.h"
 #include "filecoding.h"
 #include "safefile.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -33,29 +35,104 @@ std::string BackupPath(std::string_view bookPath) { return filecoding::backupPat
 
 namespace {
 
-// Entries as they are read, with their names' sort keys (see
+// Entries as they are read, each with NameSortHeadOf its list text (see
 // NamesList::assign).
 struct Decoded {
     std::vector<Entry> entries;
-    NameSortKeys keys;
+    std::vector<NameSortHead> heads;
     bool partial = false;  // the last of `entries` is the broken one
 };
 
-// Reads entries from `at` up to `to` into `out`, stopping at damage (which
-// `result` then tells of).
-void decodeEntries(std::string_view bytes, std::size_t at, std::size_t to, Decoded& out, LoadResult& result) {
+// Entries in each run a big book is read in.
+constexpr std::size_t kRunEntries = 8192;
+
+// Past the end of what it writes, the text copy below may write up to this
+// many bytes more (which the next text overwrites).
+constexpr std::size_t kOvershoot = 16;
+
+// Each Windows-1252 byte's UTF-8: its bytes from the lowest, and in the top
+// byte how many there are.
+const std::array<std::uint32_t, 256>& utf8Forms() {
+    static const std::array<std::uint32_t, 256> forms = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (unsigned b = 0; b < 256; ++b) {
+            char form[4] = {};
+            const char byte = static_cast<char>(b);
+            const auto n = static_cast<std::uint32_t>(cp1252::toUtf8(std::string_view(&byte, 1), form) - form);
+            for (std::uint32_t i = 0; i < n; ++i) t[b] |= static_cast<std::uint32_t>(static_cast<unsigned char>(form[i])) << (8 * i);
+            t[b] |= n << 24;
+        }
+        return t;
+    }();
+    return forms;
+}
+
+// Where the first byte from 0x80 up is among the `n` (at most 16) bytes
+// `words` hold (little-endian): n when there is none.
+[[gnu::always_inline]] inline std::size_t firstHighByte(const std::uint64_t (&words)[2], std::size_t n) {
+    const std::uint64_t maskA = n >= 8 ? ~0ull : (1ull << (8 * n)) - 1;
+    const std::uint64_t maskB = n >= 16 ? ~0ull : n <= 8 ? 0 : (1ull << (8 * (n - 8))) - 1;
+    const std::uint64_t highA = words[0] & maskA & 0x8080808080808080ull;
+    const std::uint64_t highB = words[1] & maskB & 0x8080808080808080ull;
+    if (highA) return static_cast<std::size_t>(std::countr_zero(highA)) / 8;
+    if (highB) return 8 + static_cast<std::size_t>(std::countr_zero(highB)) / 8;
+    return n;
+}
+
+// The field's text at bytes[from, from + length) as UTF-8 at `out`; returns
+// its end. Plain ASCII (nearly all of every field) is the same bytes in
+// both codings: it is copied sixteen bytes at a time, up to the next high
+// byte, which goes through a table.
+char* fieldToUtf8(std::string_view bytes, std::size_t from, std::size_t length, char* out) {
+    if constexpr (std::endian::native != std::endian::little)
+        return cp1252::toUtf8(bytes.substr(from, length), out);
+    const char* p = bytes.data() + from;
+    const std::array<std::uint32_t, 256>& forms = utf8Forms();
+    for (std::size_t i = 0; i < length;) {
+        if (from + i + 16 <= bytes.size()) {
+            std::uint64_t words[2];
+            std::memcpy(words, p + i, 16);
+            std::memcpy(out, words, 16);
+            const std::size_t plain = firstHighByte(words, std::min<std::size_t>(16, length - i));
+            out += plain;
+            i += plain;
+            if (i == length || plain == 16) continue;
+        }
+        const std::uint32_t form = forms[static_cast<unsigned char>(p[i++])];
+        std::memcpy(out, &form, 3);  // the longest form; the count in the top byte stays out
+        out += form >> 24;
+    }
+    return out;
+}
+
+// The most a block takes beside its texts: the ends, a NUL per text, and
+// the padding to the next block.
+constexpr std::size_t kBlockMost = Entry::kBlockHeaderBytes + kFieldCount + Entry::kBlockAlign - 1;
+
+// Reads the entries from `at` up to `to` (at most `mostEntries` of them)
+// into `out`, stopping at damage (which `result` then tells of).
+//
+// This is the book's decode: each entry's texts are converted one after the
+// other, each followed by a NUL, straight into the block the entry keeps,
+// the blocks one after the other from `place` (which has room for three
+// bytes for each of these, a kBlockMost for each entry and kOvershoot), in
+// the region the book keeps.
+void decodeEntries(std::string_view bytes, std::size_t at, std::size_t to, std::size_t mostEntries, char* place,
+                   Decoded& out, LoadResult& result) {
     auto damaged = [&](std::size_t where, const char* what) {
         result.damaged = true;
         result.damageAt = where;
         result.status = Status::failure(EBADMSG, std::string(what) + " entry " + std::to_string(out.entries.size() + 1));
     };
-    // Each entry's texts are converted, one after the other with a NUL
-    // after each, into `packed` (room for the longest form: three bytes
-    // for one), which the entry then takes as its block in one copy.
-    std::string packed, listText;
+    if (at >= to) return;
+    char* cursor = place;
+    out.entries.reserve(out.entries.size() + mostEntries);
+    out.heads.reserve(out.heads.size() + mostEntries);
     while (at < to && result.ok()) {
+        char* const block = cursor;
+        char* const texts = block + Entry::kBlockHeaderBytes;
+        char* o = texts;
         std::array<std::uint32_t, kFieldCount> ends;
-        std::size_t used = 0;  // of `packed`
         bool anyText = false;
         std::size_t read = 0, filled = 0;  // fields read whole, and read at all
         for (std::size_t f = 0; f < kFieldCount; ++f) {
@@ -70,12 +147,9 @@ void decodeEntries(std::string_view bytes, std::size_t at, std::size_t to, Decod
             }
             const std::size_t text = at + 2;
             const std::size_t available = std::min<std::size_t>(length, bytes.size() - text);
-            const std::size_t room = used + 3 * available + 1;  // the longest form and the NUL
-            if (packed.size() < room) packed.resize(std::max(room, 2 * packed.size()));
-            const char* end = cp1252::toUtf8(std::string_view(bytes.data() + text, available), packed.data() + used);
-            ends[f] = static_cast<std::uint32_t>(end - packed.data());
-            packed[ends[f]] = '\0';
-            used = ends[f] + 1u;
+            o = fieldToUtf8(bytes, text, available, o);
+            ends[f] = static_cast<std::uint32_t>(o - texts);
+            *o++ = '\0';
             filled = f + 1;
             anyText = anyText || available > 0;
             if (available < static_cast<std::size_t>(length)) {
@@ -89,34 +163,49 @@ void decodeEntries(std::string_view bytes, std::size_t at, std::size_t to, Decod
         // What was read of a broken entry is kept (unlisted) so the next
         // save does not lose it; an entry with no text at all is not.
         if (complete || anyText) {
-            if (packed.size() < used + kFieldCount) packed.resize(used + kFieldCount);
             for (std::size_t f = filled; f < kFieldCount; ++f) {  // the fields the file lacks are empty
-                ends[f] = static_cast<std::uint32_t>(used);
-                packed[used++] = '\0';
+                ends[f] = static_cast<std::uint32_t>(o - texts);
+                *o++ = '\0';
             }
-            out.entries.push_back(Entry::fromPacked(ends, packed.data()));
-            ListText(out.entries.back(), listText);
-            out.keys.add(listText);
+            Entry& e = out.entries.emplace_back(Entry::inPlace(block, ends));
+            if (e.borrowsBlock()) {  // an entry without text needs no block
+                const auto used = static_cast<std::size_t>(o - block);
+                cursor = block + (used + Entry::kBlockAlign - 1) / Entry::kBlockAlign * Entry::kBlockAlign;
+            }
+            out.heads.push_back(NameSortHeadOf(e.text(Field::LastName), e.text(Field::FirstName)));
         }
         out.partial = !complete && anyText;
     }
 }
 
 // Runs of whole entries, handed out to the threads that read them as soon
-// as their ends are known.
+// as their ends are known. Each run's blocks have a place of their own in
+// the book's region, as much as its bytes could ever decode to, so no
+// thread waits for another: the room a run does not use is never written,
+// and costs no memory.
 class Runs {
 public:
     struct Run {
-        std::size_t from = 0, to = 0;
+        std::size_t from = 0, to = 0, entries = 0;
+        std::size_t place = 0;  // in the region
         Decoded out;
         LoadResult result;
     };
-    void add(std::size_t from, std::size_t to) {
+    explicit Runs(char* region) : region_(region) {}
+    void add(std::size_t from, std::size_t to, std::size_t entries) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             Run& run = runs_.emplace_back();
             run.from = from;
             run.to = to;
+            run.entries = entries;
+            run.place = end_;
+            end_ += roomFor(to - from, entries);
+            // Made here, not by the helper that reads the run: freed memory
+            // returns to the heap it came from, and this thread's heap is
+            // the one the rest of the load (and the program) goes on using.
+            run.out.entries.reserve(entries);
+            run.out.heads.reserve(entries);
         }
         ready_.notify_one();
     }
@@ -137,37 +226,51 @@ public:
                 if (next_ == runs_.size()) return;
                 run = &runs_[next_++];  // a deque's elements stay where they are
             }
-            decodeEntries(bytes, run->from, run->to, run->out, run->result);
+            decodeEntries(bytes, run->from, run->to, run->entries, region_ + run->place, run->out, run->result);
         }
     }
     std::deque<Run>& all() { return runs_; }  // once every reader is done
+    std::size_t end() const { return end_; }   // of the runs' room in the region
+
+    // The most room all runs of a file of `bytes` can take.
+    static std::size_t mostRoom(std::size_t bytes) {
+        const std::size_t mostEntries = bytes / (2 * kFieldCount) + 1, mostRuns = mostEntries / kRunEntries + 2;
+        return 3 * bytes + mostEntries * kBlockMost + mostRuns * (kOvershoot + kPage);
+    }
 
 private:
+    // The most room a run's blocks can take (every byte three of UTF-8),
+    // rounded up to a page, so that two threads never write into one page.
+    static std::size_t roomFor(std::size_t rangeBytes, std::size_t entries) {
+        return (3 * rangeBytes + entries * kBlockMost + kOvershoot + kPage - 1) / kPage * kPage;
+    }
+    static constexpr std::size_t kPage = 4096;
+
+    char* region_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<Run> runs_;
-    std::size_t next_ = 0;
+    std::size_t next_ = 0, end_ = 0;
     bool closed_ = false;
 };
 
 // Finds where the entries that a file holds whole end (up to the first
 // damage), handing each 8192 of them on as a run on the way.
 std::size_t findRuns(std::string_view bytes, Runs& runs) {
-    constexpr std::size_t kRunEntries = 8192;
     std::size_t at = 0, count = 0, runStart = 0;
     for (;;) {
         std::size_t end = at;
         for (int f = 0; f < kFieldCount; ++f) {
             if (bytes.size() - end < 2 || readLength(bytes, end) < 0 ||
                 static_cast<std::size_t>(readLength(bytes, end)) > bytes.size() - end - 2) {
-                if (at > runStart) runs.add(runStart, at);
+                if (at > runStart) runs.add(runStart, at, count % kRunEntries);
                 return at;
             }
             end += 2 + static_cast<std::size_t>(readLength(bytes, end));
         }
         at = end;
         if (++count % kRunEntries == 0) {
-            runs.add(runStart, at);
+            runs.add(runStart, at, kRunEntries);
             runStart = at;
         }
     }
@@ -179,14 +282,22 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
     LoadResult result;
     Decoded all;
     std::size_t at = 0;
+    // One region for every block of the book, reserved for the most the
+    // file can decode to (three bytes for one, and no entry is shorter
+    // than 36 bytes); only what is written of it takes memory.
+    BookArena arena;
+    char* const region = arena.reserve(Runs::mostRoom(bytes.size()));
+    std::size_t used = 0;  // of the region
     // A big book is read side by side in runs of whole entries, which the
     // helpers start on while this thread still looks for where the later
     // runs end; the rest of the file (and any damage) is read after them.
-    constexpr std::size_t kHelpers = 7, kBigBook = 4 << 20;
-    if (bytes.size() >= kBigBook) {
-        Runs runs;
+    // On one core the whole file is read in one go.
+    constexpr std::size_t kMostHelpers = 15, kBigBook = 4 << 20;
+    const std::size_t helperCount = std::min(kMostHelpers, usableCores() - 1);
+    if (bytes.size() >= kBigBook && helperCount > 0) {
+        Runs runs(region);
         std::vector<std::thread> helpers;
-        for (std::size_t h = 0; h < kHelpers; ++h) helpers.emplace_back([&] { runs.read(bytes); });
+        for (std::size_t h = 0; h < helperCount; ++h) helpers.emplace_back([&] { runs.read(bytes); });
         const std::size_t whole = findRuns(bytes, runs);
         runs.close();
         runs.read(bytes);
@@ -194,22 +305,21 @@ LoadResult DecodeBook(std::string_view bytes, Book& book) {
         std::size_t count = 0;
         for (const Runs::Run& run : runs.all()) count += run.out.entries.size();
         all.entries.reserve(count + (bytes.size() - whole) / (2 * kFieldCount) + 1);
+        all.heads.reserve(all.entries.capacity());
         for (Runs::Run& run : runs.all()) {
             std::move(run.out.entries.begin(), run.out.entries.end(), std::back_inserter(all.entries));
-            all.keys.append(run.out.keys);
+            all.heads.insert(all.heads.end(), run.out.heads.begin(), run.out.heads.end());
             run.out = Decoded();
         }
         at = whole;
-    } else {
-        // No entry is shorter than 36 bytes: one reservation, trimmed at the
-        // end, and a file that is not a book costs no more than its size.
-        all.entries.reserve(bytes.size() / (2 * kFieldCount) + 1);
+        used = runs.end();
     }
-    decodeEntries(bytes, at, bytes.size(), all, result);
-    all.entries.shrink_to_fit();
+    if (at == 0) arena.preferLargePages(region);  // read in one go: the blocks fill the region from its start
+    decodeEntries(bytes, at, bytes.size(), (bytes.size() - at) / (2 * kFieldCount) + 1, region + used, all, result);
+    if (all.entries.capacity() - all.entries.size() > all.entries.size() / 8) all.entries.shrink_to_fit();
     const std::size_t listed = all.entries.size() - (all.partial ? 1 : 0);
     result.listed = static_cast<int>(listed);
-    book.assign(std::move(all.entries), listed, &all.keys);
+    book.assign(std::move(all.entries), std::move(arena), listed, all.heads);
     return result;
 }
 
@@ -237,34 +347,57 @@ std::size_t mostBytes(const std::vector<Entry>& entries, std::size_t from, std::
     return most;
 }
 
-bool isAscii(const char* p, std::size_t n) {
-    std::uint64_t high = 0;
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        high |= word;
+// The field's text in Windows-1252 at `out` (which has room for
+// kOvershoot bytes more), the entry's texts ending at `textsEnd`; returns
+// the end, or nullptr for a character the coding lacks. Plain ASCII (most
+// fields) is the same bytes in both codings and is checked and copied
+// sixteen bytes at a time; Latin-1 letters (two bytes of UTF-8) are their
+// own byte.
+char* fieldFromUtf8(std::string_view text, const char* textsEnd, char* out) {
+    if constexpr (std::endian::native != std::endian::little) return cp1252::fromUtf8(text, out);
+    const char* p = text.data();
+    for (std::size_t i = 0; i < text.size();) {
+        if (textsEnd - (p + i) >= 16) {
+            std::uint64_t words[2];
+            std::memcpy(words, p + i, 16);
+            std::memcpy(out, words, 16);
+            const std::size_t plain = firstHighByte(words, std::min<std::size_t>(16, text.size() - i));
+            out += plain;
+            i += plain;
+            if (i == text.size() || plain == 16) continue;
+        } else if (static_cast<unsigned char>(p[i]) < 0x80) {
+            *out++ = p[i++];
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(p[i]);
+        if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(p[i + 1]);
+            const unsigned cp = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
+            if ((next & 0xC0) == 0x80 && cp >= 0xA0) {
+                *out++ = static_cast<char>(cp);
+                i += 2;
+                continue;
+            }
+        }
+        return cp1252::fromUtf8(text.substr(i), out);  // the rest, checked character by character
     }
-    for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
-    return (high & 0x8080808080808080ull) == 0;
+    return out;
 }
 
 // Entries [from, to) written at `out`, as EncodeBook; the end of what was
-// written, or nullptr with `status` saying which field failed.
+// written, or nullptr with `status` saying which field failed. `out` has
+// room for kOvershoot bytes past the end.
 char* encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::size_t to, char* out, Status& status) {
     for (std::size_t i = from; i < to; ++i) {
         const Entry& e = entries[i];
         if (e.Deleted != 0) continue;
+        // The eighteen texts lie one after the other (each with its NUL).
+        const char* const texts = e.fileText(0).data();
+        const char* const textsEnd = e.textSize() > 0 ? texts + e.textSize() + kFieldCount : texts;
         for (std::size_t position = 0; position < kFieldCount; ++position) {
             const std::string_view text = e.fileText(position);
             char* const start = out + 2;
-            char* end;
-            // Most fields are plain ASCII, the same bytes in both codings.
-            if (isAscii(text.data(), text.size())) {
-                std::memcpy(start, text.data(), text.size());
-                end = start + text.size();
-            } else {
-                end = cp1252::fromUtf8(text, start);
-            }
+            char* const end = fieldFromUtf8(text, textsEnd, start);
             const auto problem = [&](int code, const char* what) {
                 status = Status::failure(code, "The " + std::string(FieldLabel(kFileOrder[position])) + " field of " +
                                                    entryName(e) + what);
@@ -288,8 +421,9 @@ char* encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::si
 // ones are still being made. Stops at the first run that fails, with its
 // status, or when `take` returns false (then with EIO).
 Status encodeInRuns(const std::vector<Entry>& entries, const std::function<bool(std::string_view)>& take) {
-    constexpr std::size_t kRunEntries = 4096, kHelpers = 7, kAhead = 32;  // runs made before they are taken
-    const std::size_t runCount = (entries.size() + kRunEntries - 1) / kRunEntries;
+    constexpr std::size_t kSaveRunEntries = 4096, kMostHelpers = 15, kAhead = 32;  // runs made before they are taken
+    const std::size_t helperCount = std::min(kMostHelpers, usableCores() - 1);
+    const std::size_t runCount = (entries.size() + kSaveRunEntries - 1) / kSaveRunEntries;
     struct Run {
         std::unique_ptr<char[]> data;
         std::size_t size = 0;
@@ -298,8 +432,8 @@ Status encodeInRuns(const std::vector<Entry>& entries, const std::function<bool(
     };
     std::vector<Run> runs(runCount);
     const auto encodeRun = [&](Run& run, std::size_t r) {
-        const std::size_t from = r * kRunEntries, to = std::min(entries.size(), from + kRunEntries);
-        run.data.reset(new char[std::max<std::size_t>(mostBytes(entries, from, to), 1)]);
+        const std::size_t from = r * kSaveRunEntries, to = std::min(entries.size(), from + kSaveRunEntries);
+        run.data.reset(new char[mostBytes(entries, from, to) + kOvershoot]);
         const char* end = encodeEntries(entries, from, to, run.data.get(), run.status);
         run.size = end ? static_cast<std::size_t>(end - run.data.get()) : 0;
     };
@@ -322,7 +456,7 @@ Status encodeInRuns(const std::vector<Entry>& entries, const std::function<bool(
     };
     std::vector<std::thread> helpers;
     if (runCount > 1)
-        for (std::size_t h = 0; h < std::min(kHelpers, runCount); ++h) helpers.emplace_back(help);
+        for (std::size_t h = 0; h < std::min(helperCount, runCount); ++h) helpers.emplace_back(help);
     Status status;
     for (std::size_t r = 0; r < runCount && status.ok(); ++r) {
         if (helpers.empty()) {

@@ -33,11 +33,31 @@ Entry& Entry::operator=(const Entry& other) {
 
 Entry& Entry::operator=(Entry&& other) noexcept {
     std::swap(block_, other.block_);
+    std::swap(borrowed_, other.borrowed_);
     Deleted = other.Deleted;
     return *this;
 }
 
-Entry::~Entry() { std::free(block_); }
+Entry::~Entry() {
+    if (!borrowed_) std::free(block_);
+}
+
+Entry Entry::inPlace(char* place, const std::array<std::uint32_t, kFieldCount>& ends) {
+    static_assert(sizeof(Block) == kBlockHeaderBytes && alignof(Block) == kBlockAlign);
+    Entry entry;
+    if (ends[kFieldCount - 1] + 1 == kFieldCount) return entry;  // all empty: no block at all
+    entry.block_ = reinterpret_cast<Block*>(place);
+    std::memcpy(entry.block_->end, ends.data(), sizeof entry.block_->end);
+    entry.borrowed_ = true;
+    return entry;
+}
+
+void Entry::ownBlock() {
+    if (!borrowed_) return;
+    Entry copy(*this);
+    std::swap(block_, copy.block_);
+    std::swap(borrowed_, copy.borrowed_);
+}
 
 Entry::Block* Entry::allocate(std::size_t textBytes) {
     auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + textBytes));
@@ -80,6 +100,7 @@ void Entry::set(Field f, std::string_view text) {
     texts[kSlotOf[static_cast<std::size_t>(f)]] = text;
     Entry rebuilt = fromFileOrder(texts);
     std::swap(block_, rebuilt.block_);
+    std::swap(borrowed_, rebuilt.borrowed_);
 }
 
 bool Entry::operator==(const Entry& other) const {

@@ -6,9 +6,12 @@
 // boxes; the book file stores them in `kFileOrder`, where `Country` comes
 // tenth, after the two phone numbers.
 //
-// All eighteen texts of an entry share one heap block (none at all when
-// every field is empty), so an entry costs about what it takes in the file:
-// a book of a million contacts is a million blocks, not eighteen million.
+// All eighteen texts of an entry share one block (none at all when every
+// field is empty), so an entry costs about what it takes in the file. A
+// block is the entry's own heap block, or lies in a region its book keeps
+// (BookArena, book.h): a book read from a file decodes every entry straight
+// into such a region, a few allocations for the whole book. Copying an
+// entry, or changing a field, gives it a heap block of its own.
 // `field(f)` reads like a string (compare it, stream it, take its view,
 // size() and c_str()); on a non-const entry it can also be assigned.
 #pragma once
@@ -115,7 +118,10 @@ struct Entry {
 
     Entry() = default;
     Entry(const Entry& other);
-    Entry(Entry&& other) noexcept : Deleted(other.Deleted), block_(other.block_) { other.block_ = nullptr; }
+    Entry(Entry&& other) noexcept : Deleted(other.Deleted), borrowed_(other.borrowed_), block_(other.block_) {
+        other.block_ = nullptr;
+        other.borrowed_ = false;
+    }
     Entry& operator=(const Entry& other);
     Entry& operator=(Entry&& other) noexcept;
     ~Entry();
@@ -139,6 +145,19 @@ struct Entry {
     // by a NUL, `ends[i]` being where text i ends (the place of its NUL).
     static Entry fromPacked(const std::array<std::uint32_t, kFieldCount>& ends, const char* packed);
 
+    // Decoding in place (bookfile.cpp): the caller lays the block out at
+    // `place` (kBlockAlign-aligned, in memory that outlives the entry): the
+    // texts from place + kBlockHeaderBytes, one after the other, each
+    // followed by a NUL, `ends` as for fromPacked. The entry borrows it.
+    static constexpr std::size_t kBlockHeaderBytes = sizeof(std::uint32_t) * kFieldCount;
+    static constexpr std::size_t kBlockAlign = alignof(std::uint32_t);
+    static Entry inPlace(char* place, const std::array<std::uint32_t, kFieldCount>& ends);
+    // Whether the block is borrowed (lies in its book's region).
+    bool borrowsBlock() const { return borrowed_; }
+    // Gives a borrowed block's entry a heap block of its own, so that it
+    // may outlive the region (an entry handed to another book).
+    void ownBlock();
+
     bool operator==(const Entry& other) const;
 
 private:
@@ -153,12 +172,13 @@ private:
     // `end[s]` is where the text of storage slot s ends (a NUL follows it);
     // slot s starts one past end[s - 1]. Slots are in `kFileOrder`.
     struct Block {
-        std::uint32_t end[kFieldCount];
+        std::uint32_t end[kFieldCount];  // kBlockHeaderBytes
         char* text() { return reinterpret_cast<char*>(this + 1); }
         const char* text() const { return reinterpret_cast<const char*>(this + 1); }
         std::size_t bytes() const { return sizeof(Block) + end[kFieldCount - 1] + 1; }
     };
     static Block* allocate(std::size_t textBytes);
+    bool borrowed_ = false;   // block_ is not ours to free
     Block* block_ = nullptr;  // none while every field is empty
 };
 

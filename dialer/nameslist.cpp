@@ -1,10 +1,12 @@
 #include "nameslist.h"
 
+#include "cores.h"
 #include "cp1252.h"
 #include "utf8.h"
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <thread>
 #include <utility>
 
@@ -106,13 +108,13 @@ void sortKeyInto(std::string_view text, std::string& out, std::size_t* primaryLe
     appendKeyPart(out, text, false);
 }
 
-// The key's first eight bytes (fewer when the key is shorter).
-void keyHeadInto(std::string_view text, std::string& out) {
+// The key's first `bytes` bytes (fewer when the key is shorter).
+void keyHeadInto(std::string_view text, std::string& out, std::size_t bytes = 8) {
     out.clear();
-    appendKeyPart(out, text, true, 8);
-    if (out.size() >= 8) return;
+    appendKeyPart(out, text, true, bytes);
+    if (out.size() >= bytes) return;
     out += '\0';
-    appendKeyPart(out, text, false, 8);
+    appendKeyPart(out, text, false, bytes);
 }
 
 bool startsWith(std::string_view s, std::string_view prefix) {
@@ -137,17 +139,33 @@ std::string NameSortKey(std::string_view text) {
 
 int CompareNames(std::string_view a, std::string_view b) { return NameSortKey(a).compare(NameSortKey(b)); }
 
-void NameSortKeys::append(const NameSortKeys& more) {
-    const auto shift = static_cast<std::uint32_t>(bytes.size());
-    bytes += more.bytes;
-    for (std::size_t i = 1; i < more.at.size(); ++i) at.push_back(shift + more.at[i]);
-}
-
-void NameSortKeys::add(std::string_view text) {
-    thread_local std::string key;
-    sortKeyInto(text, key, nullptr);
-    bytes += key;
-    at.push_back(static_cast<std::uint32_t>(bytes.size()));
+NameSortHead NameSortHeadOf(std::string_view last, std::string_view first) {
+    // Plain ASCII (as nearly every name is): both parts of the key are the
+    // text in small letters, so the head is worked out without building it.
+    const std::size_t length = last.size() + 1 + first.size();
+    const auto plain = [](std::string_view t) {
+        return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) - 1u < 0x7Fu; });
+    };
+    if (plain(last) && plain(first)) {
+        const auto lowered = [&](std::size_t i) -> std::uint64_t {  // byte i of the text, in small letters
+            const char c = i < last.size() ? last[i] : i == last.size() ? ' ' : first[i - last.size() - 1];
+            return static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c + 0x20 : c);
+        };
+        std::uint64_t word[2] = {0, 0};
+        for (std::size_t i = 0; i < 16; ++i) {
+            std::uint64_t byte = 0;  // past the key: 0
+            if (i < length) byte = lowered(i);
+            else if (i > length && i - length - 1 < length) byte = lowered(i - length - 1);
+            word[i / 8] = (word[i / 8] << 8) | byte;
+        }
+        return {word[0], word[1]};
+    }
+    thread_local std::string text, head;
+    text.assign(last);
+    text += ' ';
+    text += first;
+    keyHeadInto(text, head, 16);
+    return {keyPrefix(head), head.size() > 8 ? keyPrefix(std::string_view(head).substr(8)) : 0};
 }
 
 const std::string& NamesList::keyOfLink(int link, std::size_t* primaryLength) const {
@@ -292,70 +310,158 @@ void NamesList::removeRow(int row) {
 
 namespace {
 
-// Sorts by a total order (so the result is the one std::sort gives); a big
-// list in four parts side by side, then merged.
-template <class T, class Less>
-void sortSideBySide(std::vector<T>& items, Less less) {
-    constexpr std::size_t kParts = 4, kBig = 32768;
-    if (items.size() < kBig) {
-        std::sort(items.begin(), items.end(), less);
+// An item to sort: the number made of its key's first eight bytes, and its
+// place in the input, which orders items with the same number.
+struct SortItem {
+    std::uint64_t prefix;
+    std::uint32_t order;
+};
+
+// A stable sort by prefix (so ties keep their input order: the order
+// (prefix, order) gives), a byte at a time from the lowest, skipping the
+// bytes all items share.
+void radixSort(SortItem* items, std::size_t count, SortItem* scratch) {
+    std::array<std::array<std::uint32_t, 256>, 8> counts{};
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t b = 0; b < 8; ++b) ++counts[b][(items[i].prefix >> (8 * b)) & 0xFF];
+    SortItem* from = items;
+    SortItem* to = scratch;
+    for (std::size_t b = 0; b < 8; ++b) {
+        std::array<std::uint32_t, 256>& c = counts[b];
+        if (c[(from[0].prefix >> (8 * b)) & 0xFF] == count) continue;  // every item has this byte
+        std::uint32_t at = 0;
+        for (std::uint32_t& n : c) at += std::exchange(n, at);
+        for (std::size_t i = 0; i < count; ++i) to[c[(from[i].prefix >> (8 * b)) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items) std::copy(from, from + count, items);
+}
+
+// Sorts by (prefix, order); a big list in parts side by side on the cores
+// this program may use, then merged.
+void sortItems(std::vector<SortItem>& items) {
+    if (items.empty()) return;
+    const auto less = [](const SortItem& a, const SortItem& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.order < b.order;
+    };
+    constexpr std::size_t kBig = 65536, kMostParts = 8;
+    std::vector<SortItem> scratch(items.size());
+    std::size_t parts = std::min(kMostParts, usableCores());
+    if (items.size() < kBig || parts < 2) {
+        radixSort(items.data(), items.size(), scratch.data());
         return;
     }
-    const auto at = [&](std::size_t part) { return items.begin() + static_cast<std::ptrdiff_t>(items.size() * part / kParts); };
+    const auto at = [&](std::size_t part) { return items.size() * part / parts; };
     std::vector<std::thread> helpers;
-    for (std::size_t part = 1; part < kParts; ++part)
-        helpers.emplace_back([&, part] { std::sort(at(part), at(part + 1), less); });
-    std::sort(at(0), at(1), less);
+    for (std::size_t part = 1; part < parts; ++part)
+        helpers.emplace_back([&, part] { radixSort(&items[at(part)], at(part + 1) - at(part), &scratch[at(part)]); });
+    radixSort(items.data(), at(1), scratch.data());
     for (std::thread& helper : helpers) helper.join();
-    std::thread second([&] { std::inplace_merge(at(2), at(3), at(4), less); });
-    std::inplace_merge(at(0), at(1), at(2), less);
-    second.join();
-    std::inplace_merge(at(0), at(2), at(4), less);
+    // Neighbouring sorted runs merged pairwise, side by side, until one is left.
+    std::vector<std::size_t> bounds;
+    for (std::size_t part = 0; part <= parts; ++part) bounds.push_back(at(part));
+    SortItem* from = items.data();
+    SortItem* to = scratch.data();
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> merged{0};
+        helpers.clear();
+        for (std::size_t r = 0; r + 1 < bounds.size(); r += 2) {
+            const std::size_t a = bounds[r], m = bounds[r + 1], e = r + 2 < bounds.size() ? bounds[r + 2] : m;
+            helpers.emplace_back([=] { std::merge(from + a, from + m, from + m, from + e, to + a, less); });
+            merged.push_back(e);
+        }
+        for (std::thread& helper : helpers) helper.join();
+        bounds = std::move(merged);
+        std::swap(from, to);
+    }
+    if (from != items.data()) std::copy(from, from + items.size(), items.data());
 }
 
 }  // namespace
 
-std::vector<int> NamesList::sorted(const std::vector<int>& links, const NameSortKeys* keys) const {
+std::vector<int> NamesList::sorted(const std::vector<int>& links, const std::vector<NameSortHead>* heads) const {
     // The items sort first by the number made of their key's first eight
-    // bytes, which settles most of them; only runs that share it compare
+    // bytes, which settles most of them; runs that share it sort by the
+    // next eight (when known), and only runs that share those too compare
     // whole keys.
-    struct Item {
-        std::uint64_t prefix;
-        std::uint32_t order;  // place in `links`
-    };
-    std::vector<Item> items;
+    std::vector<SortItem> items;
     items.reserve(links.size());
     for (std::size_t i = 0; i < links.size(); ++i) {
-        if (keys) {
-            items.push_back({keyPrefix(keys->key(static_cast<std::size_t>(links[i]))), static_cast<std::uint32_t>(i)});
+        if (heads) {
+            items.push_back({(*heads)[static_cast<std::size_t>(links[i])].first, static_cast<std::uint32_t>(i)});
             continue;
         }
         textOf_(links[i], scratchText_);
         keyHeadInto(scratchText_, scratchKey_);
         items.push_back({keyPrefix(scratchKey_), static_cast<std::uint32_t>(i)});
     }
-    sortSideBySide(items, [](const Item& a, const Item& b) {
-        return a.prefix != b.prefix ? a.prefix < b.prefix : a.order < b.order;
-    });
-    std::vector<std::pair<std::string, std::uint32_t>> run;
-    for (auto from = items.begin(); from != items.end();) {
-        auto end = from + 1;
-        while (end != items.end() && end->prefix == from->prefix) ++end;
-        if (end - from > 1) {
-            run.clear();
-            for (auto i = from; i != end; ++i) {
-                const int link = links[i->order];
-                run.emplace_back(keys ? keys->key(static_cast<std::size_t>(link)) : std::string_view(keyOfLink(link)),
-                                 i->order);
+    sortItems(items);
+    using Items = std::vector<SortItem>::iterator;
+    const auto sharedRun = [](Items from, Items end) {
+        auto next = from + 1;
+        while (next != end && next->prefix == from->prefix) ++next;
+        return next;
+    };
+    // Puts the items of [begin, end) that share a prefix in key order (ties
+    // in input order). Its own buffers: parts of the list go side by side.
+    const auto settleTies = [&](Items begin, Items end) {
+        std::string text, key, keys;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> at;  // key's place in `keys`, item's order
+        const auto byWholeKeys = [&](Items from, Items to) {
+            keys.clear();
+            at.clear();
+            std::vector<std::uint32_t> ends;
+            for (auto i = from; i != to; ++i) {
+                textOf_(links[i->order], text);
+                sortKeyInto(text, key, nullptr);
+                at.emplace_back(static_cast<std::uint32_t>(keys.size()), i->order);
+                keys += key;
+                ends.push_back(static_cast<std::uint32_t>(keys.size()));
             }
-            std::stable_sort(run.begin(), run.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (std::size_t i = 0; i < run.size(); ++i) from[static_cast<std::ptrdiff_t>(i)].order = run[i].second;
+            std::vector<std::uint32_t> index(at.size());
+            std::iota(index.begin(), index.end(), 0u);
+            const auto keyOf = [&](std::uint32_t k) {
+                return std::string_view(keys).substr(at[k].first, ends[k] - at[k].first);
+            };
+            std::stable_sort(index.begin(), index.end(), [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
+            for (std::size_t i = 0; i < index.size(); ++i) from[static_cast<std::ptrdiff_t>(i)].order = at[index[i]].second;
+        };
+        for (auto from = begin; from != end;) {
+            const auto to = sharedRun(from, end);
+            if (to - from > 1 && heads) {
+                for (auto i = from; i != to; ++i) i->prefix = (*heads)[static_cast<std::size_t>(links[i->order])].second;
+                std::sort(from, to, [](const SortItem& a, const SortItem& b) {
+                    return a.prefix != b.prefix ? a.prefix < b.prefix : a.order < b.order;
+                });
+                for (auto same = from; same != to;) {
+                    const auto next = sharedRun(same, to);
+                    if (next - same > 1) byWholeKeys(same, next);
+                    same = next;
+                }
+            } else if (to - from > 1) {
+                byWholeKeys(from, to);
+            }
+            from = to;
         }
-        from = end;
+    };
+    // A big list in parts that end where a prefix changes.
+    constexpr std::size_t kBig = 65536, kMostParts = 8;
+    const std::size_t parts = items.size() < kBig ? 1 : std::min(kMostParts, usableCores());
+    std::vector<Items> bounds{items.begin()};
+    for (std::size_t part = 1; part < parts; ++part) {
+        auto cut = std::max(bounds.back(), items.begin() + static_cast<std::ptrdiff_t>(items.size() * part / parts));
+        while (cut != items.begin() && cut != items.end() && cut != bounds.back() && (cut - 1)->prefix == cut->prefix) ++cut;
+        bounds.push_back(cut);
     }
+    bounds.push_back(items.end());
+    std::vector<std::thread> helpers;
+    for (std::size_t part = 1; part + 1 < bounds.size(); ++part)
+        if (bounds[part] != bounds[part + 1]) helpers.emplace_back(settleTies, bounds[part], bounds[part + 1]);
+    settleTies(bounds[0], bounds[1]);
+    for (std::thread& helper : helpers) helper.join();
     std::vector<int> out;
     out.reserve(items.size());
-    for (const Item& item : items) out.push_back(links[item.order]);
+    for (const SortItem& item : items) out.push_back(links[item.order]);
     return out;
 }
 
@@ -388,8 +494,8 @@ void NamesList::build(const std::vector<int>& links) {
     sizeTree(root_);
 }
 
-void NamesList::assign(const std::vector<int>& links, const NameSortKeys* keys) {
-    std::vector<int> order = sorted(links, keys);
+void NamesList::assign(const std::vector<int>& links, const std::vector<NameSortHead>* heads) {
+    std::vector<int> order = sorted(links, heads);
     if (observer_) observer_->beforeReset();
     build(order);
     if (observer_) observer_->afterReset();

@@ -20,6 +20,11 @@
 #include <string_view>
 #include <vector>
 
+// See NameSortHeadOf.
+struct NameSortHead {
+    std::uint64_t first = 0, second = 0;  // key bytes 0..7 and 8..15
+};
+
 class NamesListObserver {
 public:
     virtual ~NamesListObserver() = default;
@@ -32,16 +37,6 @@ public:
     virtual void afterReset() = 0;
     // Links changed but the texts and rows did not (the book was reordered).
     virtual void linksChanged() {}
-};
-
-// The sort keys of many texts, one after the other: text i's key is
-// bytes[at[i] .. at[i + 1]).
-struct NameSortKeys {
-    std::string bytes;
-    std::vector<std::uint32_t> at{0};
-    void add(std::string_view text);
-    void append(const NameSortKeys& more);
-    std::string_view key(std::size_t i) const { return std::string_view(bytes).substr(at[i], at[i + 1] - at[i]); }
 };
 
 class NamesList {
@@ -69,10 +64,11 @@ public:
     void clear() { assign({}); }
     // Replaces the whole list by these items, given in the order they were
     // added (sorted here at once: much faster than inserting one by one).
-    // `keys`, when given, holds the sort key of each link's text, worked
-    // out while the texts were at hand (a big book's entries are no longer
-    // in the processor's cache when the list is sorted).
-    void assign(const std::vector<int>& links, const NameSortKeys* keys = nullptr);
+    // `heads`, when given, holds NameSortHeadOf each link's text (indexed
+    // by link), worked out while the texts were at hand: a big book's
+    // entries are no longer in the processor's cache when the list is
+    // sorted, and most items are placed by their key's head alone.
+    void assign(const std::vector<int>& links, const std::vector<NameSortHead>* heads = nullptr);
     // Adds these items (in the order given) as inserting them one by one
     // would, at the cost of one pass over the list.
     void add(const std::vector<int>& links);
@@ -116,7 +112,7 @@ private:
     // `orEqual`).
     int rowsBefore(std::string_view key, bool orEqual) const;
     // The given links in sorted order, ties in the order given.
-    std::vector<int> sorted(const std::vector<int>& links, const NameSortKeys* keys = nullptr) const;
+    std::vector<int> sorted(const std::vector<int>& links, const std::vector<NameSortHead>* heads = nullptr) const;
 
     TextOf textOf_;
     std::vector<Node> nodes_;
@@ -130,6 +126,10 @@ private:
 // The list's order for other sorted lists of names (printing sorts by last
 // name with it): texts sort as their keys do, byte by byte.
 std::string NameSortKey(std::string_view text);
+// The first sixteen bytes of the key of the list text `last` + " " +
+// `first` (zeros past a shorter key) as two numbers that sort as they do:
+// two texts whose heads differ sort as their heads do.
+NameSortHead NameSortHeadOf(std::string_view last, std::string_view first);
 // Negative, zero or positive, as `a` sorts before, with or after `b`.
 int CompareNames(std::string_view a, std::string_view b);
 

@@ -178,8 +178,17 @@ Status replaceFileWith(const std::string& path, const std::function<int(const Co
     ::fchmod(file.fd, (hadOld ? (old.st_mode & 07777) : newFileMode) & maxMode);
 
     int writeError = 0;  // the first failure of a write
+    // The disk starts on what is written while the rest is still being
+    // made, so the fsync below waits only for the last of it.
+    constexpr off_t kStartWriteback = 1 << 20;
+    off_t written = 0, handedOn = 0;
     const ContentWriter write = [&](std::string_view piece) {
         if (writeError == 0 && !writeAll(file.fd, piece)) writeError = errno;
+        written += static_cast<off_t>(piece.size());
+        if (writeError == 0 && written - handedOn >= kStartWriteback) {
+            ::sync_file_range(file.fd, handedOn, written - handedOn, SYNC_FILE_RANGE_WRITE);
+            handedOn = written;
+        }
         return writeError == 0;
     };
     const int made = produce(write);

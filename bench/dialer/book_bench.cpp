@@ -3,9 +3,11 @@
 // and the memory it holds; and the same at 1,000,000 entries.
 //
 // Each figure stands beside its floor, measured in the same run: loading
-// beside reading the same bytes; saving beside writing them to a new file,
-// fsync and rename; the memory beside the file's size. The summary at the
-// end prints ours, the floor and the ratio, with the goal.
+// beside reading the same bytes from the page cache (into memory already in
+// use); saving beside writing them to a new file, fsync and rename; the
+// memory (RSS above an empty book's, in a fresh process) beside the file's
+// size. The summary at the end prints ours, the floor and the ratio, with
+// the goal. bench/run.sh runs it on one core and on all.
 //
 //   build/bench/bench_dialer_book
 #include "bookfile.h"
@@ -24,6 +26,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -129,12 +132,30 @@ const std::string& bookFile() {
     return file;
 }
 
-// Loading, and in turns the floor: a plain read of the same file.
+// The floor of a load: the file's bytes read from the page cache into
+// memory already in use (the same buffer every round), nothing else done.
+// A load also pays for the fresh memory it fills, which "read into fresh
+// memory" shows beside it.
+void plainRead(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bytes.resize(static_cast<std::size_t>(std::filesystem::file_size(path)));
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::read(fd, bytes.data() + at, bytes.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+// Loading, and in turns the floor.
 void BM_LoadBook(benchmark::State& state) {
     const std::string& path = bookFile();
+    std::string warm;
+    plainRead(path, warm);
     for (auto _ : state) {
+        gSamples["load floor"].push_back(millisecondsOf([&] { plainRead(path, warm); }));
         std::string bytes;
-        gSamples["load floor"].push_back(millisecondsOf([&] { (void)readFile(path, bytes); }));
+        gSamples["load: fresh read"].push_back(millisecondsOf([&] { plainRead(path, bytes); }));
         benchmark::DoNotOptimize(bytes);
         auto book = std::make_unique<Book>();
         gSamples["load"].push_back(millisecondsOf([&] {
@@ -251,18 +272,70 @@ void BM_MemoryOfABookOfZeros(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryOfABookOfZeros)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The resident memory a loaded book adds to the program's, as times the
+// file's size: RSS with the book loaded less RSS with an empty book.
+long residentKilobytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Run in a fresh process of its own (this program again, see main), so
+// that no memory freed earlier is reused.
+double residentAboveEmpty(const std::string& path) {
+    const std::string command =
+        "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' --resident-above-empty '" + path + "'";
+    std::FILE* child = ::popen(command.c_str(), "r");
+    double added = 0;
+    if (child) {
+        if (std::fscanf(child, "%lf", &added) != 1) added = 0;
+        ::pclose(child);
+    }
+    return added;
+}
+
+int measureResidentAboveEmpty(const std::string& path) {
+    auto book = std::make_unique<Book>();
+    const long before = residentKilobytes();
+    (void)LoadBook(path, *book);
+    std::printf("%f\n", static_cast<double>(residentKilobytes() - before) * 1024);
+    return 0;
+}
+
+void BM_ResidentMemory(benchmark::State& state) {
+    const bool million = state.range(0) != kEntries;
+    const std::string path = million ? benchFolder() + "/million-rss.bok" : bookFile();
+    if (million && !std::filesystem::exists(path)) (void)SaveBook(path, millionBook());
+    const std::string name = million ? "rss 1M" : "rss 100k";
+    for (auto _ : state) {
+        gSamples[name].push_back(residentAboveEmpty(path) / 1e6);
+        gSamples[name + " file"].push_back(static_cast<double>(std::filesystem::file_size(path)) / 1e6);
+    }
+}
+BENCHMARK(BM_ResidentMemory)->Arg(kEntries)->Arg(10 * kEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 // Loading and saving 1,000,000 entries: the per-entry cost must not grow.
 void BM_MillionLoadAndSave(benchmark::State& state) {
     const std::string path = benchFolder() + "/million.bok";
     if (!SaveBook(path, millionBook()).ok()) state.SkipWithError("save failed");
+    std::string warm;
+    plainRead(path, warm);
     for (auto _ : state) {
         auto book = std::make_unique<Book>();
         gSamples["load 1M"].push_back(millisecondsOf([&] { (void)LoadBook(path, *book); }));
         gSamples["save 1M"].push_back(millisecondsOf([&] { (void)SaveBook(path, *book); }));
+        std::string encoded;
+        (void)EncodeBook(*book, encoded);
+        gSamples["save 1M floor"].push_back(millisecondsOf([&] { writeFsyncRename(path + ".floor", encoded); }));
+        gSamples["load 1M floor"].push_back(millisecondsOf([&] { plainRead(path, warm); }));
         std::string bytes;
-        gSamples["load 1M floor"].push_back(millisecondsOf([&] { (void)readFile(path, bytes); }));
+        gSamples["load 1M: fresh read"].push_back(millisecondsOf([&] { plainRead(path, bytes); }));
     }
 }
 BENCHMARK(BM_MillionLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -275,24 +348,30 @@ void printSummary() {
     };
     std::printf("\nBooks, medians (ours, floor, ratio, goal):\n");
     if (!gSamples["load"].empty())
-        line("load 100,000 entries", m("load"), m("load floor"), "ms", "goal <= 30 ms");
+        line("load 100,000 entries", m("load"), m("load floor"), "ms", "goal ratio <= 5 all cores, 12 one core");
+        line("  read into fresh memory", m("load: fresh read"), m("load floor"), "ms", "");
     if (!gSamples["save"].empty()) {
-        line("save 100,000 entries", m("save"), m("save floor"), "ms", "goal ratio <= 1.5");
+        line("save 100,000 entries", m("save"), m("save floor"), "ms", "goal ratio <= 1.5 all cores, 2 one core");
         line("  encoding alone, into memory", m("save: encode"), m("save floor"), "ms", "");
         line("  the safe replace alone", m("save: replace"), m("save floor"), "ms", "(+ backup, folder fsync)");
     }
     if (!gSamples["load 1M"].empty()) {
-        line("load 1,000,000 entries", m("load 1M"), m("load 1M floor"), "ms", "per entry as at 100,000");
-        line("save 1,000,000 entries", m("save 1M"), m("save floor") * 10, "ms", "(floor: 10x the 100,000 floor)");
+        line("load 1,000,000 entries", m("load 1M"), m("load 1M floor"), "ms", "goal ratio <= 5 all cores, 12 one core");
+        line("  read into fresh memory", m("load 1M: fresh read"), m("load 1M floor"), "ms", "");
+        line("save 1,000,000 entries", m("save 1M"), m("save 1M floor"), "ms", "goal ratio <= 1.5 all cores, 2 one core");
     }
     if (!gSamples["add 1000000"].empty())
         line("AddEntry at 1,000,000 (us)", m("add 1000000"), m("add 100000"), "us", "floor: at 100,000; O(log n)");
+    for (const char* name : {"rss 100k", "rss 1M"})
+        if (!gSamples[name].empty())
+            line(name, m(name), m(std::string(name) + " file"), "MB", "goal ratio <= 2.5 (RSS above an empty book's; floor: the file)");
     for (const char* name : {"memory, realistic", "memory, empty entries"})
         if (!gSamples[name].empty())
             line(name, m(name), m(std::string(name) + " file"), "MB", "goal ratio <= 3 (floor: the file)");
 }
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--resident-above-empty") return measureResidentAboveEmpty(argv[2]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -130,6 +130,7 @@ bool X11KeyState::handleEvent() {
         case XI_RawKeyRelease: {
             const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
             held_.set(static_cast<std::size_t>(raw->detail), event.xcookie.evtype == XI_RawKeyPress);
+            ++keyEvents_;
             break;
         }
         case XI_HierarchyChanged:
@@ -161,7 +162,12 @@ int X11KeyState::wakeDescriptor() const { return ConnectionNumber(display_); }
 bool X11KeyState::refresh() {
     bool due = ++sinceResync_ >= kResyncEvery ||
                std::chrono::steady_clock::now() - lastResync_ >= kResyncPeriod;
+    const long keyEventsBefore = keyEvents_;
     while (XPending(display_) > 0) due = handleEvent() || due;
+    // A key event read now already tells the state the server would send
+    // (the press that launches an entry, say); only a refresh that hears
+    // nothing while a key is believed down asks the server.
+    const bool heard = keyEvents_ != keyEventsBefore;
     if (keymapChanged_) {
         // One reload however many notifications a layout switch sends.
         keymapChanged_ = false;
@@ -169,7 +175,7 @@ bool X11KeyState::refresh() {
         readNumLock();
     }
     bool changed = held_.update();
-    if (due || held_.anyDown()) {
+    if (due || (held_.anyDown() && !heard)) {
         resync();
         // Events read in while waiting for the keymap are older than it and
         // already in it; taking them in now leaves nothing queued behind a

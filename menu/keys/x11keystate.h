@@ -9,7 +9,8 @@
 // When the set may be wrong it is read again from the server with
 // XQueryKeymap (one round trip):
 //  - at open, so keys already held count;
-//  - on every refresh while any key is believed down. A release that never
+//  - on every refresh that reads no key event while any key is believed
+//    down (a refresh that reads one has just heard the state). A release that never
 //    arrives (a keyboard unplugged mid-press, a server older than XI 2.1
 //    that sends raw events only to a grabbing client, two keyboards
 //    holding the same key) would otherwise leave a key stuck, and a stuck
@@ -78,5 +79,6 @@ private:
     int sinceResync_ = 0;
     std::chrono::steady_clock::time_point lastResync_;
     long resyncs_ = 0;
+    long keyEvents_ = 0;  // raw key events read
     HeldKeys held_;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 using namespace std::string_literals;
@@ -241,6 +242,89 @@ TEST(BookLoad, BigBookReadsInOrderWithItsDamageAtTheEnd) {
     Book oneByOne;
     for (const Entry& e : entries) oneByOne.AddEntry(e);
     EXPECT_EQ(book.names().links(), oneByOne.names().links());
+}
+
+// A read book's entries borrow their texts from memory the book keeps;
+// edits, copies into another book and reordering must each leave every
+// entry with texts of its own once that memory goes.
+TEST(BookLoad, ReadEntriesSurviveEditsCopiesAndTheBookGoing) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 50000; ++i) {
+        Entry e = person(("Z\xC3\xA9" + std::to_string(i * 7919 % 100003)).c_str(), "Al");
+        e.field(Field::Comments) = std::string(60 + i % 40, 'x');
+        entries.push_back(std::move(e));
+    }
+    Book written;
+    written.assign(entries);
+    const std::string bytes = encode(written);
+    ASSERT_GT(bytes.size(), 4u << 20);  // read in parts side by side
+
+    auto book = std::make_unique<Book>();
+    ASSERT_TRUE(DecodeBook(bytes, *book).ok());
+    ASSERT_TRUE(book->at(0).borrowsBlock());
+    book->at(1).field(Field::City) = "Oslo";         // a field changed in place
+    book->UpdateItem(0, person("Aaron", "Zed"));       // an entry replaced
+    book->DeleteItem(book->size() - 1);
+    Book other;
+    other.AddEntry(book->at(2));                       // a copy into another book
+    other.AddEntry(std::move(book->at(3)));            // and one moved there
+    std::vector<Entry> copies = book->entries();
+    book->SortByLastName();
+    const std::string sortedBytes = encode(*book);
+    book.reset();
+
+    EXPECT_EQ(copies[1].field(Field::City), "Oslo");
+    EXPECT_EQ(copies[1].field(Field::LastName), entries[1].field(Field::LastName));
+    EXPECT_EQ(copies[5], entries[5]);
+    EXPECT_EQ(other.at(0), entries[2]);
+    EXPECT_EQ(other.at(1), entries[3]);
+    EXPECT_FALSE(other.at(1).borrowsBlock());
+    Book reread;
+    ASSERT_TRUE(DecodeBook(sortedBytes, reread).ok());
+    EXPECT_EQ(reread.size(), static_cast<int>(entries.size()) - 1);
+    EXPECT_EQ(reread.names().text(0), " ");  // what the move left behind
+    EXPECT_EQ(reread.names().text(1), "Aaron Zed");
+}
+
+// The read is split into parts, each decoded on its own; a damaged tail
+// and a file that is one long run of empty entries are still read as one.
+TEST(BookLoad, PartsOfABigBookMeetWhereverTheFileEnds) {
+    std::string bytes;
+    for (int i = 0; i < 40000; ++i)
+        bytes += entryBytes({"Name" + std::to_string(i), "", "", "", "", "", "", "", "", "",
+                             std::string(100, static_cast<char>('a' + i % 26))});
+    const std::size_t whole = bytes.size();
+    ASSERT_GT(whole, 4u << 20);
+    bytes += std::string(36 * 100, '\0');  // empty entries: no text, no block
+    bytes += field("Tail") + "\x05";       // a length cut in half
+    Book book;
+    const LoadResult r = DecodeBook(bytes, book);
+    EXPECT_TRUE(r.damaged);
+    EXPECT_EQ(r.damageAt, bytes.size() - 1);
+    EXPECT_EQ(r.listed, 40000 + 100);
+    ASSERT_EQ(book.size(), 40000 + 100 + 1);
+    EXPECT_EQ(book.at(39999).field(Field::LastName), "Name39999");
+    EXPECT_EQ(book.at(39999).field(Field::Email), std::string(100, static_cast<char>('a' + 39999 % 26)));
+    EXPECT_EQ(book.at(40000).textSize(), 0u);
+    EXPECT_EQ(book.at(book.size() - 1).field(Field::LastName), "Tail");
+    EXPECT_EQ(encode(book).substr(0, whole), bytes.substr(0, whole));
+}
+
+// Names that share their first eight or sixteen key bytes, or the whole
+// key but for accents, or everything: a read book lists them as adding
+// them one by one does.
+TEST(BookLoad, ReadBookListsNamesThatShareTheirStartAsAddedOnes) {
+    const char* const lasts[] = {"Featherstonehaugh", "featherstonehaugh", "Feather", "F\xC3\xA9atherstone", "Smith"};
+    const char* const firsts[] = {"Jo", "Johannes", "\xC3\x89mile", "Emile", "", "Johannes-Maximilian"};
+    std::vector<Entry> entries;
+    for (int i = 0; i < 3000; ++i) entries.push_back(person(lasts[i * 7 % 5], firsts[i * 11 % 6]));
+    Book written;
+    written.assign(entries);
+    Book read;
+    ASSERT_TRUE(DecodeBook(encode(written), read).ok());
+    Book oneByOne;
+    for (const Entry& e : entries) oneByOne.AddEntry(e);
+    EXPECT_EQ(read.names().links(), oneByOne.names().links());
 }
 
 class BookLoadFile : public TestDir {};

@@ -227,3 +227,23 @@ TEST(BookList, StaysSortedAndStableThroughManyChanges) {
         EXPECT_EQ(book.names().findPrefix(typed), expected) << typed;
     }
 }
+
+// The head a read book sorts by is the start of the full key, for plain
+// and accented names alike (else a big book would list in another order
+// than one filled name by name).
+TEST(NamesList, SortHeadIsTheStartOfTheKey) {
+    const std::pair<const char*, const char*> names[] = {
+        {"", ""}, {"Lee", "Ann"}, {"lee", ""}, {"", "Bo"}, {"Abc", "D"}, {"Smithson", "Jo"}, {"Smithsonian", "Johannes"}, {"Ab", "Cdefghijklmnopq"},
+        {"\xC3\x81vila", "Eva"}, {"M\xC3\xBCller", "\xC3\x9F"}, {"\xC5\xA0imon", "x"},
+        {"Tab\tName", "Q"}, {"O'Neil", "Z"}, {"\x01", "\x7F"}, {"Bad\xFF", "utf"},
+    };
+    for (const auto& [last, first] : names) {
+        const std::string key = NameSortKey(std::string(last) + " " + first);
+        std::uint64_t head[2] = {0, 0};
+        for (std::size_t i = 0; i < 16; ++i)
+            head[i / 8] = (head[i / 8] << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+        const NameSortHead got = NameSortHeadOf(last, first);
+        EXPECT_EQ(got.first, head[0]) << last << " " << first;
+        EXPECT_EQ(got.second, head[1]) << last << " " << first;
+    }
+}
