@@ -44,6 +44,8 @@ PortalBus::PortalBus() {
 
 PortalBus::~PortalBus() {
     QDBusConnection::disconnectFromBus(name_);
+    frontend_.kill();
+    frontend_.waitForFinished(5000);
     script_.terminate();
     script_.waitForFinished(5000);
 }
@@ -85,4 +87,30 @@ void PortalBus::deactivate(const QString& id) const { control(QStringLiteral("De
 void PortalBus::killFrontend() const {
     const qint64 pid = readAll(dir_.filePath(QStringLiteral("frontend.pid"))).trimmed().toLongLong();
     if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+QJsonArray PortalBus::sessionOptions() const {
+    const QDBusMessage reply = control(QStringLiteral("Sessions"));
+    if (reply.arguments().isEmpty()) return {};
+    return QJsonDocument::fromJson(reply.arguments().front().toString().toUtf8()).array();
+}
+
+void PortalBus::burst(const QString& id, unsigned n, bool releases) const {
+    control(QStringLiteral("Burst"), {id, n, releases});
+}
+
+bool PortalBus::startFrontend() {
+    // As portal-bus.sh starts it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+    env.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), QStringLiteral(PORTAL_TEST_DIR "/portals"));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("kelmartest"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral(PORTAL_TEST_DIR "/config"));
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral(PORTAL_TEST_DIR));
+    frontend_.setProcessEnvironment(env);
+    frontend_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    frontend_.setStandardOutputFile(dir_.filePath(QStringLiteral("frontend2.log")));
+    frontend_.setStandardErrorFile(dir_.filePath(QStringLiteral("frontend2.log")));
+    frontend_.start(QStringLiteral("/usr/libexec/xdg-desktop-portal"), {QStringLiteral("--replace")});
+    return frontend_.waitForStarted(5000);
 }

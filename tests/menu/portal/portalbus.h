@@ -33,13 +33,23 @@ public:
     void activate(const QString& id) const;
     void deactivate(const QString& id) const;
 
+    // The shortcuts option of every CreateSession: [[ids]] (null: none).
+    QJsonArray sessionOptions() const;
+    // `n` Activated for `id` at once, each with its Deactivated when
+    // `releases`.
+    void burst(const QString& id, unsigned n, bool releases) const;
+
     // Ends the frontend as a crash would (SIGKILL).
     void killFrontend() const;
+    // Starts a frontend again, as the session's service manager does; it
+    // goes with the bus.
+    bool startFrontend();
 
 private:
     QDBusMessage control(const QString& method, const QList<QVariant>& args = {}) const;
 
     QTemporaryDir dir_;
     QProcess script_;
+    QProcess frontend_;
     QString address_, name_, error_;
 };
