@@ -21,13 +21,15 @@ QByteArray readAll(const QString& path) {
 
 }  // namespace
 
-PortalBus::PortalBus() {
+PortalBus::PortalBus(Desktop desktop) {
     static int connections = 0;
     name_ = QStringLiteral("portal-bus-%1").arg(++connections);
     // The bus goes with the test, however it ends.
     script_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     script_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    script_.start(QStringLiteral(PORTAL_TEST_DIR "/portal-bus.sh"), {dir_.path()});
+    QStringList args{dir_.path()};
+    if (desktop == Desktop::Gnome48) args << QStringLiteral("gnome48");
+    script_.start(QStringLiteral(PORTAL_TEST_DIR "/portal-bus.sh"), args);
     const QString addressFile = dir_.filePath(QStringLiteral("address"));
     for (QDeadlineTimer deadline(20000); !QFile::exists(addressFile);) {
         if (deadline.hasExpired() || script_.state() == QProcess::NotRunning) {
@@ -114,3 +116,33 @@ bool PortalBus::startFrontend() {
     frontend_.start(QStringLiteral("/usr/libexec/xdg-desktop-portal"), {QStringLiteral("--replace")});
     return frontend_.waitForStarted(5000);
 }
+
+namespace {
+
+QDBusMessage gnome(const QDBusConnection& bus, const QString& method, const QList<QVariant>& args = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                                       QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                       QStringLiteral("org.kelmar.test.Gnome"), method);
+    call.setArguments(args);
+    return bus.call(call, QDBus::Block, 5000);
+}
+
+QByteArray text(const QDBusMessage& reply) {
+    return reply.arguments().isEmpty() ? QByteArray() : reply.arguments().front().toString().toUtf8();
+}
+
+}  // namespace
+
+QJsonObject PortalBus::gnomeRegistered() const {
+    return QJsonDocument::fromJson(text(gnome(connection(), QStringLiteral("Registered")))).object();
+}
+
+QJsonArray PortalBus::gnomeBinds() const {
+    return QJsonDocument::fromJson(text(gnome(connection(), QStringLiteral("Binds")))).array();
+}
+
+void PortalBus::gnomeActivate(const QString& id, bool active) const {
+    gnome(connection(), active ? QStringLiteral("Activate") : QStringLiteral("Deactivate"), {id});
+}
+
+void PortalBus::gnomeRefuseAll(bool refuse) const { gnome(connection(), QStringLiteral("RefuseAll"), {refuse}); }
