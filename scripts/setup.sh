@@ -31,6 +31,7 @@ test_packages=(
   xdg-desktop-portal python3-dbus python3-gi dbus-bin libglib2.0-bin
   openssl
   radicale vdirsyncer gnome-keyring libsecret-tools
+  kwin-wayland xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols libwayland-dev libwayland-bin
 )
 
 # Every build honours CMAKE_BUILD_PARALLEL_LEVEL (cmake --build, the presets)
