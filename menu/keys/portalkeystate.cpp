@@ -394,6 +394,8 @@ bool PortalKeyState::refresh() {
         holdsChanged();       // this very tick reads the release
         changedAt_ = before;  // and nothing more needs telling
     }
+    // Only a tick that reads a shortcut down can run an entry.
+    if (anyDown()) downTickAt_ = now;
     return changed;
 }
 
@@ -413,14 +415,14 @@ void PortalKeyState::holdsChanged() {
 }
 
 void PortalKeyState::reportKeyEvent() {
+    // The tick this event brings must not run an entry sooner than a beat
+    // after the last tick that could.
     const qint64 now = clock_.elapsed();
-    const qint64 last = std::max(tickAt_, eventAt_);
-    if (now - last < kBeatMs) {
-        if (!deferred_.isActive()) deferred_.start(static_cast<int>(kBeatMs - (now - last)));
+    if (now - downTickAt_ < kBeatMs) {
+        if (!deferred_.isActive()) deferred_.start(static_cast<int>(kBeatMs - (now - downTickAt_)));
         return;
     }
     deferred_.stop();
-    eventAt_ = now;
     keyEventArrived();
 }
 

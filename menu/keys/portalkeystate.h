@@ -21,9 +21,10 @@
 // What the desktop says is taken as a keyboard would give it, whatever
 // the rate: a shortcut activated reads as down until a tick has seen it,
 // and the source reports no key event within one beat (kBeatMs) of the
-// last tick, so a burst of Activated runs an entry no faster than a held
-// key repeats. An activation with no release ends kLongestHoldMs after the
-// last Activated (desktops repeat Activated while a key is held).
+// last tick that read one down, so a burst of Activated runs an entry no
+// faster than a held key repeats. An activation with no release ends
+// kLongestHoldMs after the last Activated (desktops repeat Activated while
+// a key is held).
 //
 // The desktop's answer (the triggers in force, the refused shortcuts) and
 // the portal's end reach the listener set with setDesktopListener(). When
@@ -139,7 +140,7 @@ private:
     std::array<short, 256> words_{};
     QElapsedTimer clock_;
     qint64 tickAt_ = -kBeatMs;         // the last refresh()
-    qint64 eventAt_ = -kBeatMs;        // the last key event reported
+    qint64 downTickAt_ = -kBeatMs;     // the last one that read a shortcut down
     qint64 changedAt_ = -1;            // the last change of the words
     QTimer deferred_;                  // a key event held back by the beat
 };
