@@ -20,6 +20,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 portal_kde=/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde
 [ -x "$portal_kde" ] || portal_kde=$(dpkg -L xdg-desktop-portal-kde 2>/dev/null | grep '/xdg-desktop-portal-kde$' | head -n 1)
 pids=()
+# Each service ends with this script, however it ends (SIGKILL included).
+child() { exec setpriv --pdeathsig TERM "$@"; }
 stop() {
   trap - TERM INT EXIT
   [ ${#pids[@]} -eq 0 ] || kill "${pids[@]}" 2>/dev/null
@@ -51,7 +53,7 @@ export XDG_RUNTIME_DIR=$runtime
 export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_DATA_HOME=$dir/home/.local/share
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 
-dbus-daemon --config-file="$here/../portal/bus.conf" --nofork --print-address=3 3>"$dir/address.tmp" &
+child dbus-daemon --config-file="$here/../portal/bus.conf" --nofork --print-address=3 3>"$dir/address.tmp" &
 pids+=($!)
 for _ in $(seq 200); do [ -s "$dir/address.tmp" ] && break; sleep 0.05; done
 DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$dir/address.tmp")
@@ -60,17 +62,17 @@ export DBUS_SESSION_BUS_ADDRESS
 cp /usr/bin/kwin_wayland "$dir/kwin_wayland"
 socket=kwin-test
 KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORM=offscreen \
-  "$dir/kwin_wayland" --virtual --no-lockscreen --socket "$socket" --width 1024 --height 768 \
+  child "$dir/kwin_wayland" --virtual --no-lockscreen --socket "$socket" --width 1024 --height 768 \
   >"$dir/kwin.log" 2>&1 &
 pids+=($!)
 owned org.kde.kglobalaccel || { cat "$dir/kwin.log" >&2; exit 1; }
 for _ in $(seq 200); do [ -S "$runtime/$socket" ] && break; sleep 0.05; done
 
-WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland XDG_CURRENT_DESKTOP=KDE "$portal_kde" >"$dir/portal-kde.log" 2>&1 &
+WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland XDG_CURRENT_DESKTOP=KDE child "$portal_kde" >"$dir/portal-kde.log" 2>&1 &
 pids+=($!)
 owned org.freedesktop.impl.portal.desktop.kde || { cat "$dir/portal-kde.log" >&2; exit 1; }
 
-XDG_CURRENT_DESKTOP=KDE /usr/libexec/xdg-desktop-portal --replace >"$dir/frontend.log" 2>&1 &
+XDG_CURRENT_DESKTOP=KDE child /usr/libexec/xdg-desktop-portal --replace >"$dir/frontend.log" 2>&1 &
 pids+=($!)
 owned org.freedesktop.portal.Desktop || { cat "$dir/frontend.log" >&2; exit 1; }
 
