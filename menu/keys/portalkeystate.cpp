@@ -116,9 +116,39 @@ bool PortalKeyState::available(const QDBusConnection& bus, std::string* whyNot) 
     return true;
 }
 
+namespace {
+
+bool registryMissing(QDBusError::ErrorType type) {
+    return type == QDBusError::UnknownInterface || type == QDBusError::UnknownMethod ||
+           type == QDBusError::UnknownObject;
+}
+
+// Gives the frontend the launcher's app id. It must be the connection's
+// first call to the frontend: a frontend that has looked the caller up
+// once keeps what it found. Frontends before 1.19 have no registry.
+QDBusMessage registerCall() {
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kRegistry, QStringLiteral("Register"));
+    call << QString::fromLatin1(PortalKeyState::kAppId) << QVariantMap();
+    return call;
+}
+
+void logRegistration(const QDBusError& error) {
+    if (error.isValid() && !registryMissing(error.type()))
+        std::fprintf(stderr, "menu: the portal did not register %s: %s\n", PortalKeyState::kAppId,
+                     qPrintable(error.message()));
+}
+
+}  // namespace
+
 std::unique_ptr<PortalKeyState> PortalKeyState::open(const QDBusConnection& bus, std::string* whyNot) {
+    if (bus.isConnected()) {
+        const QDBusMessage reply = QDBusConnection(bus).call(registerCall(), QDBus::Block, kAskTimeoutMs);
+        if (reply.type() == QDBusMessage::ErrorMessage) logRegistration(QDBusError(reply));
+    }
     if (!available(bus, whyNot)) return nullptr;
-    return std::unique_ptr<PortalKeyState>(new PortalKeyState(bus));
+    auto source = std::unique_ptr<PortalKeyState>(new PortalKeyState(bus));
+    source->registered_ = true;
+    return source;
 }
 
 PortalKeyState::PortalKeyState(const QDBusConnection& bus) : bus_(bus) {
@@ -197,20 +227,13 @@ void PortalKeyState::rebind() {
         createSession();
         return;
     }
-    // Frontends from 1.19 on know the caller by the id it registers; older
-    // ones have no registry, and the session goes on without.
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kRegistry, QStringLiteral("Register"));
-    call << QString::fromLatin1(kAppId) << QVariantMap();
-    auto* watch = new QDBusPendingCallWatcher(bus_.asyncCall(call, kAskTimeoutMs), this);
+    // A frontend that came back knows the caller no more: first the id.
+    auto* watch = new QDBusPendingCallWatcher(bus_.asyncCall(registerCall(), kAskTimeoutMs), this);
     connect(watch, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (lost_) return;
         const QDBusPendingReply<> reply = *w;
-        const QDBusError::ErrorType type = reply.isError() ? reply.error().type() : QDBusError::NoError;
-        if (type != QDBusError::NoError && type != QDBusError::UnknownInterface &&
-            type != QDBusError::UnknownMethod && type != QDBusError::UnknownObject)
-            std::fprintf(stderr, "menu: the portal did not register %s: %s\n", kAppId,
-                         qPrintable(reply.error().message()));
+        if (reply.isError()) logRegistration(reply.error());
         registered_ = true;
         createSession();
     });
@@ -240,8 +263,9 @@ bool bindTookEffect(uint code, const QVariantMap& results) {
 
 void PortalKeyState::createSession(bool retry) {
     bound_ = wanted_;
-    // A desktop whose frontend went away may still hold the session of the
-    // old name: the second try takes a name of its own.
+    // A desktop may still hold a session of that name (its frontend went
+    // away, or an earlier source went before its session was answered):
+    // the second try takes a name of its own.
     const QString token = retry ? kSessionToken + QString::number(++retries_) : kSessionToken;
     request(QStringLiteral("CreateSession"), {},
             {{QStringLiteral("session_handle_token"), token}, {QStringLiteral("shortcuts"), portalList(bound_)}},
@@ -252,7 +276,7 @@ void PortalKeyState::createSession(bool retry) {
                 session_ = handle.canConvert<QDBusObjectPath>() && handle.metaType() == QMetaType::fromType<QDBusObjectPath>()
                                ? handle.value<QDBusObjectPath>().path()
                                : handle.toString();
-                if ((code != 0 || session_.isEmpty()) && !retry && tellBack_) {
+                if ((code != 0 || session_.isEmpty()) && !retry) {
                     session_.clear();
                     createSession(true);
                     return;

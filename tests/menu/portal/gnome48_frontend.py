@@ -6,7 +6,7 @@ behind it, played as one scripted service on the tests' private bus
 plays their quirks:
   - the host registry (org.freedesktop.host.portal.Registry.Register)
     gives a connection its app id; it must come before the connection's
-    first portal call, and only once;
+    first call of any kind (a property read included), and only once;
   - a bind from a caller with no app id, or one that is not reverse-DNS,
     or one with no desktop file <id>.desktop under
     $XDG_DATA_DIRS/applications, is refused ("invalid app_id"): code 2,
@@ -109,8 +109,11 @@ class Frontend(dbus.service.Object):
                                                 name="org.freedesktop.portal.Error.Failed")
         self.app_ids[sender] = str(app_id)
 
-    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
-    def Get(self, interface, name):
+    # Any call fixes the app id, the property's too (the frontend looks the
+    # caller up when it authorizes a call).
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v", sender_keyword="sender")
+    def Get(self, interface, name, sender=None):
+        self._app_id(sender)
         if interface == SHORTCUTS and name == "version":
             return dbus.UInt32(1)
         raise dbus.exceptions.DBusException("No such property", name="org.freedesktop.DBus.Error.InvalidArgs")
