@@ -136,19 +136,29 @@ function(suite_program_files)
       execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${P_NAME}\")
     endif()")
 
+  # One reverse-DNS id names the desktop entry, the icons and the AppStream
+  # data (org.kelmar.Vantrel): desktops that know a program by its id
+  # (GNOME's shortcuts portal) find its entry under it.
+  string(SUBSTRING ${P_NAME} 0 1 first)
+  string(SUBSTRING ${P_NAME} 1 -1 rest)
+  string(TOUPPER ${first} first)
+  set(appstream_id ${SUITE_APPSTREAM_DOMAIN}.${first}${rest})
+
   # The entry is written at install time, when the prefix is final
   # (cmake --install --prefix may change it).
-  set(entry ${CMAKE_CURRENT_BINARY_DIR}/${P_NAME}.desktop)
+  set(entry ${CMAKE_CURRENT_BINARY_DIR}/${appstream_id}.desktop)
   install(CODE "
     set(entry_template \"${packaging}/${P_NAME}.desktop.in\")
     set(entry_program \"${P_NAME}\")
+    set(entry_id \"${appstream_id}\")
     set(entry_file \"${entry}\")
     include(\"${PROJECT_SOURCE_DIR}/cmake/DesktopEntry.cmake\")")
 
-  install(FILES ${packaging}/${P_NAME}.svg DESTINATION share/icons/hicolor/scalable/apps)
+  install(FILES ${packaging}/${P_NAME}.svg DESTINATION share/icons/hicolor/scalable/apps
+    RENAME ${appstream_id}.svg)
   if(P_ICON_SIZE)
     install(FILES ${packaging}/${P_NAME}.png
-      DESTINATION share/icons/hicolor/${P_ICON_SIZE}x${P_ICON_SIZE}/apps)
+      DESTINATION share/icons/hicolor/${P_ICON_SIZE}x${P_ICON_SIZE}/apps RENAME ${appstream_id}.png)
   endif()
 
   if(P_HELP)
@@ -168,10 +178,6 @@ function(suite_program_files)
 
   # AppStream data for software centres, with the screenshots where
   # SUITE_SCREENSHOT_URL publishes packaging/screenshots/.
-  string(SUBSTRING ${P_NAME} 0 1 first)
-  string(SUBSTRING ${P_NAME} 1 -1 rest)
-  string(TOUPPER ${first} first)
-  set(appstream_id ${SUITE_APPSTREAM_DOMAIN}.${first}${rest})
   file(READ ${packaging}/${P_NAME}.metainfo.xml.in metainfo)
   if(SUITE_SCREENSHOT_URL)
     string(REPLACE "@SCREENSHOT_URL@" "${SUITE_SCREENSHOT_URL}" metainfo "${metainfo}")

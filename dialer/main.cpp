@@ -10,7 +10,7 @@
 #include "serial.h"
 
 int main(int argc, char** argv) {
-    Program app(argc, argv, {QStringLiteral("Ombrel"), QStringLiteral("ombrel"), QStringLiteral(":/dialer/ombrel.png")});
+    Program app(argc, argv, {QStringLiteral("Ombrel"), QStringLiteral("org.kelmar.Ombrel"), QStringLiteral(":/dialer/ombrel.png")});
 
     QtDialogs dialogs;
     LinuxDesktop desktop;

@@ -17,7 +17,7 @@ QString helpPage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Program app(argc, argv, {QStringLiteral("Vantrel"), QStringLiteral("vantrel"), QStringLiteral(":/vantrel.png")});
+    Program app(argc, argv, {QStringLiteral("Vantrel"), QStringLiteral("org.kelmar.Vantrel"), QStringLiteral(":/vantrel.png")});
     if (app.anotherCopyRuns(QStringLiteral("menu"))) return 0;
 
     DeluxeDialogs dialogs;

@@ -104,6 +104,8 @@ std::string Shortcuts::groupFolder(const std::string& group) const {
 }
 
 std::string Shortcuts::linkPath(const std::string& group, const std::string& title) const {
+    // The autostart entry goes by the program's desktop id.
+    if (isStartup(group)) return groupFolder(group) + "/" + autostart::entryFileName(title);
     return groupFolder(group) + "/" + title + ".desktop";
 }
 

@@ -3,6 +3,7 @@
 #include "safefile.h"
 #include "xdg.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,11 +36,29 @@ std::string oneLine(std::string s) {
     return s;
 }
 
+std::string oldEntryPath(const std::string& name) { return folder() + "/" + name + ".desktop"; }
+
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
 }  // namespace
 
-std::string entryPath(const std::string& name) { return folder() + "/" + name + ".desktop"; }
+std::string entryFileName(const std::string& name) {
+    // The desktop ids of the suite's programs, as their installed desktop
+    // files are named.
+    for (const char* program : {"Vantrel", "Ombrel", "Orvane"})
+        if (name == program) return "org.kelmar." + name + ".desktop";
+    return name + ".desktop";
+}
 
-bool isEnabled(const std::string& name) { return ::access(entryPath(name).c_str(), F_OK) == 0; }
+std::string entryPath(const std::string& name) { return folder() + "/" + entryFileName(name); }
+
+bool adoptOldEntry(const std::string& name) {
+    const std::string now = entryPath(name), old = oldEntryPath(name);
+    if (now != old && !exists(now) && exists(old)) ::rename(old.c_str(), now.c_str());
+    return exists(now);
+}
+
+bool isEnabled(const std::string& name) { return adoptOldEntry(name); }
 
 std::string desktopEntry(const std::string& name, const std::string& programPath,
                          const std::string& arguments, const std::string& comment) {
@@ -61,10 +80,13 @@ std::string desktopEntry(const std::string& name, const std::string& programPath
 bool enable(const std::string& name, const std::string& programPath, const std::string& comment) {
     ::mkdir(xdg::configHome().c_str(), 0700);
     ::mkdir(folder().c_str(), 0700);
-    return replaceFile(entryPath(name), desktopEntry(name, programPath, {}, comment), {}, 0644).ok();
+    const bool made = replaceFile(entryPath(name), desktopEntry(name, programPath, {}, comment), {}, 0644).ok();
+    if (made && entryPath(name) != oldEntryPath(name)) ::unlink(oldEntryPath(name).c_str());   // one entry, not two
+    return made;
 }
 
 std::optional<std::string> programPath(const std::string& name) {
+    adoptOldEntry(name);
     std::ifstream in(entryPath(name));
     std::string line;
     while (std::getline(in, line)) {
@@ -89,7 +111,9 @@ std::optional<std::string> programPath(const std::string& name) {
 }
 
 bool disable(const std::string& name) {
-    return ::unlink(entryPath(name).c_str()) == 0 || !isEnabled(name);
+    ::unlink(oldEntryPath(name).c_str());
+    ::unlink(entryPath(name).c_str());
+    return !exists(entryPath(name)) && !exists(oldEntryPath(name));
 }
 
 }  // namespace autostart

@@ -6,8 +6,20 @@
 #include <optional>
 #include <string>
 
+//
+// The suite's programs name their entries by their desktop ids
+// ("Vantrel" -> org.kelmar.Vantrel.desktop), as the desktop knows them;
+// earlier versions wrote <name>.desktop, which every call here still
+// recognises and which adoptOldEntry() renames.
 namespace autostart {
+// "org.kelmar.Vantrel.desktop" for a program of the suite, else
+// "<name>.desktop".
+std::string entryFileName(const std::string& name);
 std::string entryPath(const std::string& name);
+// Renames an entry an earlier version wrote under the old name, unless one
+// under the new name exists; true when there is an entry under the new
+// name afterwards.
+bool adoptOldEntry(const std::string& name);
 // The text of a desktop entry that starts `programPath` with `arguments`
 // (words separated by blanks), each one argument of Exec=.
 std::string desktopEntry(const std::string& name, const std::string& programPath,

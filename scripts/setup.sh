@@ -36,6 +36,7 @@ test_packages=(
   openssl
   radicale vdirsyncer gnome-keyring libsecret-tools
   libsm-dev libice-dev
+  kwin-wayland xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols libwayland-dev libwayland-bin
 )
 
 # Every build honours CMAKE_BUILD_PARALLEL_LEVEL (cmake --build, the presets)

@@ -1,7 +1,7 @@
 // The time synchroniser's settings store. The Windows registry key
 // "Software\Kelmar\Orvane" becomes the section [Software\Kelmar\Orvane] of the
 // profile file $XDG_CONFIG_HOME/Kelmar/Orvane.ini; every value is a string,
-// the numbers too. Automatic start is the XDG autostart entry Orvane.desktop,
+// the numbers too. Automatic start is the XDG autostart entry org.kelmar.Orvane.desktop,
 // whose Exec= holds the program's real path (paths keep their case).
 //
 // Values: Version, Host, Interval, Minimize, ServerMode; Port and ServerPort

@@ -111,6 +111,11 @@ void BM_ActivatedToCommandStarted(benchmark::State& state) {
         state.SetIterationTime(latency / 1000.0);
         bus.deactivate(QStringLiteral("ctrl+alt+k"));
         spinUntil([&] { return !portal->anyDown(); });
+        // Presses closer than the poll's beat are taken as one hold: the
+        // next tap comes as a finger's would, after it.
+        QElapsedTimer gap;
+        gap.start();
+        spinUntil([&] { return gap.elapsed() > PortalKeyState::kBeatMs + 10; });
     }
     std::sort(ms.begin(), ms.end());
     std::sort(startMs.begin(), startMs.end());

@@ -12,6 +12,13 @@
 # through XTest (xtest_press.py), and the time is taken once the server has
 # the key press. Prints the median and 95th percentile for each, and the
 # launcher's median over sxhkd's (goal: at most 1.5x for both).
+#
+# Then the same press on Plasma's Wayland desktop, where no program sees
+# the keyboard: a second launcher takes its hotkeys from the shortcuts
+# portal of a KWin session (tests/menu/kwin/kwin-session.sh), and
+# Ctrl+Alt+N goes in through KWin's fake-input protocol (fakekeys),
+# timed from just before the key press is sent. Left out, with a line
+# saying why, when KWin or the build's fakekeys is missing.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -71,3 +78,33 @@ kill -0 "$menu" 2>/dev/null || { cat "$work/menu.log" >&2; e2e_fail "menu ended 
 
 echo "press to run, $rounds rounds each, launcher and sxhkd on the same presses:"
 python3 "$here/xtest_press.py" "$rounds" "$PRESS_STAMP_DIR" menu sxhkd -- Control_L+Alt_L+n F9
+
+if [ ! -x "$bin/fakekeys" ] || [ ! -x /usr/bin/kwin_wayland ]; then
+  echo "no KWin figure: it needs kwin-wayland, xdg-desktop-portal-kde and the build's fakekeys"
+  exit 0
+fi
+session=$(e2e_tmpdir)
+"$top/tests/menu/kwin/kwin-session.sh" "$session" &
+e2e_track $!
+e2e_wait_for 60 test -s "$session/env" || e2e_fail "the KWin session did not start: $(tail -n 20 "$session"/*.log)"
+plasma=$(e2e_tmpdir)
+cp "$work/stamp-menu" "$work/stamp-kwin"
+keybok_record "Press to run" "$work/stamp-kwin" "CTRL+ALT+N" > "$plasma/key.bok"
+(
+  set -a
+  source "$session/env"
+  set +a
+  export XDG_SESSION_TYPE=wayland XDG_CONFIG_HOME=$plasma/config QT_QPA_PLATFORM=xcb
+  unset WAYLAND_DISPLAY
+  cd "$plasma" && exec "$bin/menu"
+) >"$plasma/menu.log" 2>&1 &
+e2e_track $!
+e2e_wait_for 20 grep -q "hotkeys from the desktop's GlobalShortcuts portal" "$plasma/menu.log" ||
+  { cat "$plasma/menu.log" >&2; e2e_fail "the second launcher did not take the portal"; }
+sleep 2   # the binding through the portal and kglobalaccel
+(
+  set -a
+  source "$session/env"
+  set +a
+  python3 "$here/kwin_press.py" "$rounds" "$bin/fakekeys" "$PRESS_STAMP_DIR/kwin.log"
+)

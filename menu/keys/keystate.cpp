@@ -34,7 +34,7 @@ std::unique_ptr<KeyStateSource> openKeyStateSource(const KeySourcePlaces& places
         if (places.portal) {
             if (auto source = places.portal(&firstWhy)) return source;
         } else {
-            firstWhy = "the desktop offers no GlobalShortcuts portal";
+            firstWhy = "the desktop offers no global shortcuts portal";
         }
         if (auto source = evdev()) return source;
         if (whyNot)
@@ -55,7 +55,11 @@ std::unique_ptr<KeyStateSource> openKeyStateSource(std::string* whyNot) {
     KeySourcePlaces places;
     places.wayland = !env("WAYLAND_DISPLAY").empty() || env("XDG_SESSION_TYPE") == "wayland";
     places.portal = [](std::string* why) -> std::unique_ptr<KeyStateSource> {
-        return PortalKeyState::open(QDBusConnection::sessionBus(), why);
+        // A connection of its own: the frontend takes the app id only from a
+        // connection that has asked it nothing yet, and Qt's own portal
+        // calls go through the shared one.
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("vantrel-hotkeys"));
+        return PortalKeyState::open(bus.isConnected() ? bus : QDBusConnection::sessionBus(), why);
     };
     std::string why;
     std::unique_ptr<KeyStateSource> source = openKeyStateSource(places, &why);

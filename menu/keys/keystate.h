@@ -60,13 +60,18 @@ public:
     // must be told the catalogue's, again after every change; a source
     // that sees every key ignores them.
     virtual void bindShortcuts(const std::vector<Shortcut>&) {}
-    // What such a desktop says back: its answer to each binding, and that
-    // the source has stopped working (`why`, one line).
+    // What such a desktop says back: its answer to each binding, that the
+    // source has stopped working (`why`, one line), and that it works again
+    // (the desktop's service came back and took the shortcuts anew).
     struct DesktopListener {
         std::function<void(const std::vector<ShortcutAnswer>&)> answered;
         std::function<void(const std::string& why)> lost;
+        std::function<void()> back;
     };
     virtual void setDesktopListener(DesktopListener) {}
+    // After `lost`: whether the source waits for its desktop to come back
+    // (and then says `back`), so keeping it is worth more than nothing.
+    virtual bool waitsForDesktop() const { return false; }
 
 protected:
     void keyEventArrived() const {

@@ -1,6 +1,8 @@
 // FM1's handlers: load, resize, tray, list, commands and the ways out.
 #include "FM1.h"
 
+#include "autostart.h"
+
 #include "BR1.h"
 #include "Prthotkey.h"
 #include "busycursor.h"
@@ -87,6 +89,7 @@ bool FM1::Form_Load() {
     // The single-instance check runs in main(), before any window exists.
     mnuminimize->setChecked(settings_.option(kMinimizeAfterStartKey));
     mnuauto->setChecked(settings_.option(kAutostartKey));
+    autostart::adoptOldEntry(kProductTitle);   // an earlier version's entry keeps working
     automin->setChecked(settings_.option(kAutominKey));
 
     const std::string cdSetup = settings_.cdSetup();
@@ -115,6 +118,14 @@ void FM1::listenToKeys() {
          [this](const std::string& why) {
              // Told from inside the source, which must not go while it speaks.
              QMetaObject::invokeMethod(this, [this, why] { keysLost(why); }, Qt::QueuedConnection);
+         },
+         [this] {
+             // Queued too, so it never comes before the loss it ends.
+             QMetaObject::invokeMethod(this, [this] {
+                 const std::string refused = refusalLine(shortcuts_, answers_);
+                 setHotkeysLine("Hotkeys work again: the desktop's shortcuts portal is back." +
+                                (refused.empty() ? std::string() : " " + refused));
+             }, Qt::QueuedConnection);
          }});
 }
 
@@ -155,6 +166,15 @@ void FM1::showDesktopTriggers() {
 void FM1::keysLost(const std::string& why) {
     std::string fallbackWhy;
     std::unique_ptr<KeyStateSource> next = services_.keysFallback ? services_.keysFallback(&fallbackWhy) : nullptr;
+    if (!next && services_.keys && services_.keys->waitsForDesktop()) {
+        // Nothing else reads the keys: the source binds again by itself
+        // once its desktop is back, and says so.
+        if (!fallbackWhy.empty()) std::fprintf(stderr, "%s: %s\n", programName(), fallbackWhy.c_str());
+        answers_.clear();
+        showDesktopTriggers();
+        setHotkeysLine(why + "; hotkeys work again when it comes back.");
+        return;
+    }
     Timer1->watch(nullptr);
     services_.keys = std::move(next);
     Timer1->watch(services_.keys.get());

@@ -115,6 +115,8 @@ void FM1::buildControls() {
     lblHotkeys = new QLabel;
     named(lblHotkeys, "lblHotkeys");
     lblHotkeys->setTextFormat(Qt::PlainText);
+    // A long reason wraps: the window keeps its width.
+    lblHotkeys->setWordWrap(true);
     lblHotkeys->hide();
 
     auto* boxes = new QGridLayout;

@@ -24,16 +24,17 @@ for prefix in /usr "/opt/Kelmar suite" "/opt/100%"; do
     IFS='|' read -r program name help <<<"$row"
     [ -x "$here/bin/$name" ] || fail "$prefix: no bin/$name"
     [ ! -e "$here/bin/$program" ] || fail "$prefix: bin/$program is installed"
-    entry=$here/share/applications/$name.desktop
-    [ -f "$entry" ] || fail "$prefix: no desktop entry $name.desktop"
+    id=org.kelmar.${name^}
+    entry=$here/share/applications/$id.desktop
+    [ -f "$entry" ] || fail "$prefix: no desktop entry $id.desktop"
     desktop-file-validate "$entry" >"$work/valid" 2>&1 || fail "$entry: $(cat "$work/valid")"
     grep -q "error" "$work/valid" && fail "$entry: $(cat "$work/valid")"
     # Exec holds one quoted word; inside it % is written %%.
     exec_line=$(sed -n 's/^Exec=//p' "$entry")
     [ "$exec_line" = "\"${prefix//%/%%}/bin/$name\"" ] ||
       fail "$prefix: $name.desktop runs $exec_line, not the installed $prefix/bin/$name"
-    [ "$(sed -n 's/^Icon=//p' "$entry")" = "$name" ] || fail "$prefix: $name.desktop names another icon"
-    [ -f "$here/share/icons/hicolor/scalable/apps/$name.svg" ] || fail "$prefix: no icon $name.svg"
+    [ "$(sed -n 's/^Icon=//p' "$entry")" = "$id" ] || fail "$prefix: $id.desktop names another icon"
+    [ -f "$here/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "$prefix: no icon $id.svg"
     [ -f "$here/share/man/man1/$name.1.gz" ] || fail "$prefix: no manual page $name.1.gz"
     [ -f "$here/share/metainfo/org.kelmar.${name^}.metainfo.xml" ] || fail "$prefix: no AppStream data for $name"
     if [ "$help" = yes ]; then

@@ -26,17 +26,17 @@ deb=$(ls "$tree"/kelmar-suite_*.deb)
 expected="usr/bin/ombrel
 usr/bin/orvane
 usr/bin/vantrel
-usr/share/applications/ombrel.desktop
-usr/share/applications/orvane.desktop
-usr/share/applications/vantrel.desktop
+usr/share/applications/org.kelmar.Ombrel.desktop
+usr/share/applications/org.kelmar.Orvane.desktop
+usr/share/applications/org.kelmar.Vantrel.desktop
 usr/share/doc/kelmar-suite/changelog.gz
 usr/share/doc/kelmar-suite/copyright
-usr/share/icons/hicolor/128x128/apps/ombrel.png
-usr/share/icons/hicolor/64x64/apps/orvane.png
-usr/share/icons/hicolor/64x64/apps/vantrel.png
-usr/share/icons/hicolor/scalable/apps/ombrel.svg
-usr/share/icons/hicolor/scalable/apps/orvane.svg
-usr/share/icons/hicolor/scalable/apps/vantrel.svg
+usr/share/icons/hicolor/128x128/apps/org.kelmar.Ombrel.png
+usr/share/icons/hicolor/64x64/apps/org.kelmar.Orvane.png
+usr/share/icons/hicolor/64x64/apps/org.kelmar.Vantrel.png
+usr/share/icons/hicolor/scalable/apps/org.kelmar.Ombrel.svg
+usr/share/icons/hicolor/scalable/apps/org.kelmar.Orvane.svg
+usr/share/icons/hicolor/scalable/apps/org.kelmar.Vantrel.svg
 usr/share/man/man1/ombrel.1.gz
 usr/share/man/man1/orvane.1.gz
 usr/share/man/man1/vantrel.1.gz
@@ -118,10 +118,10 @@ export HOME=$home XDG_CONFIG_HOME=$home/config
 same_class() {  # name window
   local class
   class=$(xprop -id "$2" WM_CLASS | sed -n 's/.*, "\(.*\)"$/\1/p')
-  grep -qx "StartupWMClass=$class" "$root/usr/share/applications/$1.desktop" ||
+  grep -qx "StartupWMClass=$class" "$root/usr/share/applications/org.kelmar.${1^}.desktop" ||
     e2e_fail "$1.desktop's StartupWMClass is not the window's class $class"
 }
-exec_of() { sed -n 's/^Exec="\(.*\)"$/\1/p' "$root/usr/share/applications/$1.desktop"; }
+exec_of() { sed -n 's/^Exec="\(.*\)"$/\1/p' "$root/usr/share/applications/org.kelmar.${1^}.desktop"; }
 start_entry() {  # name: runs the entry's program as the desktop would, from the home folder
   local program
   program=$root$(exec_of "$1")

@@ -101,7 +101,7 @@ hold ctrl+alt+n 0.5
 [ "$(lines other)" -eq 0 ] || e2e_fail "another binding ran"
 
 # Options > Autostart: on writes an entry that starts this very program, off removes it.
-entry=$XDG_CONFIG_HOME/autostart/Vantrel.desktop
+entry=$XDG_CONFIG_HOME/autostart/org.kelmar.Vantrel.desktop
 focus_main
 xdotool key alt+o a
 e2e_wait_for 10 test -f "$entry" || e2e_fail "no autostart entry"

@@ -378,7 +378,7 @@ TEST_F(EntryCommands, AssignTakesTheCapturedCombinationUnlessItIsInUse) {
 TEST_F(EntryCommands, AutostartOptionWritesAndRemovesTheSameEntry) {
     FM1& w = open();
     const std::string entryFile = autostart::entryPath("Vantrel");
-    ASSERT_EQ(entryFile, (path("config") + "/autostart/Vantrel.desktop").toStdString());
+    ASSERT_EQ(entryFile, (path("config") + "/autostart/org.kelmar.Vantrel.desktop").toStdString());
     const QString program = path("bin") + u'/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     for (int round = 0; round < 2; ++round) {
         action("mnuauto")->trigger();
@@ -405,7 +405,7 @@ TEST_F(EntryCommands, AutostartOptionWritesAndRemovesTheSameEntry) {
         bool folder;
         const char* text;
     } failures[] = {{"config/autostart", false, "Create Start Menu Group Failed!"},
-                    {"config/autostart/Vantrel.desktop", true, "Create Shortcut Failed!"}};
+                    {"config/autostart/org.kelmar.Vantrel.desktop", true, "Create Shortcut Failed!"}};
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.text);
         ASSERT_TRUE(QDir(path("config")).removeRecursively());

@@ -3,12 +3,13 @@
 # tests' GlobalShortcuts backend (shortcuts_backend.py) in the desktop's
 # place, until SIGTERM ends all three.
 #
-# Usage: portal-bus.sh DIR
+# Usage: portal-bus.sh DIR [gnome48]
 # Writes DIR/address (the bus address) once both answer, DIR/frontend.pid
 # and DIR/backend.pid; their output goes to DIR/frontend.log and
-# DIR/backend.log.
+# DIR/backend.log. With gnome48, gnome48_frontend.py alone plays frontend
+# and desktop, with the launcher's desktop entry installed under DIR/data.
 set -u
-dir=${1:?usage: portal-bus.sh DIR}
+dir=${1:?usage: portal-bus.sh DIR [gnome48]}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 backend=org.freedesktop.impl.portal.desktop.kelmartest
 pids=()
@@ -36,6 +37,18 @@ pids+=($!)
 for _ in $(seq 200); do [ -s "$dir/address.tmp" ] && break; sleep 0.05; done
 DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$dir/address.tmp")
 export DBUS_SESSION_BUS_ADDRESS
+
+if [ "${2:-}" = gnome48 ]; then
+  mkdir -p "$dir/data/applications"
+  cp "$here/../../../packaging/menu/vantrel.desktop.in" "$dir/data/applications/org.kelmar.Vantrel.desktop"
+  XDG_DATA_DIRS="$dir/data" /usr/bin/python3 "$here/gnome48_frontend.py" >"$dir/frontend.log" 2>&1 &
+  pids+=($!)
+  echo $! >"$dir/frontend.pid"
+  owned org.freedesktop.portal.Desktop || exit 1
+  mv "$dir/address.tmp" "$dir/address"
+  wait
+  exit 0
+fi
 
 /usr/bin/python3 "$here/shortcuts_backend.py" "$backend" >"$dir/backend.log" 2>&1 &
 pids+=($!)

@@ -7,6 +7,8 @@
 #include "portalkeystate.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QJsonArray>
 #include <QDBusConnectionInterface>
 #include <QJsonObject>
 #include <QLabel>
@@ -212,7 +214,10 @@ TEST_F(PortalHotkeys, WithoutAFallbackTheLineSaysHotkeysAreOff) {
     ASSERT_TRUE(bound(1));
     bus.killFrontend();
     ASSERT_TRUE(waitUntil([&] { return !w.lblHotkeys->text().isEmpty(); }));
-    EXPECT_EQ(w.lblHotkeys->text(), "Hotkeys cannot work: the portal has gone, and no keyboard can be read.");
+    // The portal is kept: it binds again once the frontend is back.
+    EXPECT_EQ(w.lblHotkeys->text(), "The desktop's shortcuts portal has gone; hotkeys work again when it comes back.");
+    EXPECT_EQ(w.picNotifier->toolTip(), "Vantrel,Right click to select\nThe desktop's shortcuts portal has gone; "
+                                        "hotkeys work again when it comes back.");
     QTest::qWait(250);   // the poll goes on ticking without a source
     w.Timer1_Timer();
     EXPECT_TRUE(desktop.calls.isEmpty());
@@ -225,5 +230,192 @@ TEST_F(PortalHotkeys, NoFrontendNoPortalSource) {
     }));
     std::string why;
     EXPECT_FALSE(PortalKeyState::open(bus.connection(), &why));
-    EXPECT_EQ(why.rfind("the desktop offers no GlobalShortcuts portal (", 0), 0u) << why;
+    // The bus's own words go to the log only.
+    EXPECT_EQ(why, "the desktop offers no global shortcuts portal");
+}
+
+TEST_F(PortalHotkeys, WithNoPortalTheLineWrapsInsideTheWindowAndSaysWhatToDo) {
+    bus.killFrontend();
+    ASSERT_TRUE(waitUntil([&] {
+        return !bus.connection().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop"));
+    }));
+    KeySourcePlaces places;
+    places.wayland = true;
+    places.inputDir = path("no-input").toStdString();
+    places.sysInputDir = path("no-sys-input").toStdString();
+    places.portal = [&](std::string* why) -> std::unique_ptr<KeyStateSource> {
+        return PortalKeyState::open(bus.connection(), why);
+    };
+    std::string why;
+    ASSERT_FALSE(openKeyStateSource(places, &why));
+    EXPECT_EQ(why.find("org.freedesktop"), std::string::npos) << why;
+    EXPECT_NE(why.find("input group"), std::string::npos) << why;
+    EXPECT_NE(why.find("KDE Plasma"), std::string::npos) << why;
+    LauncherServices services{dialogs, desktop, mci, path("hotkey.INI").toStdString(), nullptr, why,
+                              path("key.bok"), path("bin"), helpFile};
+    window = std::make_unique<FM1>(std::move(services));
+    ASSERT_TRUE(window->Form_Load());
+    window->resize(800, 600);
+    window->show();
+    QTest::qWait(50);
+    EXPECT_EQ(window->lblHotkeys->text().toStdString(), why);
+    EXPECT_TRUE(window->lblHotkeys->wordWrap());
+    EXPECT_LE(window->minimumSizeHint().width(), 1280);
+    EXPECT_LE(window->width(), 1280);
+    EXPECT_LE(window->lblHotkeys->width(), window->width());
+}
+
+TEST_F(PortalHotkeys, CreateSessionCarriesTheShortcutsForPlasma527) {
+    writeCatalogue({entry("Editor", "/bin/editor", "CTRL+ALT+K"), entry("Mail", "/bin/mail", "F9")});
+    openOnPortal();
+    ASSERT_TRUE(bound(1));
+    EXPECT_EQ(bus.sessionOptions().last().toArray(), (QJsonArray{"ctrl+alt+k", "f9"}));
+    EXPECT_EQ(bus.lastTriggers(), (QStringList{"CTRL+ALT+k", "F9"}));
+}
+
+TEST_F(PortalHotkeys, NoActiveEntryNoBindingUntilTheFirstOneIs) {
+    auto entries = std::vector<CatalogueEntry>{entry("Editor", "/bin/editor", "CTRL+ALT+K")};
+    entries[0].hotkeyMatch = fitField("ffff", 25);
+    entries[0].active = 0;
+    writeCatalogue(entries);
+    FM1& w = openOnPortal();
+    QTest::qWait(300);
+    // An empty BindShortcuts brings frontends from 1.20 down: none is sent,
+    // and no session is opened for nothing.
+    EXPECT_EQ(bus.binds().size(), 0);
+    EXPECT_EQ(bus.sessionOptions().size(), 0);
+    select(0);
+    w.Check1->setChecked(true);
+    w.acthotkey();
+    ASSERT_TRUE(bound(1));
+    EXPECT_EQ(bus.lastTriggers(), QStringList{"CTRL+ALT+k"});
+    // The last one off again: the session goes, with no empty list.
+    select(0);
+    w.Check1->setChecked(false);
+    w.acthotkey();
+    ASSERT_TRUE(waitUntil([&] { return portal->session().isEmpty(); }));
+    QTest::qWait(300);
+    EXPECT_EQ(bus.binds().size(), 1);
+    for (const QJsonValue& b : bus.binds()) EXPECT_FALSE(b.toObject()["shortcuts"].toArray().isEmpty());
+}
+
+// However the desktop sends them, Activated signals run an entry no faster
+// than a held key repeats at the poll's beat, and a hold whose release
+// never comes ends.
+TEST_F(PortalHotkeys, ABurstOfActivatedRunsTheEntryAtTheBeatAtMost) {
+    writeCatalogue({entry("Editor", "/bin/editor", "CTRL+ALT+K")});
+    openOnPortal();
+    ASSERT_TRUE(bound(1));
+    struct {
+        const char* what;
+        bool releases;
+        unsigned count;
+    } rows[] = {{"presses and releases", true, 5000}, {"presses alone, as invokeShortcut sends", false, 10000}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        desktop.calls.clear();
+        QElapsedTimer clock;
+        clock.start();
+        bus.burst(QStringLiteral("ctrl+alt+k"), row.count, row.releases);
+        ASSERT_TRUE(waitUntil([&] { return !desktop.calls.isEmpty(); }));
+        // Long enough for any hold to end by itself.
+        QTest::qWait(PortalKeyState::kLongestHoldMs + 800);
+        const qsizetype runs = desktop.calls.size();
+        EXPECT_GE(runs, 1);
+        // (+2: the beat timer is a coarse one, 5% early at most.)
+        EXPECT_LE(runs, clock.elapsed() / PortalKeyState::kBeatMs + 2);
+        QTest::qWait(400);
+        EXPECT_EQ(desktop.calls.size(), runs);   // over
+        EXPECT_FALSE(portal->anyDown());
+    }
+}
+
+TEST_F(PortalHotkeys, AnActivatedWithNoReleaseEndsAfterTheBound) {
+    writeCatalogue({entry("Editor", "/bin/editor", "CTRL+ALT+K")});
+    openOnPortal();
+    ASSERT_TRUE(bound(1));
+    bus.activate(QStringLiteral("ctrl+alt+k"));
+    ASSERT_TRUE(waitUntil([&] { return !desktop.calls.isEmpty(); }));
+    QTest::qWait(PortalKeyState::kLongestHoldMs + 500);
+    const qsizetype runs = desktop.calls.size();
+    EXPECT_GE(runs, 3);   // it repeated
+    EXPECT_LE(runs, PortalKeyState::kLongestHoldMs / PortalKeyState::kBeatMs + 2);
+    QTest::qWait(400);
+    EXPECT_EQ(desktop.calls.size(), runs);
+    EXPECT_FALSE(portal->anyDown());
+}
+
+TEST_F(PortalHotkeys, ATapRunsOnceAndARepeatedActivatedKeepsTheHold) {
+    writeCatalogue({entry("Editor", "/bin/editor", "CTRL+ALT+K")});
+    openOnPortal();
+    ASSERT_TRUE(bound(1));
+    bus.activate(QStringLiteral("ctrl+alt+k"));
+    bus.deactivate(QStringLiteral("ctrl+alt+k"));
+    ASSERT_TRUE(waitUntil([&] { return !desktop.calls.isEmpty(); }));
+    QTest::qWait(400);
+    EXPECT_EQ(desktop.calls.size(), 1);
+    // The desktop's key repeat (Activated again, no release between) keeps a
+    // hold going past the bound.
+    desktop.calls.clear();
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < PortalKeyState::kLongestHoldMs + 600) {
+        bus.activate(QStringLiteral("ctrl+alt+k"));
+        QTest::qWait(40);
+    }
+    EXPECT_TRUE(portal->anyDown());   // past the bound, and still held
+    bus.deactivate(QStringLiteral("ctrl+alt+k"));
+    const qsizetype runs = desktop.calls.size();
+    EXPECT_GE(runs, 3);
+    EXPECT_LE(runs, held.elapsed() / PortalKeyState::kBeatMs + 2);
+    QTest::qWait(300);
+    EXPECT_LE(desktop.calls.size(), runs + 1);
+}
+
+TEST_F(PortalHotkeys, TheFrontendRestartedBindsAgainAndTheLineSaysSo) {
+    writeCatalogue({entry("Editor", "/bin/editor", "CTRL+ALT+K"), entry("Mail", "/bin/mail", "F9")});
+    FM1& w = openOnPortal([](std::string* why) -> std::unique_ptr<KeyStateSource> {
+        *why = "Hotkeys cannot work: no keyboard can be read.";
+        return nullptr;
+    });
+    ASSERT_TRUE(bound(1));
+    const QString firstSession = bus.binds().last().toObject()["session"].toString();
+    bus.killFrontend();
+    ASSERT_TRUE(waitUntil([&] { return w.lblHotkeys->text().contains("comes back"); }));
+    EXPECT_TRUE(portal->session().isEmpty());
+    ASSERT_TRUE(bus.startFrontend());
+    ASSERT_TRUE(bound(2));
+    EXPECT_EQ(bus.lastTriggers(), (QStringList{"CTRL+ALT+k", "F9"}));
+    ASSERT_TRUE(waitUntil([&] { return w.lblHotkeys->text().startsWith("Hotkeys work again"); }));
+    EXPECT_EQ(w.lblHotkeys->text(), "Hotkeys work again: the desktop's shortcuts portal is back.");
+    w.timmer2();
+    EXPECT_EQ(w.picNotifier->toolTip(),
+              "Vantrel,Right click to select\nHotkeys work again: the desktop's shortcuts portal is back.");
+    // The new frontend's session fires.
+    bus.activate(QStringLiteral("f9"));
+    ASSERT_TRUE(waitUntil([&] { return !desktop.calls.isEmpty(); }));
+    bus.deactivate(QStringLiteral("f9"));
+    EXPECT_EQ(desktop.calls.front().target, "/bin/mail");
+    EXPECT_NE(bus.binds().last().toObject()["session"].toString(), firstSession);
+}
+
+// The source goes while its requests are still out: their answers, late,
+// find nothing of it (the sanitizer build sees any use after free).
+TEST_F(PortalHotkeys, ASourceDestroyedWithRequestsOutLeavesNothingBehind) {
+    writeCatalogue({entry("Editor", "/bin/editor", "CTRL+ALT+K")});
+    for (int round = 0; round < 5; ++round) {
+        std::string why;
+        auto source = PortalKeyState::open(bus.connection(), &why);
+        ASSERT_TRUE(source) << why;
+        source->bindShortcuts({Shortcut{"ctrl+alt+k", "Editor", "CTRL+ALT+k", "CTRL+ALT+K", {0x11, 0x12, 'K'}}});
+        source.reset();
+        QTest::qWait(30 * round);
+    }
+    // A source opened after them binds as ever.
+    std::string why;
+    auto source = PortalKeyState::open(bus.connection(), &why);
+    ASSERT_TRUE(source) << why;
+    source->bindShortcuts({Shortcut{"ctrl+alt+k", "Editor", "CTRL+ALT+k", "CTRL+ALT+K", {0x11, 0x12, 'K'}}});
+    ASSERT_TRUE(waitUntil([&] { return !bus.binds().isEmpty(); }));
+    EXPECT_EQ(bus.lastTriggers(), QStringList{"CTRL+ALT+k"});
 }

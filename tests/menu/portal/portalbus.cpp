@@ -21,13 +21,15 @@ QByteArray readAll(const QString& path) {
 
 }  // namespace
 
-PortalBus::PortalBus() {
+PortalBus::PortalBus(Desktop desktop) {
     static int connections = 0;
     name_ = QStringLiteral("portal-bus-%1").arg(++connections);
     // The bus goes with the test, however it ends.
     script_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     script_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    script_.start(QStringLiteral(PORTAL_TEST_DIR "/portal-bus.sh"), {dir_.path()});
+    QStringList args{dir_.path()};
+    if (desktop == Desktop::Gnome48) args << QStringLiteral("gnome48");
+    script_.start(QStringLiteral(PORTAL_TEST_DIR "/portal-bus.sh"), args);
     const QString addressFile = dir_.filePath(QStringLiteral("address"));
     for (QDeadlineTimer deadline(20000); !QFile::exists(addressFile);) {
         if (deadline.hasExpired() || script_.state() == QProcess::NotRunning) {
@@ -44,6 +46,8 @@ PortalBus::PortalBus() {
 
 PortalBus::~PortalBus() {
     QDBusConnection::disconnectFromBus(name_);
+    frontend_.kill();
+    frontend_.waitForFinished(5000);
     script_.terminate();
     script_.waitForFinished(5000);
 }
@@ -86,3 +90,59 @@ void PortalBus::killFrontend() const {
     const qint64 pid = readAll(dir_.filePath(QStringLiteral("frontend.pid"))).trimmed().toLongLong();
     if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
+
+QJsonArray PortalBus::sessionOptions() const {
+    const QDBusMessage reply = control(QStringLiteral("Sessions"));
+    if (reply.arguments().isEmpty()) return {};
+    return QJsonDocument::fromJson(reply.arguments().front().toString().toUtf8()).array();
+}
+
+void PortalBus::burst(const QString& id, unsigned n, bool releases) const {
+    control(QStringLiteral("Burst"), {id, n, releases});
+}
+
+bool PortalBus::startFrontend() {
+    // As portal-bus.sh starts it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+    env.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), QStringLiteral(PORTAL_TEST_DIR "/portals"));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("kelmartest"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral(PORTAL_TEST_DIR "/config"));
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral(PORTAL_TEST_DIR));
+    frontend_.setProcessEnvironment(env);
+    frontend_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    frontend_.setStandardOutputFile(dir_.filePath(QStringLiteral("frontend2.log")));
+    frontend_.setStandardErrorFile(dir_.filePath(QStringLiteral("frontend2.log")));
+    frontend_.start(QStringLiteral("/usr/libexec/xdg-desktop-portal"), {QStringLiteral("--replace")});
+    return frontend_.waitForStarted(5000);
+}
+
+namespace {
+
+QDBusMessage gnome(const QDBusConnection& bus, const QString& method, const QList<QVariant>& args = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                                       QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                       QStringLiteral("org.kelmar.test.Gnome"), method);
+    call.setArguments(args);
+    return bus.call(call, QDBus::Block, 5000);
+}
+
+QByteArray text(const QDBusMessage& reply) {
+    return reply.arguments().isEmpty() ? QByteArray() : reply.arguments().front().toString().toUtf8();
+}
+
+}  // namespace
+
+QJsonObject PortalBus::gnomeRegistered() const {
+    return QJsonDocument::fromJson(text(gnome(connection(), QStringLiteral("Registered")))).object();
+}
+
+QJsonArray PortalBus::gnomeBinds() const {
+    return QJsonDocument::fromJson(text(gnome(connection(), QStringLiteral("Binds")))).array();
+}
+
+void PortalBus::gnomeActivate(const QString& id, bool active) const {
+    gnome(connection(), active ? QStringLiteral("Activate") : QStringLiteral("Deactivate"), {id});
+}
+
+void PortalBus::gnomeRefuseAll(bool refuse) const { gnome(connection(), QStringLiteral("RefuseAll"), {refuse}); }

@@ -5,13 +5,17 @@
 
 #include <QDBusConnection>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
 class PortalBus {
 public:
-    PortalBus();   // waits until both answer; error() says what failed
+    // Who serves the portal: the real frontend with the tests' backend, or
+    // gnome48_frontend.py playing GNOME 48 and its frontend.
+    enum class Desktop { Test, Gnome48 };
+    explicit PortalBus(Desktop desktop = Desktop::Test);   // waits until it answers; error() says what failed
     ~PortalBus();
     PortalBus(const PortalBus&) = delete;
     PortalBus& operator=(const PortalBus&) = delete;
@@ -33,13 +37,30 @@ public:
     void activate(const QString& id) const;
     void deactivate(const QString& id) const;
 
+    // The shortcuts option of every CreateSession: [[ids]] (null: none).
+    QJsonArray sessionOptions() const;
+    // `n` Activated for `id` at once, each with its Deactivated when
+    // `releases`.
+    void burst(const QString& id, unsigned n, bool releases) const;
+
+    // GNOME's side: the app id of each connection ({sender: id}), and its
+    // binds [{sender, app_id, shortcuts: [ids]}].
+    QJsonObject gnomeRegistered() const;
+    QJsonArray gnomeBinds() const;
+    void gnomeActivate(const QString& id, bool active) const;
+    void gnomeRefuseAll(bool refuse) const;
+
     // Ends the frontend as a crash would (SIGKILL).
     void killFrontend() const;
+    // Starts a frontend again, as the session's service manager does; it
+    // goes with the bus.
+    bool startFrontend();
 
 private:
     QDBusMessage control(const QString& method, const QList<QVariant>& args = {}) const;
 
     QTemporaryDir dir_;
     QProcess script_;
+    QProcess frontend_;
     QString address_, name_, error_;
 };

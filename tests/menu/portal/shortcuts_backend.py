@@ -20,6 +20,11 @@ trigger. The tests steer it through org.kelmar.test.Shortcuts on
   Activate(s id) / Deactivate(s id)
                             emit Activated / Deactivated for `id` in the
                             last session that bound it
+  Burst(s id, u n, b releases)
+                            emit n Activated for `id` at once, each
+                            followed by a Deactivated when `releases`
+  Sessions() -> s           the shortcuts option of every CreateSession,
+                            as JSON (null when it had none)
 Usage: shortcuts_backend.py BUS_NAME
 """
 import json
@@ -76,6 +81,7 @@ class Backend(dbus.service.Object):
         self.answers = {}
         self.refuse_all = False
         self.created = 0
+        self.session_options = []
 
     # The desktop's side.
     @dbus.service.method(IMPL, in_signature="oosa{sv}", out_signature="ua{sv}")
@@ -83,6 +89,8 @@ class Backend(dbus.service.Object):
         request = Request(self.bus, handle)
         self.sessions[str(session_handle)] = Session(self.bus, session_handle, self)
         self.created += 1
+        given = options.get("shortcuts")
+        self.session_options.append(None if given is None else [str(i) for i, _ in given])
         request.remove_from_connection()
         # Debian 12's frontend copies the shortcuts a new session already has
         # from this answer and asserts when there are none.
@@ -191,6 +199,18 @@ class Backend(dbus.service.Object):
     def Activate(self, shortcut_id):
         self.Activated(dbus.ObjectPath(self._holder(str(shortcut_id))), shortcut_id, self._now(),
                        dbus.Dictionary({}, signature="sv"))
+
+    @dbus.service.method(CONTROL, out_signature="s")
+    def Sessions(self):
+        return json.dumps(self.session_options)
+
+    @dbus.service.method(CONTROL, in_signature="sub")
+    def Burst(self, shortcut_id, count, releases):
+        path = dbus.ObjectPath(self._holder(str(shortcut_id)))
+        for _ in range(int(count)):
+            self.Activated(path, shortcut_id, self._now(), dbus.Dictionary({}, signature="sv"))
+            if releases:
+                self.Deactivated(path, shortcut_id, self._now(), dbus.Dictionary({}, signature="sv"))
 
     @dbus.service.method(CONTROL, in_signature="s")
     def Deactivate(self, shortcut_id):

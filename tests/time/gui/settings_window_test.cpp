@@ -226,7 +226,7 @@ TEST_F(SettingsWindow, AutoStartEntryFollowsTheBox) {
     EXPECT_TRUE(again.chkAutoStart->isChecked());
     again.chkAutoStart->setChecked(false);
     again.cmdApply->click();
-    EXPECT_FALSE(QFile::exists(home.filePath("autostart/Orvane.desktop")));
+    EXPECT_FALSE(QFile::exists(home.filePath("autostart/org.kelmar.Orvane.desktop")));
 }
 
 TEST_F(SettingsWindow, ASaveThatFailsIsToldAndTheChoiceStillApplies) {
