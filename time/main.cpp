@@ -15,7 +15,7 @@
 #include <QFileInfo>
 
 int main(int argc, char** argv) {
-    Program app(argc, argv, {QStringLiteral("time"), QStringLiteral("org.kelmar.Orvane"), QStringLiteral(":/orvane/orvane.png")});
+    Program app(argc, argv, {QStringLiteral("Orvane"), QStringLiteral("org.kelmar.Orvane"), QStringLiteral(":/orvane/orvane.png")});
     QtDialogs dialogs;
     if (app.anotherCopyRuns(program::kProduct)) {
         dialogs.message(nullptr, program::kProduct, "Orvane is already running in the tray.",

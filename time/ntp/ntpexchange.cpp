@@ -25,9 +25,16 @@ Exchange::Exchange(Seal& seal, int samples, std::function<std::uint64_t()> rando
 std::vector<std::uint8_t> Exchange::request(std::int64_t t1UnixNanos) {
     Timestamp cookie = Timestamp::fromRaw(random_());
     if (cookie.isZero()) cookie.fraction = 1;  // a zero transmit would be refused by the server
+    std::vector<std::uint8_t> datagram = seal_.seal(clientRequest(cookie));
+    if (datagram.empty()) {
+        // Nothing left to seal with (NTS: the cookies went to addresses that
+        // never answered): the burst ends with the requests already sent.
+        samples_ = sent_;
+        return datagram;
+    }
     pending_.push_back({cookie, t1UnixNanos});
     ++sent_;
-    return seal_.seal(clientRequest(cookie));
+    return datagram;
 }
 
 Exchange::Taken Exchange::receive(std::span<const std::uint8_t> datagram, std::int64_t t4UnixNanos) {

@@ -23,6 +23,7 @@ class Seal {
 public:
     virtual ~Seal() = default;
     // The datagram that carries `request`. Plain NTP: its 48 bytes alone.
+    // Empty when it cannot be sealed (no cookie left).
     virtual std::vector<std::uint8_t> seal(const Header& request);
     // Empty when `datagram`, whose header answers our request, is genuine;
     // otherwise the reason it is refused, for the status line.
@@ -58,6 +59,8 @@ public:
     // Whether another request should be sent (samples left, not ended).
     bool wantsRequest() const { return !ended_ && sent_ < samples_; }
     // The datagram of the next sample, about to be sent at t1 (our clock).
+    // Empty when the seal has nothing to seal with: nothing is to be sent,
+    // and the exchange asks for no more.
     std::vector<std::uint8_t> request(std::int64_t t1UnixNanos);
 
     enum class Taken {

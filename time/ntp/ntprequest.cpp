@@ -137,6 +137,17 @@ void NtpRequest::sendNext() {
         return;
     }
     const std::vector<std::uint8_t> datagram = exchange_->request(clock_.nowUnixNanos());
+    if (datagram.empty()) {
+        // The seal ran dry: what is on its way still counts.
+        if (exchange_->settled()) {
+            const ntp::ExchangeResult result = exchange_->finish();
+            end();
+            emit finished(result);
+            return;
+        }
+        next_.start(options_.lastWaitMs);
+        return;
+    }
     if (::send(fd_, datagram.data(), datagram.size(), MSG_NOSIGNAL) < 0 && errno == ECONNREFUSED) {
         refused();
         return;

@@ -9,7 +9,11 @@
 //
 // Every address of the name is tried in turn, as a browser does: the next
 // when one refuses, or has not answered the first request by the time the
-// second is due. The whole exchange ends within trust::kNtpDeadlineMs
+// second is due. The seal goes on to the next address: NTS's cookies belong
+// to the keys, not to an address, so it gets those not yet sent, each goes
+// out once, and each request's placeholders ask for the spent ones again;
+// when none is left the burst ends with what was sent. The whole exchange
+// ends within trust::kNtpDeadlineMs
 // ("no answer from <host> within 15 s" when nothing came).
 //
 // The datagrams come from an ntp::Exchange through a ntp::Seal: plain NTP by

@@ -270,7 +270,10 @@ bool exportKey(SSL* ssl, bool serverToClient, AeadKey& key) {
 
 }  // namespace
 
-KeOutcome establishKeys(const KeSettings& s) {
+namespace {
+
+// `given`: a socket already connected, or -1 to connect here.
+KeOutcome establish(const KeSettings& s, int given) {
     const NoSigpipe noSigpipe;
     const Deadline deadline(s.timeoutMs);
     std::unique_ptr<SSL_CTX, SslCtxFree> ctx(SSL_CTX_new(TLS_client_method()));
@@ -285,10 +288,12 @@ KeOutcome establishKeys(const KeSettings& s) {
                           (s.caFile.empty() ? std::string() : " in " + s.caFile));
 
     Socket socket;
-    if (KeOutcome o = connectTo(s, socket, deadline); !o.ok()) return o;
+    if (given < 0)
+        if (KeOutcome o = connectTo(s, socket, deadline); !o.ok()) return o;
+    const int fd = given < 0 ? socket.fd() : given;
 
     std::unique_ptr<SSL, SslFree> ssl(SSL_new(ctx.get()));
-    SSL_set_fd(ssl.get(), socket.fd());
+    SSL_set_fd(ssl.get(), fd);
     static const unsigned char alpn[] = {7, 'n', 't', 's', 'k', 'e', '/', '1'};
     SSL_set_alpn_protos(ssl.get(), alpn, sizeof alpn);
     if (isAddress(s.host)) {
@@ -300,7 +305,6 @@ KeOutcome establishKeys(const KeSettings& s) {
 
     ERR_clear_error();
     bool late = false;
-    const int fd = socket.fd();
     if (const int rc = tlsStep(ssl.get(), fd, deadline, late, [&] { return SSL_connect(ssl.get()); }); rc != 1) {
         if (late) return timedOut(s);
         const long verify = SSL_get_verify_result(ssl.get());
@@ -373,5 +377,11 @@ KeOutcome establishKeys(const KeSettings& s) {
     SSL_shutdown(ssl.get());
     return outcome;
 }
+
+}  // namespace
+
+KeOutcome establishKeys(const KeSettings& s) { return establish(s, -1); }
+
+KeOutcome establishKeysOver(const KeSettings& s, int fd) { return establish(s, fd); }
 
 }  // namespace nts

@@ -57,5 +57,9 @@ struct KeOutcome {
 };
 
 KeOutcome establishKeys(const KeSettings& settings);
+// The same over `fd`, a non-blocking stream socket already connected to the
+// server (kept open): the TLS and the exchange alone, SIGPIPE kept away as
+// above.
+KeOutcome establishKeysOver(const KeSettings& settings, int fd);
 
 }  // namespace nts

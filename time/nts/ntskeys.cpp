@@ -1,11 +1,12 @@
 #include "ntskeys.h"
 
+#include "keregistry.h"
+
 #include <QMetaObject>
 
 #include <openssl/ssl.h>
 
 #include <mutex>
-#include <thread>
 
 // The worker reaches the object through this, under its lock, so it never
 // posts to an object being destroyed; a result posted before the
@@ -37,19 +38,21 @@ void NtsKeys::prepare(const nts::KeSettings& settings) {
         QMetaObject::invokeMethod(this, &NtsKeys::ready, Qt::QueuedConnection);
         return;
     }
-    // One key establishment at a time per host: one still running for the
-    // same settings answers this request too (its deadline bounds it).
+    // One still running for the same settings answers this request too
+    // (its deadline bounds it).
     if (same && pending_ != 0) return;
     if (!same) association_ = std::make_unique<nts::Association>(settings);
     const quint64 serial = ++serial_;
     pending_ = serial;
-    std::thread([relay = relay_, settings, serial] {
-        auto outcome = std::make_shared<nts::KeOutcome>(nts::establishKeys(settings));
+    // The whole program's key establishments, one per server at a time: the
+    // other window's for the same server, if one runs, answers this too.
+    nts::KeRegistry::establish(settings, [relay = relay_, serial](nts::KeOutcome result) {
+        auto outcome = std::make_shared<nts::KeOutcome>(std::move(result));
         std::lock_guard guard(relay->lock);
         if (NtsKeys* owner = relay->owner)
             QMetaObject::invokeMethod(
                 owner, [owner, serial, outcome] { owner->adopt(serial, outcome); }, Qt::QueuedConnection);
-    }).detach();
+    });
 }
 
 void NtsKeys::adopt(quint64 serial, std::shared_ptr<nts::KeOutcome> outcome) {

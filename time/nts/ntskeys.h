@@ -9,7 +9,9 @@
 //               establishment, then ready() or
 //               failed(one line: "NTS key establishment with <host>
 //               failed: <reason>"); while one runs for the same
-//               settings, prepare() starts no other: its end answers both
+//               settings, prepare() starts no other: its end answers both;
+//               one run by another NtsKeys of the program for the same
+//               server is waited for and shared (nts::KeRegistry)
 //
 // Keys and cookies stay in this object's memory only.
 #pragma once

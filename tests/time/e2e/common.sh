@@ -65,8 +65,8 @@ time_status() { "$python" "$here/atspi_text.py" txtStatus; }
 
 time_tray_icon() {
   local id
-  for id in $(xdotool search --class '^time$' 2>/dev/null); do
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = time ] || continue
+  for id in $(xdotool search --class '^Orvane$' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = Orvane ] || continue
     # The icon is the window of icon size the tray has taken in.
     xdotool getwindowgeometry "$id" | awk -F'[ x]+' '/Geometry/ { exit !($3 >= 16 && $3 <= 64) }' &&
       { echo "$id"; return 0; }

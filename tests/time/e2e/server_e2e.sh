@@ -25,10 +25,10 @@ e2e_screenshot time-main.png "$main"
 
 icon=""
 e2e_wait_for 20 time_tray_icon && icon=$(time_tray_icon) || e2e_fail "no icon in the tray"
-visible() { xdotool search --onlyvisible --class '^time$' 2>/dev/null | wc -l; }
+visible() { xdotool search --onlyvisible --class '^Orvane$' 2>/dev/null | wc -l; }
 before=$(visible)
 xdotool mousemove --window "$icon" 10 10 click 3
-e2e_wait_for 10 sh -c "[ \$(xdotool search --onlyvisible --class '^time$' | wc -l) -gt $before ]" ||
+e2e_wait_for 10 sh -c "[ \$(xdotool search --onlyvisible --class '^Orvane$' | wc -l) -gt $before ]" ||
   e2e_fail "the right button on the tray icon showed no menu"
 sleep 0.5  # let the menu paint before the picture
 e2e_screenshot time-tray-menu.png

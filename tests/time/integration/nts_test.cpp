@@ -3,6 +3,7 @@
 // strips or replays replies, certificates that must not be trusted, and a
 // scripted server for the answers chronyd never gives.
 #include "association.h"
+#include "fields.h"
 #include "kerecords.h"
 #include "ntskeys.h"
 #include "ntsseal.h"
@@ -14,6 +15,7 @@
 
 #include <ctime>
 #include <memory>
+#include <set>
 
 using namespace nts;
 
@@ -82,6 +84,14 @@ protected:
 
 Peers* NtsWithChrony::peers_ = nullptr;
 
+// The cookie a sealed request carries.
+Bytes cookieOf(std::span<const std::uint8_t> packet) {
+    if (const auto fields = ntp::parseExtensionFields(ntp::afterHeader(packet)))
+        for (const ntp::ExtensionField& f : *fields)
+            if (f.type == kNtsCookie) return Bytes(f.value.begin(), f.value.end());
+    return {};
+}
+
 }  // namespace
 
 TEST_F(NtsWithChrony, KeyEstablishmentGivesKeysCookiesAndTheCertificate) {
@@ -120,6 +130,87 @@ TEST_F(NtsWithChrony, NtpExchangeSealedWithNtsSynchronises) {
     EXPECT_LT(std::abs(result.best.offsetNanos), 5'000'000);
     EXPECT_EQ(a.cookies(), kJarCapacity);
     EXPECT_EQ(seal.label(), "NTS");
+}
+
+TEST_F(NtsWithChrony, AnotherAddressMidBurstGetsTheUnsentCookiesEachOnceAndTheJarRefills) {
+    Association a(settings());
+    ASSERT_TRUE(a.ensureReady().ok()) << a.state().reason;
+    NtsSeal seal(a);
+    std::set<Bytes> sent;
+    auto spend = [&](const std::vector<std::uint8_t>& packet) { EXPECT_TRUE(sent.insert(cookieOf(packet)).second); };
+    // The name's first address never answers: its requests' cookies are spent.
+    ntp::Exchange silent(seal);
+    for (int i = 0; i < 3; ++i) spend(silent.request(nowNanos()));
+    // The next address goes on with the keys and the cookies not yet sent.
+    ntp::Exchange next(seal);
+    while (next.wantsRequest()) {
+        const auto packet = next.request(nowNanos());
+        ASSERT_FALSE(packet.empty());
+        spend(packet);
+        if (const auto reply = udpExchange(a.state().ntpPort, packet)) next.receive(*reply, nowNanos());
+    }
+    const ntp::ExchangeResult result = next.finish();
+    EXPECT_EQ(result.kind, ntp::ExchangeResult::Kind::Synchronised) << result.refusal;
+    EXPECT_EQ(result.samples, ntp::Exchange::kDefaultSamples);
+    EXPECT_EQ(a.cookies(), kJarCapacity);
+
+    // Addresses that took every cookie without answering: the burst stops
+    // short, nothing empty goes out, and the next exchange keys again.
+    ntp::Exchange drained(seal, 3 * kJarCapacity);
+    int datagrams = 0;
+    while (drained.wantsRequest()) {
+        const auto packet = drained.request(nowNanos());
+        if (packet.empty()) break;
+        spend(packet);
+        ++datagrams;
+    }
+    EXPECT_EQ(datagrams, static_cast<int>(kJarCapacity));
+    EXPECT_FALSE(drained.wantsRequest());
+    EXPECT_FALSE(a.ready());
+}
+
+TEST(NtsKeyEstablishment, OnePerServerForTheWholeProgramWhoeverAsks) {
+    ScratchFolder folder;
+    TestPki pki;
+    std::string error;
+    ASSERT_TRUE(pki.make(folder.path().string(), error)) << error;
+    Bytes answer;
+    appendKeRecord(answer, kNextProtocol, true, Bytes{0, 0});
+    appendKeRecord(answer, kAeadAlgorithm, false, Bytes{0, static_cast<std::uint8_t>(kAeadAesSivCmac256)});
+    for (std::uint8_t i = 0; i < kJarCapacity; ++i) appendKeRecord(answer, kNewCookie, false, Bytes(64, i));
+    appendKeRecord(answer, kEndOfMessage, true, {});
+    ScriptedKeServer server;
+    ASSERT_TRUE(server.start(pki, answer, error, 500)) << error;
+    KeSettings s;
+    s.host = "127.0.0.1";
+    s.port = server.port();
+    s.caFile = pki.caFile;
+
+    // The main window's sync and the host test, for the same server at once:
+    // one connection, the same keys, the cookies shared out.
+    NtsKeys window, hostTest;
+    QSignalSpy windowReady(&window, &NtsKeys::ready), hostTestReady(&hostTest, &NtsKeys::ready);
+    window.prepare(s);
+    hostTest.prepare(s);
+    ASSERT_TRUE(windowReady.count() || windowReady.wait(10000));
+    ASSERT_TRUE(hostTestReady.count() || hostTestReady.wait(10000));
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_EQ(window.association().state().jar.c2s(), hostTest.association().state().jar.c2s());
+    EXPECT_EQ(window.cookies() + hostTest.cookies(), kJarCapacity);
+    std::set<Bytes> dealt;
+    for (NtsKeys* keys : {&window, &hostTest})
+        while (keys->cookies() > 0) dealt.insert(cookieOf(keys->association().seal(ntpClientHeader()).packet));
+    EXPECT_EQ(dealt.size(), kJarCapacity);
+
+    // Another set of trusted authorities is another question: its own connection.
+    KeSettings other = s;
+    other.caFile = pki.otherCaFile;
+    QSignalSpy hostTestFailed(&hostTest, &NtsKeys::failed);
+    window.prepare(s);
+    hostTest.prepare(other);
+    ASSERT_TRUE(windowReady.wait(10000));
+    ASSERT_TRUE(hostTestFailed.count() || hostTestFailed.wait(10000));
+    EXPECT_EQ(server.connections(), 3);
 }
 
 TEST_F(NtsWithChrony, TamperedRepliesAreRefused) {

@@ -144,7 +144,7 @@ ScriptedKeServer::~ScriptedKeServer() {
     if (listener_ >= 0) ::close(listener_);
 }
 
-bool ScriptedKeServer::start(const TestPki& pki, Bytes answer, std::string& error) {
+bool ScriptedKeServer::start(const TestPki& pki, Bytes answer, std::string& error, int holdMs) {
     SSL_CTX* ctx = keServerContext(pki, error);
     if (!ctx) return false;
     listener_ = boundSocket(SOCK_STREAM, port_);
@@ -153,10 +153,11 @@ bool ScriptedKeServer::start(const TestPki& pki, Bytes answer, std::string& erro
         error = "cannot listen";
         return false;
     }
-    thread_ = std::thread([this, ctx, answer = std::move(answer)] {
+    thread_ = std::thread([this, ctx, answer = std::move(answer), holdMs] {
         while (!stopping_) {
             const int fd = ::accept(listener_, nullptr, nullptr);
             if (fd < 0) break;
+            ++connections_;
             SSL* ssl = SSL_new(ctx);
             SSL_set_fd(ssl, fd);
             if (SSL_accept(ssl) == 1) {
@@ -171,6 +172,7 @@ bool ScriptedKeServer::start(const TestPki& pki, Bytes answer, std::string& erro
                         request[request.size() - 1] == 0)
                         break;
                 }
+                if (holdMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
                 SSL_write(ssl, answer.data(), static_cast<int>(answer.size()));
                 SSL_shutdown(ssl);
             }

@@ -58,14 +58,17 @@ class ScriptedKeServer {
 public:
     ~ScriptedKeServer();
     // Serves TLS 1.3 with ALPN "ntske/1"; each connection's request is read
-    // to its End of Message and answered with `answer`.
-    bool start(const TestPki& pki, Bytes answer, std::string& error);
+    // to its End of Message and answered with `answer`, `holdMs` later.
+    bool start(const TestPki& pki, Bytes answer, std::string& error, int holdMs = 0);
     std::uint16_t port() const { return port_; }
+    // Connections accepted so far.
+    int connections() const { return connections_; }
 
 private:
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<int> connections_{0};
     std::thread thread_;
 };
 

@@ -2,10 +2,16 @@
 // example, the key establishment answer rules and the extension fields.
 #include "aessiv.h"
 #include "fields.h"
+#include "keclient.h"
 #include "kerecords.h"
 #include "session.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace nts;
 
@@ -227,4 +233,28 @@ TEST(NtsSession, RequestAsksForCookiesToFillTheJarAndIsSealed) {
     const std::size_t at = fieldStart(request.packet, (*fields)[7]);
     EXPECT_EQ(at, request.packet.size() - 4 - (*fields)[7].value.size());
     EXPECT_TRUE(sivOpen(c2s, std::span(request.packet).first(at), auth->nonce, auth->ciphertext));
+}
+
+// A key establishment whose server has gone by the time it writes: the
+// write fails with EPIPE, which must end the exchange with its reason, not
+// the program (OpenSSL writes with write(), which has no MSG_NOSIGNAL). Run
+// in a child with SIGPIPE's default action, as a program has it.
+TEST(NtsKeyEstablishment, AWriteAfterTheServerHasGoneEndsItWithAReasonNotSigpipe) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto towardsAGoneServer = [](bool throughTheKeyEstablishment) {
+        std::signal(SIGPIPE, SIG_DFL);
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) std::_Exit(2);
+        ::close(pair[1]);
+        if (!throughTheKeyEstablishment) {
+            (void)!::write(pair[0], "x", 1);  // the plain write: the signal is real here
+            std::_Exit(0);
+        }
+        KeSettings s;
+        s.host = "127.0.0.1";
+        const KeOutcome o = establishKeysOver(s, pair[0]);
+        std::_Exit(o.failure == KeFailure::Handshake && o.reason == "TLS handshake failed: Broken pipe" ? 0 : 3);
+    };
+    EXPECT_EXIT(towardsAGoneServer(false), testing::KilledBySignal(SIGPIPE), "");
+    EXPECT_EXIT(towardsAGoneServer(true), testing::ExitedWithCode(0), "");
 }
