@@ -15,159 +15,9 @@ namespace {
 constexpr std::size_t kMultigetBatch = 500;
 constexpr std::size_t kWriteBatch = 32;
 
-std::string origin(const std::string& url) {
-    const std::size_t scheme = url.find("://");
-    if (scheme == std::string::npos) return url;
-    const std::size_t path = url.find('/', scheme + 3);
-    return path == std::string::npos ? url : url.substr(0, path);
-}
-
-std::string resolve(const std::string& base, const std::string& href) {
-    if (href.find("://") != std::string::npos) return href;
-    if (!href.empty() && href.front() == '/') return origin(base) + href;
-    const std::size_t slash = base.rfind('/');
-    return (slash == std::string::npos ? base + "/" : base.substr(0, slash + 1)) + href;
-}
-
-std::string withSlash(std::string url) {
-    if (url.empty() || url.back() != '/') url += '/';
-    return url;
-}
-
-// What went wrong, in one line.
-Status failureOf(const HttpResponse& r, std::string_view doing, bool discovering = false) {
-    std::string why;
-    switch (r.status) {
-    case 0: why = r.untrustedCertificate ? "the server's certificate is not trusted" : r.error; break;
-    case 401: why = "the server refused the user name or password (401)"; break;
-    case 403: why = "the server does not allow it (403)"; break;
-    case 404: why = "the address book is not there (404)"; break;
-    case 507: why = "the server has no room left (507)"; break;
-    default: why = "the server answered " + std::to_string(r.status);
-    }
-    const int code = r.status == 0 ? EIO : r.status == 401 || r.status == 403 ? EACCES : r.status == 507 ? ENOSPC : EPROTO;
-    if (discovering) return Status::failure(code, "The address books could not be listed: " + why + ".");
-    return Status::failure(code, "Sync stopped while " + std::string(doing) + ": " + why + ".");
-}
-
 bool success(int status) { return status >= 200 && status < 300; }
 
-HttpRequest propfind(const std::string& url, std::string body, int depth) {
-    return {"PROPFIND", url,
-            {{"Depth", std::to_string(depth)}, {"Content-Type", "application/xml; charset=utf-8"}},
-            std::move(body)};
-}
-
-HttpRequest report(const std::string& url, std::string body, int depth) {
-    return {"REPORT", url,
-            {{"Depth", std::to_string(depth)}, {"Content-Type", "application/xml; charset=utf-8"}},
-            std::move(body)};
-}
-
-Status CheckServerAddressOf(const std::string& url);
-
-// One request, following redirects (a server's well-known address is one).
-// The credentials go along, so a redirect to plain http elsewhere is not followed.
-HttpResponse sendFollowing(HttpClient& client, HttpRequest request, std::string* finalUrl = nullptr) {
-    for (int hops = 0;; ++hops) {
-        if (!CheckServerAddressOf(request.url).ok()) {
-            HttpResponse refused;
-            refused.error = "the server sent us on to " + request.url + ", which is not safe for the password";
-            return refused;
-        }
-        HttpResponse r = std::move(client.send({request}).front());
-        if (r.status >= 300 && r.status < 400 && !r.location.empty() && hops < 5) {
-            request.url = resolve(request.url, r.location);
-            continue;
-        }
-        if (finalUrl) *finalUrl = request.url;
-        return r;
-    }
-}
-
-Status CheckServerAddressOf(const std::string& url) { return CheckServerAddress(url); }
-
 }  // namespace
-
-Status CheckServerAddress(const std::string& server) {
-    auto lowerPrefix = [&](std::string_view p) {
-        if (server.size() < p.size()) return false;
-        for (std::size_t i = 0; i < p.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(server[i])) != p[i]) return false;
-        return true;
-    };
-    if (lowerPrefix("https://") && server.size() > 8) return {};
-    if (lowerPrefix("http://")) {
-        std::string host = server.substr(7);
-        host = host.substr(0, host.find_first_of("/?#"));
-        const std::size_t at = host.rfind('@');
-        if (at != std::string::npos) host = host.substr(at + 1);
-        if (!host.empty() && host.front() == '[') host = host.substr(1, host.find(']') - 1);
-        else host = host.substr(0, host.rfind(':') == std::string::npos ? host.size() : host.rfind(':'));
-        if (host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0) return {};
-        return Status::failure(EACCES, "Plain http is only for a server on this machine; use an https address.");
-    }
-    return Status::failure(EINVAL, "The server's address must begin with https://.");
-}
-
-DiscoveryResult Discover(HttpClient& client, const std::string& server) {
-    DiscoveryResult result;
-    result.status = CheckServerAddress(server);
-    if (!result.status.ok()) return result;
-    auto fail = [&](const HttpResponse& r, std::string_view doing) {
-        result.status = failureOf(r, doing, /*discovering=*/true);
-        result.untrustedCertificate = r.untrustedCertificate;
-        result.certificateFingerprint = r.certificateFingerprint;
-        return result;
-    };
-    // The principal: through the well-known address, else at the address given.
-    std::string at;
-    dav::MultiStatus ms;
-    HttpResponse r = sendFollowing(client, propfind(origin(server) + "/.well-known/carddav", dav::PropfindPrincipal(), 0), &at);
-    if (r.status == 0) return fail(r, "looking for the address books");
-    std::string principal;
-    if (r.status == 207 && dav::ParseMultiStatus(r.body, ms).ok())
-        for (const dav::Response& x : ms.responses)
-            if (!x.principal.empty()) principal = resolve(at, x.principal);
-    if (principal.empty()) {
-        r = sendFollowing(client, propfind(server, dav::PropfindPrincipal(), 0), &at);
-        if (r.status != 207) return fail(r, "looking for the address books");
-        if (const Status s = dav::ParseMultiStatus(r.body, ms); !s.ok()) {
-            result.status = s;
-            return result;
-        }
-        for (const dav::Response& x : ms.responses)
-            if (!x.principal.empty()) principal = resolve(at, x.principal);
-    }
-    std::string home;
-    if (!principal.empty()) {
-        r = sendFollowing(client, propfind(principal, dav::PropfindHomeSet(), 0), &at);
-        if (r.status == 207 && dav::ParseMultiStatus(r.body, ms).ok())
-            for (const dav::Response& x : ms.responses)
-                if (!x.homeSet.empty()) home = resolve(at, x.homeSet);
-    }
-    if (home.empty()) home = principal.empty() ? server : principal;
-    r = sendFollowing(client, propfind(home, dav::PropfindBooks(), 1), &at);
-    if (r.status != 207) return fail(r, "listing the address books");
-    if (const Status s = dav::ParseMultiStatus(r.body, ms); !s.ok()) {
-        result.status = s;
-        return result;
-    }
-    for (const dav::Response& x : ms.responses) {
-        if (!x.addressBook) continue;
-        const std::string url = withSlash(resolve(at, x.href));
-        std::string name = x.displayName;
-        if (name.empty()) {
-            std::string path = dav::HrefPath(x.href);
-            while (!path.empty() && path.back() == '/') path.pop_back();
-            name = path.substr(path.rfind('/') + 1);
-        }
-        result.books.push_back({url, name});
-    }
-    if (result.books.empty())
-        result.status = Status::failure(ENOENT, "The server has no address book for this user.");
-    return result;
-}
 
 std::string SyncResult::summary() const {
     if (!status.ok()) return status.text();
@@ -199,7 +49,7 @@ public:
            const CustomCaptions& captions, const SyncProgress& progress)
         : client_(client), entries_(entries), captions_(captions), progress_(progress) {
         result_.state = state;
-        collection_ = withSlash(state.settings.collection);
+        collection_ = WithSlash(state.settings.collection);
     }
 
     SyncResult run();
@@ -224,12 +74,12 @@ private:
             result_.status = Status::failure(ECANCELED, "Sync cancelled; what was done is kept.");
             return false;
         }
-        result_.status = failureOf(r, doing);
+        result_.status = FailureOf(r, doing);
         result_.untrustedCertificate = r.untrustedCertificate;
         result_.certificateFingerprint = r.certificateFingerprint;
         return false;
     }
-    std::string urlOf(const std::string& href) const { return resolve(collection_, href); }
+    std::string urlOf(const std::string& href) const { return ResolveUrl(collection_, href); }
     // The content of entry `index` as the sync leaves it (snapshot, update or addition).
     const Entry& entry(int index) const {
         const int base = static_cast<int>(entries_.size());
@@ -278,7 +128,7 @@ bool Syncer::list() {
     const std::string& token = result_.state.syncToken;
     dav::MultiStatus ms;
     auto bySync = [&](const std::string& from, HttpResponse& r) {
-        r = client_.send({report(collection_, dav::SyncCollection(from), 0)}).front();
+        r = client_.send({Report(collection_, dav::SyncCollection(from), 0)}).front();
         return r.status == 207 && dav::ParseMultiStatus(r.body, ms).ok();
     };
     HttpResponse r;
@@ -294,7 +144,7 @@ bool Syncer::list() {
         newToken_ = ms.syncToken;
     } else {
         // No sync-collection here: every card's etag, compared one by one.
-        r = client_.send({propfind(collection_, dav::PropfindEtags(), 1)}).front();
+        r = client_.send({Propfind(collection_, dav::PropfindEtags(), 1)}).front();
         if (r.status != 207) return stop(r, "listing the address book");
         if (const Status s = dav::ParseMultiStatus(r.body, ms); !s.ok()) {
             result_.status = Status::failure(EPROTO, "Sync stopped while listing the address book: " + s.text() + ".");
@@ -317,7 +167,7 @@ bool Syncer::fetch(const std::vector<std::string>& hrefs) {
     for (std::size_t at = 0; at < hrefs.size(); at += kMultigetBatch) {
         std::vector<std::string> part(hrefs.begin() + static_cast<std::ptrdiff_t>(at),
                                       hrefs.begin() + static_cast<std::ptrdiff_t>(std::min(hrefs.size(), at + kMultigetBatch)));
-        batch.push_back(report(collection_, dav::Multiget(part), 1));
+        batch.push_back(Report(collection_, dav::Multiget(part), 1));
     }
     // A few batches at once: the server works on one while the next travels.
     for (std::size_t at = 0; at < batch.size(); at += 4) {

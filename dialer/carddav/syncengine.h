@@ -21,6 +21,8 @@
 // was done is in the returned state, and the next sync goes on from there.
 #pragma once
 
+#include "davhttp.h"
+#include "discovery.h"
 #include "entry.h"
 #include "status.h"
 #include "syncstate.h"
@@ -33,50 +35,8 @@
 
 namespace carddav {
 
-struct HttpRequest {
-    std::string method, url;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-};
-
-struct HttpResponse {
-    int status = 0;                 // 0: no answer (see error)
-    std::string body;
-    std::string etag, location;     // the ETag and Location headers
-    std::string error;              // why there was no answer
-    bool untrustedCertificate = false;
-    std::string certificateFingerprint;   // SHA-256 hex, with untrustedCertificate
-};
-
-// The transport: sends the requests (at once where it can) with the
-// user's credentials and returns one response each, in order. Redirects
-// are not followed; the sync follows them itself.
-class HttpClient {
-public:
-    virtual ~HttpClient() = default;
-    virtual std::vector<HttpResponse> send(const std::vector<HttpRequest>& requests) = 0;
-};
-
 // Hears (done, total) now and then; false cancels.
 using SyncProgress = std::function<bool(int done, int total)>;
-
-struct AddressBook {
-    std::string url, name;
-};
-
-struct DiscoveryResult {
-    Status status;
-    std::vector<AddressBook> books;
-    bool untrustedCertificate = false;
-    std::string certificateFingerprint;
-};
-
-// The address books of the user at `server` (an https address, or http to
-// this machine).
-DiscoveryResult Discover(HttpClient& client, const std::string& server);
-
-// Whether an address may be used: https anywhere, http only to localhost.
-Status CheckServerAddress(const std::string& server);
 
 struct SyncResult {
     Status status;                  // ok, or the one line that says why it stopped
