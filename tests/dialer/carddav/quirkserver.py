@@ -1,0 +1,315 @@
+#!/usr/bin/env python3
+"""A small CardDAV address book that behaves as quirky real servers do.
+
+It serves one address book at /c/ on 127.0.0.1 (a port the system picks,
+written to --port-file) and keeps its cards in memory, seeded from the
+.vcf files of --seed. Every quirk is switched on by name (--quirk, may be
+given more than once); without any it is a plain, correct server:
+
+  encoded-at      the listing spells "@" in a card's name as %40; the
+                  multiget answers with the raw "@" and absolute URLs
+  page-507        sync-collection gives at most --page members per reply,
+                  ends it with a 507 on the collection's own response and a
+                  token to go on from (RFC 6578 section 3.6)
+  no-etag-on-put  a PUT is answered without an ETag, and the server alters
+                  the card it stores (as servers that rewrite cards do)
+  multiget-omits  a multiget leaves out the first card it is asked for, the
+                  first time it is asked for it (no 404: just not there)
+  raw-cards       address-data goes out as the stored bytes, unescaped
+                  beyond & < > (a card holding a NUL or invalid UTF-8 then
+                  makes the reply no XML)
+  slow-put        each PUT waits --put-delay seconds before it is stored
+
+GET /_cards answers the stored cards as JSON ({name: {etag, uid}}), and
+GET /_log the requests so far (method, path, If-Match, If-None-Match), for
+the tests to look at. No authentication: the credentials are not what these
+rows are about.
+"""
+
+import argparse
+import hashlib
+import http.server
+import json
+import os
+import re
+import sys
+import threading
+import time
+import urllib.parse
+import xml.etree.ElementTree as ET
+
+DAV = "DAV:"
+CARD = "urn:ietf:params:xml:ns:carddav"
+BOOK = "/c/"
+
+
+class Store:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.cards = {}      # name -> bytes
+        self.etags = {}      # name -> etag (with its quotes)
+        self.revision = 0
+        self.changes = []    # (revision, name, removed)
+        self.log = []
+        self.omitted = set()
+
+    def put(self, name, data):
+        self.revision += 1
+        self.cards[name] = data
+        self.etags[name] = '"%s-%d"' % (hashlib.sha1(data).hexdigest()[:12], self.revision)
+        self.changes.append((self.revision, name, False))
+
+    def delete(self, name):
+        self.revision += 1
+        del self.cards[name]
+        del self.etags[name]
+        self.changes.append((self.revision, name, True))
+
+
+def uid_of(data):
+    m = re.search(rb"^UID:(.*?)\r?$", data, re.M)
+    return m.group(1).strip().decode("utf-8", "replace") if m else ""
+
+
+def escape(data, raw):
+    """Card bytes as XML text."""
+    text = data.replace(b"&", b"&amp;").replace(b"<", b"&lt;").replace(b">", b"&gt;")
+    if raw:
+        return text
+    text = text.decode("utf-8", "replace").replace("\r", "&#13;").encode("utf-8")
+    return text
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "QuirkDAV/1"
+
+    # -- helpers ---------------------------------------------------------
+    def quirk(self, name):
+        return name in self.server.quirks
+
+    def log_message(self, *args):
+        pass
+
+    def body(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(n) if n else b""
+
+    def reply(self, status, body=b"", headers=()):
+        self.send_response(status)
+        for k, v in headers:
+            self.send_header(k, v)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def multistatus(self, parts, token=None):
+        out = [b'<?xml version="1.0" encoding="utf-8"?>\n<d:multistatus xmlns:d="DAV:" '
+               b'xmlns:card="urn:ietf:params:xml:ns:carddav">']
+        out += parts
+        if token is not None:
+            out.append(b"<d:sync-token>%s</d:sync-token>" % token.encode())
+        out.append(b"</d:multistatus>\n")
+        self.reply(207, b"".join(out), [("Content-Type", "application/xml; charset=utf-8")])
+
+    def href_of(self, name, listing):
+        spelled = name
+        if self.quirk("encoded-at"):
+            if listing:
+                spelled = name.replace("@", "%40")
+            else:
+                return ("http://127.0.0.1:%d%s%s" % (self.server.server_port, BOOK, name)).encode()
+        return (BOOK + spelled).encode()
+
+    def member(self, name):
+        path = urllib.parse.unquote(urllib.parse.urlsplit(name).path)
+        if not path.startswith(BOOK):
+            return None
+        rest = path[len(BOOK):]
+        return rest if rest and "/" not in rest else None
+
+    def etag_response(self, name, listing=True):
+        return (b"<d:response><d:href>%s</d:href><d:propstat><d:prop><d:getetag>%s</d:getetag>"
+                b"</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>"
+                % (self.href_of(name, listing), self.server.store.etags[name].replace('"', "&quot;").encode()))
+
+    def collection_response(self, status=None):
+        if status:
+            return b"<d:response><d:href>%s</d:href><d:status>HTTP/1.1 %s</d:status></d:response>" % (
+                BOOK.encode(), status.encode())
+        return (b"<d:response><d:href>%s</d:href><d:propstat><d:prop><d:resourcetype><d:collection/>"
+                b"<card:addressbook/></d:resourcetype><d:displayname>Contacts</d:displayname></d:prop>"
+                b"<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>" % BOOK.encode())
+
+    # -- methods ---------------------------------------------------------
+    def do_GET(self):
+        store = self.server.store
+        path = urllib.parse.urlsplit(self.path).path
+        with store.lock:
+            if path == "/_cards":
+                data = {n: {"etag": store.etags[n], "uid": uid_of(c)} for n, c in store.cards.items()}
+                return self.reply(200, json.dumps(data).encode(), [("Content-Type", "application/json")])
+            if path == "/_log":
+                return self.reply(200, json.dumps(store.log).encode(), [("Content-Type", "application/json")])
+            store.log.append([self.command, path, "", ""])
+            name = self.member(self.path)
+            if name is None or name not in store.cards:
+                return self.reply(404)
+            return self.reply(200, store.cards[name], [("Content-Type", "text/vcard; charset=utf-8"),
+                                                      ("ETag", store.etags[name])])
+
+    def do_PUT(self):
+        store = self.server.store
+        data = self.body()
+        if self.quirk("slow-put"):
+            time.sleep(self.server.put_delay)
+        name = self.member(self.path)
+        with store.lock:
+            store.log.append([self.command, urllib.parse.urlsplit(self.path).path,
+                              self.headers.get("If-Match"), self.headers.get("If-None-Match")])
+            if name is None:
+                return self.reply(403)
+            match, none_match = self.headers.get("If-Match"), self.headers.get("If-None-Match")
+            if match is not None and (match.strip() == "" or store.etags.get(name) != match.strip()):
+                return self.reply(412 if match.strip() else 400)
+            if none_match is not None and none_match.strip() == "*" and name in store.cards:
+                return self.reply(412)
+            created = name not in store.cards
+            if self.quirk("no-etag-on-put"):
+                data = data.replace(b"END:VCARD", b"X-QUIRK-STORED:1\r\nEND:VCARD")
+            store.put(name, data)
+            headers = [] if self.quirk("no-etag-on-put") else [("ETag", store.etags[name])]
+            return self.reply(201 if created else 204, b"", headers)
+
+    def do_DELETE(self):
+        store = self.server.store
+        name = self.member(self.path)
+        with store.lock:
+            store.log.append([self.command, urllib.parse.urlsplit(self.path).path,
+                              self.headers.get("If-Match"), None])
+            if name is None or name not in store.cards:
+                return self.reply(404)
+            match = self.headers.get("If-Match")
+            if match is not None and store.etags.get(name) != match.strip():
+                return self.reply(412)
+            store.delete(name)
+            return self.reply(204)
+
+    def do_PROPFIND(self):
+        store = self.server.store
+        self.body()
+        path = urllib.parse.urlsplit(self.path).path
+        with store.lock:
+            store.log.append([self.command, path, "", ""])
+            if path.rstrip("/") + "/" == BOOK:
+                parts = [self.collection_response()]
+                if self.headers.get("Depth", "1") != "0":
+                    parts += [self.etag_response(n) for n in sorted(store.cards)]
+                return self.multistatus(parts)
+            name = self.member(self.path)
+            if name is None or name not in store.cards:
+                return self.reply(404)
+            return self.multistatus([self.etag_response(name)])
+
+    def do_REPORT(self):
+        store = self.server.store
+        body = self.body()
+        path = urllib.parse.urlsplit(self.path).path
+        try:
+            root = ET.fromstring(body)
+        except ET.ParseError:
+            return self.reply(400)
+        with store.lock:
+            store.log.append([self.command, path, root.tag, ""])
+            if root.tag == "{%s}sync-collection" % DAV:
+                return self.sync_collection(root)
+            if root.tag == "{%s}addressbook-multiget" % CARD:
+                return self.multiget(root)
+            return self.reply(403)
+
+    def sync_collection(self, root):
+        store = self.server.store
+        token = (root.findtext("{DAV:}sync-token") or "").strip()
+        since = 0
+        if token:
+            m = re.fullmatch(r"urn:quirk:(\d+)(?::(\d+))?", token)
+            if not m or int(m.group(1)) > store.revision:
+                return self.reply(403, b'<?xml version="1.0"?><d:error xmlns:d="DAV:"><d:valid-sync-token/>'
+                                       b'</d:error>', [("Content-Type", "application/xml")])
+            since = int(m.group(1))
+        # What changed since the token, each name once, as of now.
+        latest = {}
+        for rev, name, removed in store.changes:
+            if rev > since:
+                latest[name] = (rev, removed)
+        names = sorted(latest, key=lambda n: latest[n][0])
+        if not token:
+            names = [n for n in names if not latest[n][1]]
+        page = self.server.page if self.quirk("page-507") else len(names)
+        shown, more = names[:page], len(names) > page
+        parts = []
+        for n in shown:
+            if latest[n][1]:
+                parts.append(b"<d:response><d:href>%s</d:href><d:status>HTTP/1.1 404 Not Found</d:status>"
+                             b"</d:response>" % self.href_of(n, True))
+            else:
+                parts.append(self.etag_response(n))
+        if more:
+            parts.append(self.collection_response("507 Insufficient Storage"))
+            upto = latest[shown[-1]][0] if shown else since
+            return self.multistatus(parts, "urn:quirk:%d" % upto)
+        return self.multistatus(parts, "urn:quirk:%d" % store.revision)
+
+    def multiget(self, root):
+        store = self.server.store
+        parts = []
+        for h in root.iter("{DAV:}href"):
+            name = self.member((h.text or "").strip())
+            if name is None:
+                continue
+            if self.quirk("multiget-omits") and name not in store.omitted:
+                store.omitted.add(name)
+                continue
+            if name not in store.cards:
+                parts.append(b"<d:response><d:href>%s</d:href><d:status>HTTP/1.1 404 Not Found</d:status>"
+                             b"</d:response>" % self.href_of(name, False))
+                continue
+            parts.append(b"<d:response><d:href>%s</d:href><d:propstat><d:prop><d:getetag>%s</d:getetag>"
+                         b"<card:address-data>%s</card:address-data></d:prop><d:status>HTTP/1.1 200 OK"
+                         b"</d:status></d:propstat></d:response>"
+                         % (self.href_of(name, False), store.etags[name].replace('"', "&quot;").encode(),
+                            escape(store.cards[name], self.quirk("raw-cards"))))
+        return self.multistatus(parts)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--port-file", required=True)
+    p.add_argument("--seed", help="a folder of .vcf files, one card each, named as on the server")
+    p.add_argument("--quirk", action="append", default=[])
+    p.add_argument("--page", type=int, default=3)
+    p.add_argument("--put-delay", type=float, default=0.5)
+    a = p.parse_args()
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    server.quirks = set(a.quirk)
+    server.page = a.page
+    server.put_delay = a.put_delay
+    server.store = Store()
+    if a.seed:
+        for f in sorted(os.listdir(a.seed)):
+            with open(os.path.join(a.seed, f), "rb") as fh:
+                server.store.put(f, fh.read())
+    tmp = a.port_file + ".tmp"
+    with open(tmp, "w") as fh:
+        fh.write(str(server.server_port))
+    os.rename(tmp, a.port_file)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())
