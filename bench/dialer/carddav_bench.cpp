@@ -38,7 +38,9 @@ struct World {
         client()->send({{"PROPFIND", server.collection(), {{"Depth", "1"}}, {}}});
     }
     std::unique_ptr<QtHttpClient> client() {
-        return std::make_unique<QtHttpClient>(Radicale::kUser, Radicale::kPassword, QString(), 300000);
+        TransportLimits limits;
+        limits.silenceMs = 300000;
+        return std::make_unique<QtHttpClient>(AccessTo(server.server(), Radicale::kUser, Radicale::kPassword), limits);
     }
     SyncState fresh() const {
         SyncState s;

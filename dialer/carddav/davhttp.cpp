@@ -1,21 +1,20 @@
 #include "davhttp.h"
 
+#include "davurl.h"
+
 #include <cerrno>
 
 namespace carddav {
 
 std::string OriginOf(const std::string& url) {
-    const std::size_t scheme = url.find("://");
-    if (scheme == std::string::npos) return url;
-    const std::size_t path = url.find('/', scheme + 3);
-    return path == std::string::npos ? url : url.substr(0, path);
+    const std::optional<DavUrl> u = DavUrl::parse(url);
+    return u ? u->origin() : std::string();
 }
 
 std::string ResolveUrl(const std::string& base, const std::string& href) {
-    if (href.find("://") != std::string::npos) return href;
-    if (!href.empty() && href.front() == '/') return OriginOf(base) + href;
-    const std::size_t slash = base.rfind('/');
-    return (slash == std::string::npos ? base + "/" : base.substr(0, slash + 1)) + href;
+    const std::optional<DavUrl> b = DavUrl::parse(base);
+    const std::optional<DavUrl> u = b ? b->resolve(href) : DavUrl::parse(href);
+    return u ? u->str() : std::string();
 }
 
 std::string WithSlash(std::string url) {

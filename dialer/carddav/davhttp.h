@@ -23,12 +23,15 @@ struct HttpResponse {
     std::string etag, location;     // the ETag and Location headers
     std::string error;              // why there was no answer
     bool untrustedCertificate = false;
-    std::string certificateFingerprint;   // SHA-256 hex, with untrustedCertificate
+    std::string certificateFingerprint;   // SHA-256, grouped ("96:8C:..."), with untrustedCertificate
+    std::string certificateProblem;       // what is wrong with it: "it is self-signed", ...
+    std::string certificateHost;          // the host that showed it
 };
 
-// The transport: sends the requests (at once where it can) with the
-// user's credentials and returns one response each, in order. Redirects
-// are not followed; the sync follows them itself.
+// The transport: sends the requests (at once where it can) and returns one
+// response each, in order. The user's credentials go only where
+// PasswordMayGoTo allows (serveraccess.h). Redirects are not followed; the
+// caller decides whether to follow them.
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
@@ -39,9 +42,10 @@ public:
 // discovering, "The address books could not be listed: <why>.").
 Status FailureOf(const HttpResponse& r, std::string_view doing, bool discovering = false);
 
-// `href` (absolute, absolute path or relative) against the URL it came from.
+// `href` (absolute, absolute path or relative) against the URL it came
+// from, in normal form (davurl.h); "" when it is no URL.
 std::string ResolveUrl(const std::string& base, const std::string& href);
-// scheme://host[:port] of a URL, as written.
+// scheme://host[:port] of a URL, in normal form (davurl.h).
 std::string OriginOf(const std::string& url);
 std::string WithSlash(std::string url);
 

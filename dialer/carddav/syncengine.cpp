@@ -77,6 +77,8 @@ private:
         result_.status = FailureOf(r, doing);
         result_.untrustedCertificate = r.untrustedCertificate;
         result_.certificateFingerprint = r.certificateFingerprint;
+        result_.certificateProblem = r.certificateProblem;
+        result_.certificateHost = r.certificateHost;
         return false;
     }
     std::string urlOf(const std::string& href) const { return ResolveUrl(collection_, href); }

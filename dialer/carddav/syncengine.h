@@ -42,7 +42,7 @@ struct SyncResult {
     Status status;                  // ok, or the one line that says why it stopped
     bool cancelled = false;
     bool untrustedCertificate = false;
-    std::string certificateFingerprint;
+    std::string certificateFingerprint, certificateProblem, certificateHost;
 
     // What to do to the book: entries by index, then new entries at the end.
     std::vector<std::pair<int, Entry>> updated;

@@ -88,12 +88,12 @@ public:
     // The folder that holds the cards, for seeding many at once.
     const std::filesystem::path& folder() const { return book_; }
     std::string caFile() const { return (root_ / "ca.pem").string(); }
-    // The SHA-256 fingerprint of the server's certificate, lower-case hex.
+    // The SHA-256 fingerprint of the server's certificate, as openssl prints it (96:8C:AA:...).
     std::string fingerprint() const {
         QString out;
         run("openssl", {"x509", "-in", QString::fromStdString((root_ / "server.pem").string()), "-noout",
                         "-fingerprint", "-sha256"}, &out);
-        out = out.trimmed().section('=', 1).remove(':').toLower();
+        out = out.trimmed().section('=', 1);
         return out.toStdString();
     }
 

@@ -55,7 +55,7 @@ protected:
     }
 
     std::unique_ptr<QtHttpClient> client(const char* password = Radicale::kPassword) {
-        return std::make_unique<QtHttpClient>(Radicale::kUser, password, QString::fromStdString(trusted), 120000);
+        return std::make_unique<QtHttpClient>(AccessTo(server.server(), Radicale::kUser, password, trusted));
     }
 
     // The dialer's side: a book file, its state, and what a session does.
@@ -374,7 +374,7 @@ TEST_P(Sync, ACardChangedThereWhileWeWriteIsFetchedAndMerged) {
 }
 
 TEST_P(Sync, DiscoveryAndCertificates) {
-    auto c = std::make_unique<QtHttpClient>(Radicale::kUser, Radicale::kPassword, QString(), 10000);
+    auto c = std::make_unique<QtHttpClient>(AccessTo(server.server(), Radicale::kUser, Radicale::kPassword));
     const DiscoveryResult found = Discover(*c, server.server());
     if (!GetParam()) {
         ASSERT_TRUE(found.status.ok()) << found.status.text();
@@ -386,7 +386,7 @@ TEST_P(Sync, DiscoveryAndCertificates) {
     EXPECT_TRUE(found.untrustedCertificate);
     EXPECT_EQ(found.certificateFingerprint, server.fingerprint());
     // Another certificate's fingerprint does not open it either.
-    c = std::make_unique<QtHttpClient>(Radicale::kUser, Radicale::kPassword, QString(64, 'a'), 10000);
+    c = std::make_unique<QtHttpClient>(AccessTo(server.server(), Radicale::kUser, Radicale::kPassword, std::string(64, 'a')));
     EXPECT_TRUE(Discover(*c, server.server()).untrustedCertificate);
 }
 
