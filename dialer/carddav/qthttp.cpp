@@ -137,7 +137,7 @@ std::vector<HttpResponse> QtHttpClient::send(const std::vector<HttpRequest>& req
         });
         // Read as it comes, so that the cap holds on what is in memory.
         auto take = [this, reply, out, end] {
-            if (*end != Ended::Normally) return;
+            if (*end != Ended::Normally || !reply->isOpen()) return;
             const QByteArray part = reply->readAll();
             if (out->body.size() + static_cast<std::size_t>(part.size()) > limits_.maxBody) {
                 *end = Ended::TooLarge;

@@ -20,6 +20,26 @@ given more than once); without any it is a plain, correct server:
                   makes the reply no XML)
   slow-put        each PUT waits --put-delay seconds before it is stored
 
+Discovery (RFC 6764) and hostile servers, for the password's rows:
+
+  /.well-known/carddav answers 301 to --redirect (default /p/, the
+  principal); /p/ names its home /h/, and /h/ holds the book /c/.
+  --auth USER:PASSWORD  every request but /_* needs these Basic credentials
+  --host ADDRESS        listen on another loopback address (127.0.0.2)
+  --tls CASE            https with a certificate made for the row, its test
+                        CA written to --tls-dir/ca.pem: good (the CA's, for
+                        127.0.0.1), self-signed, expired, other-name (the
+                        CA's, for dav.example.org), unknown-ca (another CA's)
+  endless-body    a listing or report is a 207 whose chunked body never ends
+  trickle         a listing or report sends a byte every 0.2 s, forever
+  silent          a listing or report is never answered (the connection
+                  stays open)
+  slow-listing    discovery, listings and reports wait --delay seconds
+
+GET /_seen answers every request so far as JSON [method, target, Host,
+credentials] where credentials is "none", "right" or "wrong": whether the
+password reached this server.
+
 GET /_cards answers the stored cards as JSON ({name: {etag, uid}}), and
 GET /_log the requests so far (method, path, If-Match, If-None-Match), for
 the tests to look at. No authentication: the credentials are not what these
@@ -52,6 +72,7 @@ class Store:
         self.changes = []    # (revision, name, removed)
         self.log = []
         self.omitted = set()
+        self.seen = []       # [method, target, Host, credentials] of every request
 
     def put(self, name, data):
         self.revision += 1
@@ -90,6 +111,72 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+    def parse_request(self):
+        if not super().parse_request():
+            return False
+        if not urllib.parse.urlsplit(self.path).path.startswith("/_"):
+            given = self.headers.get("Authorization")
+            seen = "none" if given is None else "right" if given == self.server.authorization else "wrong"
+            with self.server.store.lock:
+                self.server.store.seen.append([self.command, self.path, self.headers.get("Host", ""), seen])
+        return True
+
+    def refused(self):
+        """401 unless the request carries --auth's credentials."""
+        if self.server.authorization is None or self.headers.get("Authorization") == self.server.authorization:
+            return False
+        self.body()
+        self.reply(401, b"", [("WWW-Authenticate", 'Basic realm="quirk"')])
+        return True
+
+    def hostile(self):
+        """The hang and size quirks, for listings and reports; True when one answered."""
+        if self.quirk("slow-listing"):
+            time.sleep(self.server.delay)
+        if self.quirk("silent"):
+            self.body()
+            time.sleep(3600)
+            return True
+        if self.quirk("endless-body") or self.quirk("trickle"):
+            self.body()
+            self.send_response(207)
+            self.send_header("Content-Type", "application/xml; charset=utf-8")
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            chunk = b"<d:x>" + b"y" * 65536 + b"</d:x>" if self.quirk("endless-body") else b" "
+            try:
+                while True:
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
+                    self.wfile.flush()
+                    if self.quirk("trickle"):
+                        time.sleep(0.2)
+            except OSError:
+                pass
+            self.close_connection = True
+            return True
+        return False
+
+    def discovery(self, path):
+        """The well-known address, the principal and the home; True when one answered."""
+        if path == "/.well-known/carddav":
+            self.body()
+            self.reply(301, b"", [("Location", self.server.redirect)])
+            return True
+        if path in ("/", "/p/"):
+            self.body()
+            self.multistatus([b"<d:response><d:href>%s</d:href><d:propstat><d:prop><d:current-user-principal>"
+                              b"<d:href>/p/</d:href></d:current-user-principal><card:addressbook-home-set>"
+                              b"<d:href>/h/</d:href></card:addressbook-home-set></d:prop><d:status>HTTP/1.1 200 OK"
+                              b"</d:status></d:propstat></d:response>" % path.encode()])
+            return True
+        if path == "/h/":
+            self.body()
+            self.multistatus([b"<d:response><d:href>/h/</d:href><d:propstat><d:prop><d:resourcetype><d:collection/>"
+                              b"</d:resourcetype></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>"
+                              b"</d:response>", self.collection_response()])
+            return True
+        return False
 
     def body(self):
         n = int(self.headers.get("Content-Length") or 0)
@@ -152,6 +239,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(200, json.dumps(data).encode(), [("Content-Type", "application/json")])
             if path == "/_log":
                 return self.reply(200, json.dumps(store.log).encode(), [("Content-Type", "application/json")])
+            if path == "/_seen":
+                return self.reply(200, json.dumps(store.seen).encode(), [("Content-Type", "application/json")])
+        if self.refused():
+            return
+        with store.lock:
             store.log.append([self.command, path, "", ""])
             name = self.member(self.path)
             if name is None or name not in store.cards:
@@ -161,6 +253,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_PUT(self):
         store = self.server.store
+        if self.refused():
+            return
         data = self.body()
         if self.quirk("slow-put"):
             time.sleep(self.server.put_delay)
@@ -184,6 +278,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_DELETE(self):
         store = self.server.store
+        if self.refused():
+            return
         name = self.member(self.path)
         with store.lock:
             store.log.append([self.command, urllib.parse.urlsplit(self.path).path,
@@ -198,8 +294,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_PROPFIND(self):
         store = self.server.store
-        self.body()
+        if self.refused():
+            return
         path = urllib.parse.urlsplit(self.path).path
+        if self.hostile() or self.discovery(path):
+            return
+        self.body()
         with store.lock:
             store.log.append([self.command, path, "", ""])
             if path.rstrip("/") + "/" == BOOK:
@@ -214,6 +314,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_REPORT(self):
         store = self.server.store
+        if self.refused() or self.hostile():
+            return
         body = self.body()
         path = urllib.parse.urlsplit(self.path).path
         try:
@@ -283,6 +385,59 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self.multistatus(parts)
 
 
+def make_certificate(case, folder):
+    """The row's certificate and key files; its CA (the one the test trusts) in folder/ca.pem."""
+    import datetime
+    import ipaddress
+    from cryptography import x509
+    from cryptography.hazmat.primitives import hashes, serialization
+    from cryptography.hazmat.primitives.asymmetric import ec
+    from cryptography.x509.oid import NameOID
+
+    now = datetime.datetime.now(datetime.timezone.utc)
+    day = datetime.timedelta(days=1)
+
+    def name(text):
+        return x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, text)])
+
+    def authority(title):
+        key = ec.generate_private_key(ec.SECP256R1())
+        cert = (x509.CertificateBuilder().subject_name(name(title)).issuer_name(name(title))
+                .public_key(key.public_key()).serial_number(x509.random_serial_number())
+                .not_valid_before(now - day).not_valid_after(now + day)
+                .add_extension(x509.BasicConstraints(ca=True, path_length=None), critical=True)
+                .sign(key, hashes.SHA256()))
+        return key, cert
+
+    # A name of its own: a test may trust the authorities of several servers.
+    ca_key, ca = authority("Quirk Test CA %s" % os.urandom(6).hex())
+    with open(os.path.join(folder, "ca.pem"), "wb") as fh:
+        fh.write(ca.public_bytes(serialization.Encoding.PEM))
+    key = ec.generate_private_key(ec.SECP256R1())
+    issuer_key, issuer = ca_key, ca
+    if case == "unknown-ca":
+        issuer_key, issuer = authority("Quirk Unknown CA %s" % os.urandom(6).hex())
+    san = [x509.DNSName("dav.example.org")] if case == "other-name" else [
+        x509.IPAddress(ipaddress.ip_address("127.0.0.1")), x509.DNSName("localhost")]
+    start, end = (now - 3 * day, now - 2 * day) if case == "expired" else (now - day, now + day)
+    subject = name("dav.example.org" if case == "other-name" else "127.0.0.1")
+    builder = (x509.CertificateBuilder().subject_name(subject)
+               .public_key(key.public_key()).serial_number(x509.random_serial_number())
+               .not_valid_before(start).not_valid_after(end)
+               .add_extension(x509.SubjectAlternativeName(san), critical=False))
+    if case == "self-signed":
+        cert = builder.issuer_name(subject).sign(key, hashes.SHA256())
+    else:
+        cert = builder.issuer_name(issuer.subject).sign(issuer_key, hashes.SHA256())
+    cert_file, key_file = os.path.join(folder, "server.pem"), os.path.join(folder, "server.key")
+    with open(cert_file, "wb") as fh:
+        fh.write(cert.public_bytes(serialization.Encoding.PEM))
+    with open(key_file, "wb") as fh:
+        fh.write(key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
+                                   serialization.NoEncryption()))
+    return cert_file, key_file
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--port-file", required=True)
@@ -290,8 +445,26 @@ def main():
     p.add_argument("--quirk", action="append", default=[])
     p.add_argument("--page", type=int, default=3)
     p.add_argument("--put-delay", type=float, default=0.5)
+    p.add_argument("--delay", type=float, default=2.0)
+    p.add_argument("--auth")
+    p.add_argument("--host", default="127.0.0.1")
+    p.add_argument("--redirect", default="/p/")
+    p.add_argument("--tls")
+    p.add_argument("--tls-dir")
     a = p.parse_args()
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server = http.server.ThreadingHTTPServer((a.host, 0), Handler)
+    server.delay = a.delay
+    server.redirect = a.redirect
+    server.authorization = None
+    if a.auth:
+        import base64
+        server.authorization = "Basic " + base64.b64encode(a.auth.encode()).decode()
+    if a.tls:
+        import ssl
+        cert, key = make_certificate(a.tls, a.tls_dir)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     server.daemon_threads = True
     server.quirks = set(a.quirk)
     server.page = a.page
@@ -301,6 +474,14 @@ def main():
         for f in sorted(os.listdir(a.seed)):
             with open(os.path.join(a.seed, f), "rb") as fh:
                 server.store.put(f, fh.read())
+    # No peer outlives its test, even a crashed one: gone with the parent.
+    parent = os.getppid()
+
+    def orphaned():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+    threading.Thread(target=orphaned, daemon=True).start()
     tmp = a.port_file + ".tmp"
     with open(tmp, "w") as fh:
         fh.write(str(server.server_port))
