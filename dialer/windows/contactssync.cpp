@@ -123,10 +123,7 @@ Status ContactsSync::applySettings(const carddav::SyncSettings& settings) {
     restartTimer();
     const std::string& path = main_.currentBookPath();
     if (path.empty()) return Status::failure(ENOENT, "the book has no file yet");
-    std::string bytes;
-    Status read = readFile(path, bytes);
-    if (!read.ok()) return read;
-    return carddav::SaveState(path, bytes, main_.book(), state);
+    return sync_.keep(path, main_.book());
 }
 
 void ContactsSync::bookLoaded(const std::string& path, const Book& book) {
@@ -172,6 +169,10 @@ void ContactsSync::syncNow(QWidget* shownOver, const QString& typedPassword) {
             return report(QString::fromStdString("Contacts sync stopped: " + kept.text() + "."));
         setUp = confirmed;
     }
+    // The book on disk as it is here, and every new entry's card named in
+    // the state, before anything goes to the server.
+    if (const Status ready = sync_.prepare(main_.book(), main_.currentBookPath()); !ready.ok())
+        return report(QString::fromStdString("Contacts sync did not start: " + ready.text() + "."));
     auto job = std::make_shared<Job>();
     job->entries = main_.book().entries();
     job->state = sync_.state();
@@ -260,6 +261,20 @@ void ContactsSync::finish(const std::shared_ptr<Job>& job, QWidget* over) {
             syncNow(over == &main_ ? nullptr : over, job->typed ? QString::fromStdString(*job->typed) : QString());
             return;
         }
+    }
+    if (result.deletionsToConfirm > 0) {
+        sync_.apply(result, main_.book(), main_.currentBookPath(), {});  // ends the sync in flight; changes nothing
+        const QString text =
+            QStringLiteral("%1\n\nThey were deleted in this book since its last sync, or the book was put back "
+                           "from an older copy. Delete these %2 contacts on the server too?")
+                .arg(QString::fromStdString(result.status.text()))
+                .arg(result.deletionsToConfirm);
+        if (main_.dialogs().message(over, main_.windowTitle(), text, Dialogs::Icon::Question,
+                                    Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+            return report(QString::fromStdString(result.status.text()));
+        sync_.state().deletionsConfirmed = true;
+        syncNow(over == &main_ ? nullptr : over, job->typed ? QString::fromStdString(*job->typed) : QString());
+        return;
     }
     const std::string when = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")).toStdString();
     applying_ = true;
