@@ -13,8 +13,8 @@ given more than once); without any it is a plain, correct server:
                   token to go on from (RFC 6578 section 3.6)
   no-etag-on-put  a PUT is answered without an ETag, and the server alters
                   the card it stores (as servers that rewrite cards do)
-  multiget-omits  a multiget leaves out the first card it is asked for, the
-                  first time it is asked for it (no 404: just not there)
+  multiget-omits  every other multiget (the first, the third, ...) leaves out
+                  the first card it is asked for (no 404: just not there)
   raw-cards       address-data goes out as the stored bytes, unescaped
                   beyond & < > (a card holding a NUL or invalid UTF-8 then
                   makes the reply no XML)
@@ -71,7 +71,7 @@ class Store:
         self.revision = 0
         self.changes = []    # (revision, name, removed)
         self.log = []
-        self.omitted = set()
+        self.multigets = 0
         self.seen = []       # [method, target, Host, credentials] of every request
 
     def put(self, name, data):
@@ -366,12 +366,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def multiget(self, root):
         store = self.server.store
         parts = []
+        store.multigets += 1
+        omit = store.multigets % 2 == 1
         for h in root.iter("{DAV:}href"):
             name = self.member((h.text or "").strip())
             if name is None:
                 continue
-            if self.quirk("multiget-omits") and name not in store.omitted:
-                store.omitted.add(name)
+            if self.quirk("multiget-omits") and omit:
+                omit = False
                 continue
             if name not in store.cards:
                 parts.append(b"<d:response><d:href>%s</d:href><d:status>HTTP/1.1 404 Not Found</d:status>"
