@@ -222,8 +222,13 @@ std::optional<DavUrl> DavUrl::resolve(std::string_view href) const {
 std::string HrefKey(const DavUrl& collection, std::string_view href) {
     const std::optional<DavUrl> u = collection.resolve(href);
     if (!u) return {};
-    std::string key = u->sameOrigin(collection) ? u->path : u->origin() + u->path;
-    if (key.size() > 1 && key.back() == '/') key.pop_back();
+    // A path that starts with "//" would read back as another host: such a
+    // key keeps its origin.
+    const bool pathOnly = u->sameOrigin(collection) && u->path.rfind("//", 0) != 0;
+    std::string key = pathOnly ? u->path : u->origin() + u->path;
+    // One slash at the end makes no other resource; two would (and the
+    // key must stay its own key).
+    if (key.size() > 1 && key.back() == '/' && key[key.size() - 2] != '/') key.pop_back();
     if (!u->query.empty()) key += "?" + u->query;
     return key;
 }

@@ -44,6 +44,11 @@ TEST(DavUrl, OneKeyForEverySpellingOfAnHref) {
     EXPECT_NE(carddav::HrefKey(c, "/c/A.vcf"), carddav::HrefKey(c, "/c/a.vcf"));
     EXPECT_NE(carddav::HrefKey(c, "https://other.example/c/a.vcf"), carddav::HrefKey(c, "/c/a.vcf"));
     EXPECT_NE(carddav::HrefKey(c, "http://dav.example/c/a.vcf"), carddav::HrefKey(c, "/c/a.vcf"));
+    // A path that begins with "//" keeps its origin in the key: read back,
+    // it must not name another host.
+    const std::string doubled = carddav::HrefKey(c, "https://dav.example//evil.example/a.vcf");
+    EXPECT_EQ(doubled, "https://dav.example//evil.example/a.vcf");
+    EXPECT_EQ(c.resolve(doubled)->host, "dav.example");
     // A key resolves back to the resource it names.
     EXPECT_EQ(c.resolve(key)->str(), "https://dav.example/c/ann@x.vcf");
 }

@@ -87,6 +87,9 @@ protected:
     }
     SyncResult syncNow(HttpClient* through = nullptr) {
         auto c = client();
+        // As the window does: the book on disk and the new cards' names first.
+        const Status ready = sync.prepare(book, path);
+        EXPECT_TRUE(ready.ok()) << ready.text();
         SyncResult r = carddav::Sync(through ? *through : *c, book.entries(), sync.state(), kCaptions);
         const Status applied = sync.apply(r, book, path, "now");
         EXPECT_TRUE(applied.ok()) << applied.text();
