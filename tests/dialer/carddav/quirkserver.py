@@ -440,6 +440,15 @@ def make_certificate(case, folder):
     return cert_file, key_file
 
 
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A client that went away (killed mid-request, as the soak does) is
+        # no fault of the server's.
+        if isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            return
+        super().handle_error(request, client_address)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--port-file", required=True)
@@ -454,7 +463,7 @@ def main():
     p.add_argument("--tls")
     p.add_argument("--tls-dir")
     a = p.parse_args()
-    server = http.server.ThreadingHTTPServer((a.host, 0), Handler)
+    server = Server((a.host, 0), Handler)
     server.delay = a.delay
     server.redirect = a.redirect
     server.authorization = None
