@@ -36,7 +36,7 @@ std::string canonicalEscapes(std::string_view path) {
     out.reserve(path.size());
     for (std::size_t i = 0; i < path.size(); ++i) {
         const auto c = static_cast<unsigned char>(path[i]);
-        if (c == '%' && i + 2 < path.size() + 0 && hexValue(path[i + 1]) >= 0 && hexValue(path[i + 2]) >= 0) {
+        if (c == '%' && i + 2 < path.size() && hexValue(path[i + 1]) >= 0 && hexValue(path[i + 2]) >= 0) {
             const auto v = static_cast<unsigned char>(hexValue(path[i + 1]) * 16 + hexValue(path[i + 2]));
             if (plainInPath(v)) out += static_cast<char>(v);
             else escapeByte(out, v);
@@ -45,6 +45,28 @@ std::string canonicalEscapes(std::string_view path) {
             out += static_cast<char>(c);
         } else {
             escapeByte(out, c);  // a lone "%", blanks, UTF-8 bytes, ...
+        }
+    }
+    return out;
+}
+
+// A query in one form: bytes a query may not hold as they are are escaped,
+// escapes are kept (decoding "%26" would change what the query says) in
+// upper case.
+std::string canonicalQuery(std::string_view query) {
+    std::string out;
+    static const char hex[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < query.size(); ++i) {
+        const auto c = static_cast<unsigned char>(query[i]);
+        if (c == '%' && i + 2 < query.size() && hexValue(query[i + 1]) >= 0 && hexValue(query[i + 2]) >= 0) {
+            out += '%';
+            out += hex[hexValue(query[i + 1])];
+            out += hex[hexValue(query[i + 2])];
+            i += 2;
+        } else if (c == '/' || c == '?' || plainInPath(c)) {
+            out += static_cast<char>(c);
+        } else {
+            escapeByte(out, c);
         }
     }
     return out;
@@ -116,9 +138,11 @@ std::optional<DavUrl> parseAbsolute(std::string_view url) {
         std::string_view host = authority.substr(0, c);
         if (c != std::string_view::npos) port = authority.substr(c + 1);
         if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+        // Labels are never empty ("a..b", ".a"): a name has one spelling.
+        if (!host.empty() && (host.front() == '.' || host.back() == '.')) return std::nullopt;
         for (char ch : host) {
             const char l = lower(ch);
-            if (!hostNameChar(l)) return std::nullopt;
+            if (!hostNameChar(l) || (l == '.' && !u.host.empty() && u.host.back() == '.')) return std::nullopt;
             u.host += l;
         }
     }
@@ -139,7 +163,7 @@ std::optional<DavUrl> parseAbsolute(std::string_view url) {
     std::string_view path = rest;
     if (const std::size_t q = rest.find('?'); q != std::string_view::npos) {
         path = rest.substr(0, q);
-        u.query = std::string(rest.substr(q + 1));
+        u.query = canonicalQuery(rest.substr(q + 1));
     }
     u.path = NormalPath(path);
     return u;
@@ -205,7 +229,7 @@ std::optional<DavUrl> DavUrl::resolve(std::string_view href) const {
     std::string_view path = href;
     if (const std::size_t q = href.find('?'); q != std::string_view::npos) {
         path = href.substr(0, q);
-        u.query = std::string(href.substr(q + 1));
+        u.query = canonicalQuery(href.substr(q + 1));
     } else if (href.empty()) {
         u.query = query;
     }

@@ -23,7 +23,7 @@ TEST(DavUrl, ParsesIntoNormalParts) {
 
 TEST(DavUrl, RefusesWhatIsNoServerAddress) {
     for (const char* bad : {"", "/a/b", "ftp://h/", "http://", "http://h:0/", "http://h:65536/", "http://h:8x/",
-                            "http://h%2e/", "http://a b/", "http://[::1/", "http://[zz]/", "javascript:alert(1)"})
+                            "http://h%2e/", "http://a b/", "http://h../", "http://.h/", "http://a..b/", "http://[::1/", "http://[zz]/", "javascript:alert(1)"})
         EXPECT_FALSE(DavUrl::parse(bad)) << bad;
 }
 
