@@ -31,6 +31,7 @@ Status failure(GError* error, std::string_view doing) {
 SecretCancel::SecretCancel() : cancellable_(g_cancellable_new()) {}
 SecretCancel::~SecretCancel() { g_object_unref(cancellable_); }
 void SecretCancel::cancel() { g_cancellable_cancel(cancellable_); }
+bool SecretCancel::cancelled() const { return g_cancellable_is_cancelled(cancellable_); }
 
 Status SecretServiceStore::store(const std::string& server, const std::string& user, const std::string& password,
                                  SecretCancel* cancel) {

@@ -21,6 +21,7 @@ public:
     SecretCancel(const SecretCancel&) = delete;
     SecretCancel& operator=(const SecretCancel&) = delete;
     void cancel();
+    bool cancelled() const;
     _GCancellable* handle() const { return cancellable_; }
 
 private:

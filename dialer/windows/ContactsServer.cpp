@@ -129,7 +129,10 @@ ContactsServer::ContactsServer(frmMain& main, ContactsSync& sync)
     });
     connect(cmdSyncNow, &QPushButton::clicked, this, [this] { store(Then::Sync); });
     connect(cmdOkay, &QPushButton::clicked, this, [this] { store(Then::Close); });
-    connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+        txtPassword->clear();   // a typed password goes nowhere
+        close();
+    });
     connect(&sync_, &ContactsSync::finished, this, [this](const QString& outcome) { say(outcome); });
     connect(&sync_, &ContactsSync::passwordKept, this, [this] {
         accepted_ = txtPassword->text().toStdString();
@@ -206,6 +209,7 @@ void ContactsServer::cmdFind_Click() {
     if (std::find(server_.origins.begin(), server_.origins.end(), server_.server) == server_.origins.end())
         server_.origins.push_back(server_.server);
     task->access = carddav::AccessOf(server_);
+    task->access.user = task->user;
     say(QStringLiteral("Looking for the address books..."));
     start(task);
 }
@@ -224,7 +228,7 @@ void ContactsServer::ended(const std::shared_ptr<Task>& task) {
         if (task->then == Then::Close) close();
         else sync_.syncNow(this);
     }
-    emit taskEnded();
+    if (!task_) emit taskEnded();   // not when a question led to another find
 }
 
 void ContactsServer::found(const std::shared_ptr<Task>& task) {
@@ -243,6 +247,7 @@ void ContactsServer::found(const std::shared_ptr<Task>& task) {
         next->password = task->password;
         next->typed = task->typed;
         next->access = carddav::AccessOf(server_);
+        next->access.user = task->user;
         say(QStringLiteral("Looking for the address books..."));
         start(next);
     };

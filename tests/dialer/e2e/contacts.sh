@@ -107,6 +107,22 @@ while True:
 contacts_sync_on_open() {
   printf 'Kelmar sync state 1\nserver\t%s\nuser\t%s\ncollection\t%s\ncertificate\t\noptions\t1\t0\t0\n' \
     "$dav_server" "$dav_user" "$dav_collection" >"$book.sync"
+  contacts_set_up
+}
+# The user's own record that this book syncs with $dav_server (what OK in
+# Contacts Server writes): without it the dialer asks before it syncs.
+contacts_set_up() {
+  python3 - "$XDG_CONFIG_HOME/Kelmar/Contacts.ini" "$(realpath "$book")" "$dav_server" "$dav_user" "$dav_collection" <<'PY'
+import sys
+ini, path, server, user, collection = sys.argv[1:]
+h = 1469598103934665603
+for c in path.encode():
+    h = ((h ^ c) * 1099511628211) & ((1 << 64) - 1)
+esc = lambda s: "".join(ch if 0x20 <= ord(ch) < 0x80 and ch != "%" else "".join("%%%02X" % b for b in ch.encode()) for ch in s)
+with open(ini, "a") as out:
+    out.write("[Book %016x]\nPath=%s\nServer=%s\nUser=%s\nCollection=%s\nOrigins=%s\nPinHost=\nPin=\n"
+              % (h, esc(path), server, esc(user), esc(collection), server))
+PY
 }
 
 # The book file's own shape, read by the dialer's rules: entries of eighteen
