@@ -39,15 +39,13 @@ struct ContactsSync::Job {
 
 namespace {
 
-// The status bar's sync field: it takes the bar's free space, and a line
-// longer than that ends in "..." with the whole line in its tooltip (the
-// Contacts Server window shows it whole too).
+// The status bar's sync field: as wide as its line where the bar has room;
+// where it has not, the line ends in "..." and its tooltip holds it whole
+// (the Contacts Server window shows it whole too).
 class SyncField : public QLabel {
 public:
-    explicit SyncField(QWidget* parent) : QLabel(parent) {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setMinimumWidth(40);
-    }
+    explicit SyncField(QWidget* parent) : QLabel(parent) {}
+    QSize minimumSizeHint() const override { return {fontMetrics().averageCharWidth() * 8, QLabel::minimumSizeHint().height()}; }
     void show(const QString& line, const QString& whole) {
         setText(line);
         setToolTip(whole.isEmpty() ? line : whole);
@@ -67,7 +65,7 @@ ContactsSync::ContactsSync(frmMain& main, carddav::SecretStore& secrets)
     : QObject(&main), main_(main), secrets_(secrets) {
     panel_ = new SyncField(main.StatusBar1);
     panel_->setObjectName(QStringLiteral("SyncPanel"));
-    main.StatusBar1->addPermanentWidget(panel_, 1);
+    main.StatusBar1->addPermanentWidget(panel_);
     every_ = new QTimer(this);
     connect(every_, &QTimer::timeout, this, [this] { syncNow(); });
 }

@@ -353,9 +353,15 @@ TEST_F(ContactsWindow, CancelAfterARefusedPasswordKeepsTheOneThatWorked) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled.isNull(); }, 10000));
     EXPECT_EQ(carddav::SecretServiceStore().lookup(origin, Radicale::kUser).value_or(""), Radicale::kPassword);
 
-    // The status bar's field keeps the whole reason, however narrow the window.
-    window->resize(320, window->height());
+    // The status bar's field shows the whole reason where there is room, and
+    // keeps it whole in its tooltip however narrow the window.
     QLabel* panel = child<QLabel>("SyncPanel");
+    window->resize(1800, window->height());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == 1800; }, 2000));
+    QTest::qWait(50);
+    EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+        << panel->text().toStdString();
+    window->resize(320, window->height());
     EXPECT_TRUE(panel->toolTip().contains(refused)) << panel->toolTip().toStdString();
 
     // The window again: the stored password finds the book and syncs.
