@@ -7,6 +7,7 @@
 #include "qthttp.h"
 #include "quirkpeer.h"
 #include "serveraccess.h"
+#include "syncengine.h"
 
 #include <QElapsedTimer>
 #include <QNetworkProxy>
@@ -235,6 +236,25 @@ TEST(Transport, AfterCancelNothingMoreIsSent) {
     const HttpResponse next = client.send({Propfind(server.collection(), "", 1), Report(server.collection(), "", 1)}).front();
     EXPECT_EQ(next.error, "cancelled");
     EXPECT_EQ(server.seen().size(), 1u);   // only the one cancelled while under way
+}
+
+TEST(Transport, ASyncCancelledDuringASlowListingSendsNoMoreRequest) {
+    ScratchFolder dir;
+    QuirkServer server(dir, {"--quirk", "slow-listing", "--delay", "30", "--auth", kAuth});
+    server.start();
+    std::atomic<bool> cancel{false};
+    QtHttpClient client(annAt(server));
+    client.setCancel(&cancel);
+    SyncState state;
+    state.settings.server = server.server();
+    state.settings.user = "ann";
+    state.settings.collection = server.collection();
+    QTimer::singleShot(300, [&] { cancel = true; });
+    const SyncResult result = Sync(client, {}, state, CustomCaptions{}, [&](int, int) { return !cancel.load(); });
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.status.text(), "Sync cancelled; what was done is kept.");
+    QTest::qWait(200);
+    EXPECT_EQ(server.seen().size(), 1u);
 }
 
 // Discovery led elsewhere: each row's first server redirects the well-known

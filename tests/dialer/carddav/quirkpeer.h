@@ -3,6 +3,7 @@
 // ended with the test (the script also ends when its parent does).
 #pragma once
 
+#include "peers.h"
 #include "scratch.h"
 
 #include <QEventLoop>
@@ -41,14 +42,7 @@ public:
         host_ = host >= 0 ? args_.at(host + 1).toStdString() : "127.0.0.1";
         tls_ = args_.contains("--tls");
     }
-    void stop() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
+    void stop() { stopPeer(process_); }
 
     int port() const { return port_; }
     // scheme://host:port, as typed in the Contacts Server window.
