@@ -30,6 +30,7 @@ struct ContactsServer::Task {
     bool typed = false;
     carddav::ServerAccess access;         // origins and pin, no password
     std::string keepAt;                   // Keep: the keyring item's origin
+    std::string alsoAt;                   // Find: where else the keyring may hold it (the book's origin)
     carddav::SyncSettings settings;       // Keep: what is recorded afterwards
     std::atomic<bool> cancel{false};
     carddav::SecretCancel keyring;
@@ -41,6 +42,7 @@ struct ContactsServer::Task {
         cancel = true;
         keyring.cancel();
     }
+    ~Task() { std::fill(password.begin(), password.end(), '\0'); }
 };
 
 ContactsServer::ContactsServer(frmMain& main, ContactsSync& sync)
@@ -147,6 +149,7 @@ ContactsServer::~ContactsServer() {
         worker_->wait();
         delete worker_;
     }
+    std::fill(accepted_.begin(), accepted_.end(), '\0');
 }
 
 void ContactsServer::say(const QString& line) { lblStatus->setText(line); }
@@ -174,8 +177,10 @@ void ContactsServer::start(const std::shared_ptr<Task>& task) {
             return;
         }
         if (task->password.empty()) {
-            const std::optional<std::string> stored =
+            std::optional<std::string> stored =
                 secrets.lookup(carddav::ExactOrigin(task->server), task->user, &task->status, &task->keyring);
+            if (!stored && task->status.ok() && !task->alsoAt.empty() && !task->cancel)
+                stored = secrets.lookup(task->alsoAt, task->user, &task->status, &task->keyring);
             if (!stored) return;
             task->password = *stored;
         }
@@ -210,6 +215,9 @@ void ContactsServer::cmdFind_Click() {
         server_.origins.push_back(server_.server);
     task->access = carddav::AccessOf(server_);
     task->access.user = task->user;
+    // The keyring item goes with the address book's origin, which may be
+    // another that the user accepted for this server.
+    if (server_.user == task->user && !server_.collection.empty()) task->alsoAt = carddav::ExactOrigin(server_.collection);
     say(QStringLiteral("Looking for the address books..."));
     start(task);
 }

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QSslConfiguration>
 #include <QStatusBar>
 #include <QThread>
 #include <set>
@@ -369,6 +370,47 @@ TEST_F(ContactsWindow, CancelAfterARefusedPasswordKeepsTheOneThatWorked) {
     find(s);
     EXPECT_EQ(s->lblStatus->text().toStdString(), "1 address book found.");
     EXPECT_EQ(syncAndWait(s->cmdSyncNow), "Synced: 1 sent.");
+}
+
+TEST_F(ContactsWindow, AnotherHttpsServerTheSearchLeadsToIsAskedAboutOnceAndKeepsThePassword) {
+    const char* auth = "ann:correct horse";
+    QuirkServer there(dir, {"--tls", "good", "--auth", auth}, "there");
+    there.start();
+    QuirkServer here(dir, {"--tls", "good", "--auth", auth, "--redirect",
+                           QString::fromStdString(there.server() + "/p/")}, "here");
+    here.start();
+    for (const QuirkServer* s : {&here, &there}) {
+        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+        c.addCaCertificates(QString::fromStdString(s->caFile()));
+        QSslConfiguration::setDefaultConfiguration(c);
+    }
+    writeBook({person("Lee", "Ann")});
+    open(dialerWindows());
+    ContactsServer* s = serverWindow();
+    s->txtServer->setText(QString::fromStdString(here.server()));
+    s->txtUser->setText("ann");
+    s->txtPassword->setText("correct horse");
+    dialogs.messageAnswers.push_back(Dialogs::Answer::Yes);
+    find(s);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    const std::string origin = carddav::ExactOrigin(there.server());
+    EXPECT_EQ(dialogs.last()->text.toStdString(),
+              "The server sends the search on to " + origin + ", another server. Send the password there?");
+    ASSERT_EQ(s->cboBook->count(), 1) << s->lblStatus->text().toStdString();
+    EXPECT_EQ(s->cboBook->currentData().toString().toStdString(), there.collection());
+    QPointer<ContactsServer> first(s);
+    s->cmdOkay->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 10000));
+    // Kept under the origin the sync's requests go to.
+    EXPECT_EQ(carddav::SecretServiceStore().lookup(origin, "ann").value_or(""), "correct horse");
+
+    // Accepted once: the next find goes there unasked, with the stored password.
+    s = serverWindow();
+    find(s);
+    EXPECT_EQ(s->lblStatus->text(), "1 address book found.");
+    EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(syncAndWait(s->cmdSyncNow), "Synced: 1 sent.");
+    EXPECT_EQ(dialogs.shown.size(), 1);
 }
 
 TEST_F(ContactsWindow, AStateFileNamingAnotherServerStopsAndAsksAndThePasswordStaysHome) {
