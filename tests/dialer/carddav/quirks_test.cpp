@@ -10,6 +10,7 @@
 #include "qthttp.h"
 #include "serveraccess.h"
 #include "syncengine.h"
+#include "syncside.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -21,34 +22,6 @@ using namespace carddav;
 namespace {
 
 const CustomCaptions kCaptions = {"", "", ""};
-
-Entry person(std::string last, std::string first, std::string cell = {}) {
-    Entry e;
-    e.field(Field::LastName) = std::move(last);
-    e.field(Field::FirstName) = std::move(first);
-    e.field(Field::Cell) = std::move(cell);
-    return e;
-}
-
-std::string card(const std::string& uid, const std::string& last, const std::string& first = "Sam") {
-    return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nFN:" + first + " " + last + "\r\nN:" + last + ";" + first +
-           ";;;\r\nEND:VCARD\r\n";
-}
-
-// Passes requests on; `before` may do something to the world first.
-class Watching : public HttpClient {
-public:
-    Watching(HttpClient& inner, std::function<void(const HttpRequest&)> before)
-        : inner_(inner), before_(std::move(before)) {}
-    std::vector<HttpResponse> send(const std::vector<HttpRequest>& requests) override {
-        for (const HttpRequest& r : requests) before_(r);
-        return inner_.send(requests);
-    }
-
-private:
-    HttpClient& inner_;
-    std::function<void(const HttpRequest&)> before_;
-};
 
 // The dialer's side: a book file, its state, and what the window does
 // around a sync (prepare, sync on the snapshot, apply).
@@ -89,18 +62,8 @@ public:
             if (!book.at(i).Deleted) out.insert(book.at(i).field(Field::LastName).str());
         return out;
     }
-    int indexOf(std::string_view last) const {
-        for (int i = 0; i < book.size(); ++i)
-            if (!book.at(i).Deleted && book.at(i).field(Field::LastName) == last) return i;
-        return -1;
-    }
-    void edit(std::string_view last, Field field, std::string value) {
-        const int i = indexOf(last);
-        ASSERT_GE(i, 0) << last;
-        Entry e = book.at(i);
-        e.field(field) = std::move(value);
-        book.UpdateItem(book.names().rowOfLink(i), e);
-    }
+    int indexOf(std::string_view last) const { return IndexOf(book, last); }
+    void edit(std::string_view last, Field field, std::string value) { Edit(book, last, field, std::move(value)); }
     void save() {
         ASSERT_TRUE(SaveBook(path, book).ok());
         ASSERT_TRUE(sync.saved(path, book).ok());

@@ -7,6 +7,7 @@
 #include "cardpatch.h"
 #include "qthttp.h"
 #include "syncengine.h"
+#include "syncside.h"
 
 #include <gtest/gtest.h>
 
@@ -15,35 +16,6 @@ using namespace carddav;
 namespace {
 
 const CustomCaptions kCaptions = {"Birthday", "", ""};
-
-Entry person(std::string last, std::string first, std::string cell = {}) {
-    Entry e;
-    e.field(Field::LastName) = std::move(last);
-    e.field(Field::FirstName) = std::move(first);
-    e.field(Field::Cell) = std::move(cell);
-    return e;
-}
-
-std::string card(const std::string& uid, const std::string& last, const std::string& first,
-                 const std::string& more = {}) {
-    return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nFN:" + first + " " + last + "\r\nN:" + last + ";" + first +
-           ";;;\r\n" + more + "END:VCARD\r\n";
-}
-
-// Passes requests on; `before` may do something to the world first.
-class Watching : public HttpClient {
-public:
-    Watching(HttpClient& inner, std::function<void(const HttpRequest&)> before)
-        : inner_(inner), before_(std::move(before)) {}
-    std::vector<HttpResponse> send(const std::vector<HttpRequest>& requests) override {
-        for (const HttpRequest& r : requests) before_(r);
-        return inner_.send(requests);
-    }
-
-private:
-    HttpClient& inner_;
-    std::function<void(const HttpRequest&)> before_;
-};
 
 class Sync : public ::testing::TestWithParam<bool> {
 protected:
@@ -100,18 +72,8 @@ protected:
         for (int row = 0; row < book.names().size(); ++row) out.push_back(book.names().text(row));
         return out;
     }
-    int indexOf(std::string_view last) const {
-        for (int i = 0; i < book.size(); ++i)
-            if (!book.at(i).Deleted && book.at(i).field(Field::LastName) == last) return i;
-        return -1;
-    }
-    void edit(std::string_view last, Field field, std::string value) {
-        const int i = indexOf(last);
-        ASSERT_GE(i, 0);
-        Entry e = book.at(i);
-        e.field(field) = value;
-        book.UpdateItem(book.names().rowOfLink(i), e);
-    }
+    int indexOf(std::string_view last) const { return IndexOf(book, last); }
+    void edit(std::string_view last, Field field, std::string value) { Edit(book, last, field, std::move(value)); }
 
     ScratchFolder dir;
     Radicale server;

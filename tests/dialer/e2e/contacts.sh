@@ -139,12 +139,13 @@ def entries(data):
             at += 2 + size
         n += 1
     return n
-def fingerprint(data):
-    a, b, m = 1469598103934665603, 0x9e3779b97f4a7c15, (1 << 64) - 1
-    for c in data:
-        a = ((a ^ c) * 1099511628211) & m
-        b = ((b ^ c) * 0x100000001b3 + 0x2545F4914F6CDD1D) & m
-    return "%016x-%016x-%d" % (a, b, len(data))
+def identity(path):
+    # The book file as the state names it: device, inode, size, and the
+    # modification and change times to the nanosecond.
+    import os
+    st = os.stat(path)
+    t = lambda ns: "%d.%d" % (ns // 10**9, ns % 10**9)
+    return "file %d:%d %d %s %s" % (st.st_dev, st.st_ino, st.st_size, t(st.st_mtime_ns), t(st.st_ctime_ns))
 '
 contacts_book() {  # entries
   python3 -c "$_contacts_book_py"'
@@ -165,7 +166,7 @@ book = open(sys.argv[1], "rb").read()
 count = entries(book)
 lines = open(sys.argv[1] + ".sync", encoding="utf-8").read().split("\n")
 named = [l.split("\t")[1] for l in lines if l.startswith("book\t")]
-if named != [fingerprint(book)]: sys.exit("the sync state names another book: %s" % named)
+if named != [identity(sys.argv[1])]: sys.exit("the sync state names another book: %s" % named)
 for l in lines:
     if l.startswith("card\t") and int(l.split("\t")[1]) >= count:
         sys.exit("a card of the sync state points past the book: " + l)
