@@ -443,4 +443,41 @@ TEST_F(ContactsWindow, AStateFileNamingAnotherServerStopsAndAsksAndThePasswordSt
     EXPECT_EQ(other.credentialsSeen(), 0);
 }
 
+TEST_F(ContactsWindow, ManyDeletionsRightAfterOpeningAreAskedAboutAndNoKeepsTheCards) {
+    std::vector<Entry> people;
+    for (int i = 0; i < 12; ++i) people.push_back(person("Del" + std::to_string(i), "Dee"));
+    writeBook(people);
+    frmMain& w = open(dialerWindows());
+    ContactsServer* s = setUp(Radicale::kPassword);
+    ASSERT_EQ(s->cboBook->count(), 1) << s->lblStatus->text().toStdString();
+    EXPECT_EQ(syncAndWait(s->cmdSyncNow), "Synced: 12 sent.");
+    s->cmdOkay->click();
+    // As after a restart: the book and its state read from disk, then 11
+    // entries go and the book is saved.
+    w.contactsSync().bookLoaded(bookPath(), w.book());
+    for (int i = 0; i < 11; ++i) w.book().DeleteItem(0);
+    w.mnuquicksave->trigger();
+    dialogs.messageAnswers.push_back(Dialogs::Answer::No);
+    QSignalSpy done(&w.contactsSync(), &ContactsSync::finished);
+    w.contactsSync().syncNow();
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_EQ(done.first().at(0).toString(),
+              "Sync stopped before deleting 11 contacts on the server that are not in this book.");
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.last()->text.contains("Delete these 11 contacts on the server too?"))
+        << dialogs.last()->text.toStdString();
+    EXPECT_EQ(dialogs.last()->buttons, Dialogs::Buttons::YesNo);
+    phone.sync();
+    EXPECT_EQ(phone.cards().size(), 12u);
+    // Yes: they go, and the book and the server agree.
+    dialogs.messageAnswers.push_back(Dialogs::Answer::Yes);
+    done.clear();
+    w.contactsSync().syncNow();
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_EQ(done.first().at(0).toString(), "Synced: 11 deleted on the server.");
+    phone.sync();
+    EXPECT_EQ(phone.cards().size(), 1u);
+    EXPECT_EQ(listed().size(), 1);
+}
+
 }  // namespace
