@@ -15,10 +15,12 @@
 //     byte outside that set is escaped, with upper-case hex. So
 //     "/c/ann%40x.vcf", "/c/ann@x.vcf" and "/c/ann%40x%2Evcf" are one path;
 //     "%2F" stays escaped, since decoding it would change the segments;
-//   - an empty path is "/"; the fragment is dropped; the query is kept.
+//   - an empty path is "/"; the fragment is dropped; the query is kept, its
+//     escapes in upper case and what a query may not hold as it is escaped
+//     (a query's "%26" is not decoded: it would change what it says).
 //
 // Only http and https are accepted, and a host of letters, digits, "-",
-// "." and "_" (or an IPv6 address in brackets).
+// "." and "_" without empty labels (or an IPv6 address in brackets).
 #pragma once
 
 #include <optional>
