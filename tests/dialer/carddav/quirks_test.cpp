@@ -176,6 +176,24 @@ TEST_F(Quirks, APagedSyncCollectionIsReadToTheEndAndDeletesOnlyWhatItSaysIsRemov
     EXPECT_EQ(cards().size(), 7u);
 }
 
+TEST_F(Quirks, APagingThatNeverGetsOnFallsBackToTheWholeListingAndDeletesOnlyOnA404) {
+    extra = {"--page", "2"};
+    std::map<std::string, std::string> seed;
+    for (int i = 0; i < 5; ++i) seed["q" + std::to_string(i) + ".vcf"] = card("q" + std::to_string(i), "Q" + std::to_string(i));
+    start({"page-stuck"}, seed);
+    dialer->writeBook({});
+    SyncResult r = dialer->syncNow(*client);
+    ASSERT_TRUE(r.status.ok()) << r.status.text();
+    EXPECT_EQ(dialer->lastNames().size(), 5u);
+    ASSERT_EQ(remove("q3.vcf"), 204);
+    dialer->restart();
+    r = dialer->syncNow(*client);
+    ASSERT_TRUE(r.status.ok()) << r.status.text();
+    EXPECT_EQ(r.deletedHere, 1);
+    EXPECT_EQ(dialer->lastNames(), (std::multiset<std::string>{"Q0", "Q1", "Q2", "Q4"}));
+    EXPECT_EQ(cards().size(), 4u);
+}
+
 TEST_F(Quirks, APutAnsweredWithoutAnEtagHasItsEtagFetchedAndNoEmptyIfMatchIsSent) {
     start({"no-etag-on-put"});
     dialer->writeBook({person("Nye", "Ned")});

@@ -11,6 +11,9 @@ given more than once); without any it is a plain, correct server:
   page-507        sync-collection gives at most --page members per reply,
                   ends it with a 507 on the collection's own response and a
                   token to go on from (RFC 6578 section 3.6)
+  page-stuck      with page-507: every page gives back the token it was
+                  asked with, so paging never gets on (and the first page,
+                  asked without a token, gives none)
   no-etag-on-put  a PUT is answered without an ETag, and the server alters
                   the card it stores (as servers that rewrite cards do)
   multiget-omits  every other multiget (the first, the third, ...) leaves out
@@ -348,7 +351,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         names = sorted(latest, key=lambda n: latest[n][0])
         if not token:
             names = [n for n in names if not latest[n][1]]
-        page = self.server.page if self.quirk("page-507") else len(names)
+        page = self.server.page if self.quirk("page-507") or self.quirk("page-stuck") else len(names)
         shown, more = names[:page], len(names) > page
         parts = []
         for n in shown:
@@ -360,6 +363,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if more:
             parts.append(self.collection_response("507 Insufficient Storage"))
             upto = latest[shown[-1]][0] if shown else since
+            if self.quirk("page-stuck"):
+                return self.multistatus(parts, token)  # the same page again, for ever
             return self.multistatus(parts, "urn:quirk:%d" % upto)
         return self.multistatus(parts, "urn:quirk:%d" % store.revision)
 
