@@ -257,4 +257,10 @@ std::string HrefKey(const DavUrl& collection, std::string_view href) {
     return key;
 }
 
+bool SameCollection(std::string_view a, std::string_view b) {
+    const std::optional<DavUrl> x = DavUrl::parse(a), y = DavUrl::parse(b);
+    if (!x || !y) return a == b;
+    return x->withSlash().str() == y->withSlash().str();
+}
+
 }  // namespace carddav

@@ -69,4 +69,8 @@ std::string NormalPath(std::string_view path);
 // spellings of one resource give one key; "" when `href` is no URL.
 std::string HrefKey(const DavUrl& collection, std::string_view href);
 
+// Whether two addresses, as typed or as a state file keeps them, name one
+// collection (its trailing "/" or not); as written when either is no URL.
+bool SameCollection(std::string_view a, std::string_view b);
+
 }  // namespace carddav

@@ -1,5 +1,6 @@
 #include "contactssync.h"
 
+#include "davurl.h"
 #include "dialogs.h"
 #include "frmMain.h"
 #include "profile.h"
@@ -111,7 +112,7 @@ void ContactsSync::restartTimer() {
 
 Status ContactsSync::applySettings(const carddav::SyncSettings& settings) {
     carddav::SyncState& state = sync_.state();
-    if (state.settings.collection != settings.collection) {
+    if (!carddav::SameCollection(state.settings.collection, settings.collection)) {
         // Another address book: what this book knew of the old one is no use.
         state.records.clear();
         state.syncToken.clear();

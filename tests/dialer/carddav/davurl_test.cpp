@@ -53,6 +53,13 @@ TEST(DavUrl, OneKeyForEverySpellingOfAnHref) {
     EXPECT_EQ(c.resolve(key)->str(), "https://dav.example/c/ann@x.vcf");
 }
 
+TEST(DavUrl, OneCollectionHoweverTyped) {
+    EXPECT_TRUE(carddav::SameCollection("https://Dav.Example/ann/contacts", "https://dav.example:443/ann/contacts/"));
+    EXPECT_TRUE(carddav::SameCollection("https://dav.example/ann%40x/c/", "https://dav.example/ann@x/c"));
+    EXPECT_FALSE(carddav::SameCollection("https://dav.example/ann/contacts/", "https://dav.example/ann/work/"));
+    EXPECT_FALSE(carddav::SameCollection("https://dav.example/c/", "http://dav.example/c/"));
+}
+
 TEST(DavUrl, LoopbackOnTheParsedAddressOnly) {
     struct Row {
         const char* url;
