@@ -700,8 +700,15 @@ SyncResult Syncer::run() {
     for (std::size_t i = 0; i < records.size(); ++i) {
         Record r = records[i];
         const Side h = here[i], t = there[i];
+        if (h == Side::Unknown) {
+            // A stale state's record that no entry matches: its card is
+            // matched by content below, like a new one; never deleted here
+            // or there on its account.
+            if (cards_.count(r.href) && !gone_.count(r.href)) unknownHrefs.push_back(r.href);
+            continue;
+        }
         if (r.pending) {
-            const bool live = h != Side::Gone && h != Side::Unknown;
+            const bool live = h != Side::Gone;
             if (listed_.count(r.href) && cards_.count(r.href) && adopt(r)) {
                 // Our own card from a sync cut short.
                 kept.push_back(std::move(r));
@@ -726,10 +733,6 @@ SyncResult Syncer::run() {
         }
         if (t == Side::Missed) {
             kept.push_back(std::move(r));  // as it was; asked for again next time
-            continue;
-        }
-        if (h == Side::Unknown) {
-            if (t != Side::Gone && cards_.count(r.href)) unknownHrefs.push_back(r.href);
             continue;
         }
         if (h == Side::Same && t == Side::Same) {
@@ -823,7 +826,9 @@ SyncResult Syncer::run() {
     // From here on the book's changes stand, whatever the writes do; the
     // server's changes are all in the book, so the new token holds, unless
     // a card is to be asked for again.
-    result_.state.syncToken = tokenHolds_ ? newToken_ : before.syncToken;
+    // A stale state's records of cards not to be read now were dropped: a
+    // whole listing next time finds those cards again.
+    result_.state.syncToken = tokenHolds_ ? newToken_ : stale ? std::string() : before.syncToken;
     result_.state.stale = false;
     result_.state.restored = false;
     result_.state.deletionsConfirmed = false;

@@ -352,6 +352,29 @@ TEST_F(Quirks, AFirstSyncThatOnlyAddsLeavesABookAndStateThatAgreeOnDisk) {
     EXPECT_EQ(cards().size(), 30u);
 }
 
+TEST_F(Quirks, AStaleStateWhoseNewCardAlreadyWentUpDeletesNothing) {
+    start({});
+    dialer->writeBook({person("Ash", "Al"), person("Birch", "Bo")});
+    ASSERT_TRUE(dialer->sync.prepare(dialer->book, dialer->path).ok());
+    // The run is killed once Birch's card is up; then another program
+    // changes Birch in the book file, so the state is stale on the next run.
+    const Record& birch = dialer->sync.state().records[1];
+    ASSERT_TRUE(birch.pending);
+    ASSERT_EQ(put(birch.href.substr(birch.href.rfind('/') + 1), NewCard(dialer->book.at(1), birch.uid, kCaptions)), 201);
+    Book changed;
+    changed.assign({person("Ash", "Al"), person("Birch", "Bo", "0171 7")});
+    ASSERT_TRUE(SaveBook(dialer->path, changed).ok());
+    dialer->restart();
+    ASSERT_TRUE(dialer->sync.state().stale);
+    SyncResult r = dialer->syncNow(*client);
+    ASSERT_TRUE(r.status.ok()) << r.status.text();
+    for (const auto& row : log()) EXPECT_NE(row[0], "DELETE") << row[1];
+    EXPECT_EQ(r.deletedThere, 0);
+    EXPECT_EQ(r.deletedHere, 0);
+    EXPECT_EQ(dialer->book.at(dialer->indexOf("Birch")).field(Field::Cell), "0171 7");
+    EXPECT_EQ(cards().size(), dialer->lastNames().size());
+}
+
 TEST_F(Quirks, AResortBetweenTheSnapshotAndTheResultMovesNoChangeOntoAnotherContact) {
     start({});
     dialer->writeBook({person("Zed", "Zoe"), person("Abe", "Al")});
