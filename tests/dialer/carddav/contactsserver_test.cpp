@@ -407,7 +407,7 @@ TEST_F(ContactsWindow, AnotherHttpsServerTheSearchLeadsToIsAskedAboutOnceAndKeep
     // Accepted once: the next find goes there unasked, with the stored password.
     s = serverWindow();
     find(s);
-    EXPECT_EQ(s->lblStatus->text(), "1 address book found.");
+    EXPECT_EQ(s->lblStatus->text().toStdString(), "1 address book found.");
     EXPECT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(syncAndWait(s->cmdSyncNow), "Synced: 1 sent.");
     EXPECT_EQ(dialogs.shown.size(), 1);
