@@ -152,8 +152,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 while True:
                     self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
                     self.wfile.flush()
-                    if self.quirk("trickle"):
-                        time.sleep(0.2)
+                    # 64 MiB/s at most, as a fast link brings it: endless, without
+                    # pressing the test machine's memory when the client is slow to look.
+                    time.sleep(0.2 if self.quirk("trickle") else 0.001)
             except OSError:
                 pass
             self.close_connection = True
