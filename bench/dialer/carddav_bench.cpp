@@ -129,6 +129,8 @@ void BM_IncrementalSyncOneChange(benchmark::State& state) {
                       ";Sam;;;\r\nEND:VCARD\r\n"}});
         Timed timed(*c);
         state.ResumeTiming();
+        // As the window syncs: the book on disk checked first, then the sync.
+        sync.prepare(book, path);
         SyncResult r = Sync(timed, book.entries(), sync.state(), kCaptions);
         if (!r.status.ok() || r.downloaded != 1) state.SkipWithError(r.summary().c_str());
         sync.apply(r, book, path, "now");
