@@ -155,43 +155,39 @@ TEST_F(Quirks, SpellingsOfOneHrefAreOneCard) {
     EXPECT_EQ(dialer->lastNames(), (std::multiset<std::string>{"Ash", "Bell"}));
 }
 
-TEST_F(Quirks, APagedSyncCollectionIsReadToTheEndAndDeletesOnlyWhatItSaysIsRemoved) {
-    extra = {"--page", "2"};
-    std::map<std::string, std::string> seed;
-    for (int i = 0; i < 5; ++i) seed["p" + std::to_string(i) + ".vcf"] = card("p" + std::to_string(i), "P" + std::to_string(i));
-    start({"page-507"}, seed);
-    dialer->writeBook({});
-    SyncResult r = dialer->syncNow(*client);
-    ASSERT_TRUE(r.status.ok()) << r.status.text();
-    EXPECT_EQ(dialer->lastNames().size(), 5u);
-    // Elsewhere: one card goes, three come; the changes come in pages too.
-    ASSERT_EQ(remove("p1.vcf"), 204);
-    for (int i = 5; i < 8; ++i) ASSERT_EQ(put("p" + std::to_string(i) + ".vcf", card("p" + std::to_string(i), "P" + std::to_string(i))), 201);
-    dialer->restart();
-    r = dialer->syncNow(*client);
-    ASSERT_TRUE(r.status.ok()) << r.status.text();
-    EXPECT_EQ(r.deletedHere, 1);
-    EXPECT_EQ(dialer->lastNames(), (std::multiset<std::string>{"P0", "P2", "P3", "P4", "P5", "P6", "P7"}));
-    // Nothing past a cut was taken as gone: the server still has all of them.
-    EXPECT_EQ(cards().size(), 7u);
-}
-
-TEST_F(Quirks, APagingThatNeverGetsOnFallsBackToTheWholeListingAndDeletesOnlyOnA404) {
-    extra = {"--page", "2"};
-    std::map<std::string, std::string> seed;
-    for (int i = 0; i < 5; ++i) seed["q" + std::to_string(i) + ".vcf"] = card("q" + std::to_string(i), "Q" + std::to_string(i));
-    start({"page-stuck"}, seed);
-    dialer->writeBook({});
-    SyncResult r = dialer->syncNow(*client);
-    ASSERT_TRUE(r.status.ok()) << r.status.text();
-    EXPECT_EQ(dialer->lastNames().size(), 5u);
-    ASSERT_EQ(remove("q3.vcf"), 204);
-    dialer->restart();
-    r = dialer->syncNow(*client);
-    ASSERT_TRUE(r.status.ok()) << r.status.text();
-    EXPECT_EQ(r.deletedHere, 1);
-    EXPECT_EQ(dialer->lastNames(), (std::multiset<std::string>{"Q0", "Q1", "Q2", "Q4"}));
-    EXPECT_EQ(cards().size(), 4u);
+// A sync-collection the server pages (a 507 on the collection's own
+// response): read to the end from each page's token, or, when the paging
+// never gets on, the whole listing instead; either way a card counts as
+// gone only where the server says so.
+TEST_F(Quirks, APagedSyncCollectionIsReadToTheEndAndDeletesOnlyWhatTheServerSaysIsGone) {
+    for (const char* quirk : {"page-507", "page-stuck"}) {
+        SCOPED_TRACE(quirk);
+        extra = {"--page", "2"};
+        auto named = [](int i) { return "p" + std::to_string(i) + ".vcf"; };
+        std::map<std::string, std::string> seed;
+        for (int i = 0; i < 5; ++i) seed[named(i)] = card("p" + std::to_string(i), "P" + std::to_string(i));
+        start({quirk}, seed);
+        dialer->writeBook({});
+        SyncResult r = dialer->syncNow(*client);
+        ASSERT_TRUE(r.status.ok()) << r.status.text();
+        EXPECT_EQ(dialer->lastNames().size(), 5u);
+        // Elsewhere: one card goes, three come; the changes come in pages too.
+        ASSERT_EQ(remove(named(1)), 204);
+        for (int i = 5; i < 8; ++i) ASSERT_EQ(put(named(i), card("p" + std::to_string(i), "P" + std::to_string(i))), 201);
+        dialer->restart();
+        r = dialer->syncNow(*client);
+        ASSERT_TRUE(r.status.ok()) << r.status.text();
+        EXPECT_EQ(r.deletedHere, 1);
+        EXPECT_EQ(dialer->lastNames(), (std::multiset<std::string>{"P0", "P2", "P3", "P4", "P5", "P6", "P7"}));
+        // Nothing past a cut was taken as gone: the server still has all of them.
+        EXPECT_EQ(cards().size(), 7u);
+        server.reset();
+        dialer.reset();
+        std::filesystem::remove_all(dir.path() / "seed");
+        std::filesystem::remove_all(dir.path() / "quirk");
+        std::filesystem::remove(dir.file("home.bok"));
+        std::filesystem::remove(carddav::StatePath(dir.file("home.bok")));
+    }
 }
 
 TEST_F(Quirks, APutAnsweredWithoutAnEtagHasItsEtagFetchedAndNoEmptyIfMatchIsSent) {
