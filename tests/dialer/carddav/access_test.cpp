@@ -223,38 +223,35 @@ TEST(Transport, LookAlikeHostNamesGetNoPassword) {
     EXPECT_EQ(server.seen().back().credentials, "right");
 }
 
+// A listing the server keeps for 30 s, cancelled 300 ms in: by the
+// transport itself, then by a sync through it.
 TEST(Transport, AfterCancelNothingMoreIsSent) {
-    ScratchFolder dir;
-    QuirkServer server(dir, {"--quirk", "slow-listing", "--delay", "30", "--auth", kAuth});
-    server.start();
-    std::atomic<bool> cancel{false};
-    QtHttpClient client(annAt(server));
-    client.setCancel(&cancel);
-    QTimer::singleShot(300, [&] { cancel = true; });
-    const HttpResponse slow = client.send({Propfind(server.collection(), "", 1)}).front();
-    EXPECT_EQ(slow.error, "cancelled");
-    const HttpResponse next = client.send({Propfind(server.collection(), "", 1), Report(server.collection(), "", 1)}).front();
-    EXPECT_EQ(next.error, "cancelled");
-    EXPECT_EQ(server.seen().size(), 1u);   // only the one cancelled while under way
-}
-
-TEST(Transport, ASyncCancelledDuringASlowListingSendsNoMoreRequest) {
-    ScratchFolder dir;
-    QuirkServer server(dir, {"--quirk", "slow-listing", "--delay", "30", "--auth", kAuth});
-    server.start();
-    std::atomic<bool> cancel{false};
-    QtHttpClient client(annAt(server));
-    client.setCancel(&cancel);
-    SyncState state;
-    state.settings.server = server.server();
-    state.settings.user = "ann";
-    state.settings.collection = server.collection();
-    QTimer::singleShot(300, [&] { cancel = true; });
-    const SyncResult result = Sync(client, {}, state, CustomCaptions{}, [&](int, int) { return !cancel.load(); });
-    EXPECT_TRUE(result.cancelled);
-    EXPECT_EQ(result.status.text(), "Sync cancelled; what was done is kept.");
-    QTest::qWait(200);
-    EXPECT_EQ(server.seen().size(), 1u);
+    for (const bool throughSync : {false, true}) {
+        SCOPED_TRACE(throughSync ? "a sync" : "the transport");
+        ScratchFolder dir;
+        QuirkServer server(dir, {"--quirk", "slow-listing", "--delay", "30", "--auth", kAuth});
+        server.start();
+        std::atomic<bool> cancel{false};
+        QtHttpClient client(annAt(server));
+        client.setCancel(&cancel);
+        QTimer::singleShot(300, [&] { cancel = true; });
+        if (throughSync) {
+            SyncState state;
+            state.settings.server = server.server();
+            state.settings.user = "ann";
+            state.settings.collection = server.collection();
+            const SyncResult result =
+                Sync(client, {}, state, CustomCaptions{}, [&](int, int) { return !cancel.load(); });
+            EXPECT_TRUE(result.cancelled);
+            EXPECT_EQ(result.status.text(), "Sync cancelled; what was done is kept.");
+        } else {
+            EXPECT_EQ(client.send({Propfind(server.collection(), "", 1)}).front().error, "cancelled");
+            const auto next = client.send({Propfind(server.collection(), "", 1), Report(server.collection(), "", 1)});
+            EXPECT_EQ(next.front().error, "cancelled");
+        }
+        QTest::qWait(200);
+        EXPECT_EQ(server.seen().size(), 1u);   // only the one cancelled while under way
+    }
 }
 
 // Discovery led elsewhere: each row's first server redirects the well-known
