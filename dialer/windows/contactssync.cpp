@@ -154,9 +154,11 @@ void ContactsSync::syncNow(QWidget* shownOver, const QString& typedPassword) {
     std::optional<carddav::BookServer> setUp = this->setUp();
     if (const Status known = carddav::CheckSetUp(s, setUp); !known.ok()) {
         if (main_.dialogs().message(over, main_.windowTitle(), QString::fromStdString(known.text()),
-                                    Dialogs::Icon::Question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes)
+                                    Dialogs::Icon::Question, Dialogs::Buttons::YesNo) != Dialogs::Answer::Yes) {
+            every_->stop();   // asked once; Contacts Server sets it up
             return report(QStringLiteral("Contacts sync stopped: this book's sync file names a server that has not "
                                          "been set up for it here (Options > Contacts Server)."));
+        }
         carddav::BookServer confirmed;
         confirmed.server = carddav::ExactOrigin(s.server);
         confirmed.user = s.user;
