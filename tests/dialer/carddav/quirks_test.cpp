@@ -396,4 +396,28 @@ TEST_F(Quirks, AResortBetweenTheSnapshotAndTheResultMovesNoChangeOntoAnotherCont
     EXPECT_EQ(dialer->syncNow(*client).summary(), "In step with the server.");
 }
 
+TEST_F(Quirks, AnEntryEditedWhileTheSyncRanKeepsTheEditAndSendsItNextTime) {
+    start({});
+    dialer->writeBook({person("Yew", "Yan")});
+    ASSERT_TRUE(dialer->syncNow(*client).status.ok());
+    const Record synced = dialer->sync.state().records.at(0);
+    const std::string name = synced.href.substr(synced.href.rfind('/') + 1);
+    ASSERT_EQ(put(name, card(synced.uid, "Yew", "Yara")), 204);
+    ASSERT_TRUE(dialer->sync.prepare(dialer->book, dialer->path).ok());
+    SyncResult r = Sync(*client, dialer->book.entries(), dialer->sync.state(), kCaptions);
+    ASSERT_EQ(r.updated.size(), 1u);
+    // The user edits the entry before the result comes back.
+    dialer->edit("Yew", Field::Cell, "0171 3");
+    ASSERT_TRUE(dialer->sync.apply(r, dialer->book, dialer->path, "now").ok());
+    EXPECT_EQ(dialer->book.at(0).field(Field::FirstName), "Yan");
+    EXPECT_EQ(dialer->book.at(0).field(Field::Cell), "0171 3");
+    // The later edit is what goes up.
+    r = dialer->syncNow(*client);
+    ASSERT_TRUE(r.status.ok()) << r.status.text();
+    EXPECT_EQ(r.uploaded, 1);
+    EXPECT_EQ(cards().size(), 1u);
+    EXPECT_EQ(dialer->syncNow(*client).summary(), "In step with the server.");
+    EXPECT_EQ(dialer->book.at(0).field(Field::Cell), "0171 3");
+}
+
 }  // namespace
