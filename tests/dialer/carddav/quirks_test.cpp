@@ -371,6 +371,23 @@ TEST_F(Quirks, AStaleStateWhoseNewCardAlreadyWentUpDeletesNothing) {
     EXPECT_EQ(cards().size(), dialer->lastNames().size());
 }
 
+TEST_F(Quirks, ASyncThatCannotKeepItsStateSafelyDoesNotStartAndSaysWhy) {
+    start({});
+    dialer->writeBook({person("Oak", "Oz")});
+    dialer->sync.state().settings.collection = "ftp://127.0.0.1/c/";
+    Status s = dialer->sync.prepare(dialer->book, dialer->path);
+    EXPECT_EQ(s.text(), "the address book's address is no http or https URL");
+    // An entry the book file cannot hold: not saved, so nothing may go up.
+    dialer->sync.state().settings.collection = server->collection();
+    dialer->book.AddEntry(person("\xe2\x82\xac\xe2\x98\x83", "Snow"));
+    s = dialer->sync.prepare(dialer->book, dialer->path);
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(s.text(), "The Lastname field of the entry \"\xe2\x82\xac\xe2\x98\x83 Snow\" holds a character that the book "
+                        "file cannot store.");
+    EXPECT_TRUE(cards().empty());
+    EXPECT_FALSE(std::filesystem::exists(carddav::StatePath(dialer->path)));
+}
+
 TEST_F(Quirks, AResortBetweenTheSnapshotAndTheResultMovesNoChangeOntoAnotherContact) {
     start({});
     dialer->writeBook({person("Zed", "Zoe"), person("Abe", "Al")});
