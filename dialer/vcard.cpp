@@ -379,12 +379,14 @@ bool Reader::next(Card& card) {
     int depth = 0;  // cards inside this one (a 2.1 AGENT) are passed over
     std::string logical;
     for (;;) {
+        const std::size_t begin = pos_;
         if (!physicalLine(physical)) {
             fail(card.line, "the file ends inside the card that begins there");
             return done(false);
         }
         const int lineNumber = line_;
         logicalLine(physical, card.version == "2.1", logical);
+        const std::size_t end = pos_;
         if (stopped_) return done(false);
         const std::string_view t = trim(logical);
         if (t.empty()) continue;
@@ -408,6 +410,8 @@ bool Reader::next(Card& card) {
             fail(lineNumber, "not a vCard property");
             return done(false);
         }
+        property.begin = begin;
+        property.end = end;
         if (property.name == "VERSION") card.version = std::string(trim(property.value));
         ++used;
     }

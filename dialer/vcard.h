@@ -45,6 +45,10 @@ struct Property {
     bool binary = false;              // inline base64 data, not decoded
     std::string problem;              // why the value could not be read ("" when it could)
     int line = 0;                     // where the property begins (from 1)
+    // Its content line as written, folding and line end included: bytes
+    // [begin, end) of Reader::text(). A patch that keeps every other line
+    // of a card byte for byte copies these.
+    std::size_t begin = 0, end = 0;
 
     // Whether a TYPE parameter holds `type`, without regard to case.
     bool hasType(std::string_view type) const;
@@ -74,6 +78,9 @@ public:
     // How far reading has come, in bytes of the (converted) text.
     std::size_t offset() const { return pos_; }
     std::size_t size() const { return text_.size(); }
+    // The text read (UTF-8; a UTF-16 file converted), which the properties'
+    // spans point into.
+    std::string_view text() const { return text_; }
 
     // `report` hears the offset each time reading has come another
     // `every` bytes, also inside one huge card; when it returns false the

@@ -133,6 +133,9 @@ public:
 
     Entry map(bool* binaryDropped);
     const std::string& problem() const { return problem_; }
+    // Which property fed each field, and each line of Comments.
+    const std::array<int, kFieldCount>& sources() const { return source_; }
+    std::vector<CardMapping::CommentLine> comments() && { return std::move(comments_); }
 
 private:
     // The property's text, unescaped; records a property that could not be read.
@@ -146,10 +149,12 @@ private:
         parts.resize(std::max(parts.size(), count));
         return parts;
     }
-    // One labelled line of Comments.
+    // One labelled line of Comments, fed by the property being mapped.
     void extra(std::string_view label, std::string_view value) {
-        if (!value.empty()) extras_.push_back(oneLine(std::string(label) + ": " + std::string(value)));
+        if (!value.empty()) extras_.push_back({at_, false, oneLine(std::string(label) + ": " + std::string(value))});
     }
+    int indexOf(const Property& p) const { return static_cast<int>(&p - card_.properties.data()); }
+    void fed(Field f, const Property& p) { source_[static_cast<std::size_t>(f)] = indexOf(p); }
     static std::string typed(std::string_view base, const Property& p) {
         const std::string types = p.types();
         return types.empty() ? std::string(base) : std::string(base) + " (" + types + ")";
@@ -161,12 +166,23 @@ private:
 
     const Card& card_;
     const CustomCaptions& captions_;
-    std::vector<std::string> extras_;
+    std::vector<CardMapping::CommentLine> extras_, comments_;
+    std::array<int, kFieldCount> source_ = filledWith(-1);
+    int at_ = -1;   // the property being mapped
     std::string problem_;
+
+    static std::array<int, kFieldCount> filledWith(int v) {
+        std::array<int, kFieldCount> a{};
+        a.fill(v);
+        return a;
+    }
 };
 
 void CardMapper::name(Entry& e, const Property* n, const Property* fn, bool organisation) {
     if (n) {
+        at_ = indexOf(*n);
+        fed(Field::LastName, *n);
+        fed(Field::FirstName, *n);
         const std::vector<std::string> parts = components(*n, 5);
         e.field(Field::LastName) = oneLine(parts[0]);
         std::string first = oneLine(parts[1]);
@@ -178,6 +194,8 @@ void CardMapper::name(Entry& e, const Property* n, const Property* fn, bool orga
         if (!e.field(Field::LastName).empty() || !e.field(Field::FirstName).empty()) return;
     }
     if (!fn) return;
+    fed(Field::LastName, *fn);
+    fed(Field::FirstName, *fn);
     // Only a formatted name: "Ann Lee" is first name Ann, last name Lee.
     const std::string full(trim(oneLine(text(*fn))));
     const std::size_t blank = full.rfind(' ');
@@ -200,6 +218,7 @@ void CardMapper::address(Entry& e, const std::vector<const Property*>& adrs) {
             break;
         }
     for (const Property* a : adrs) {
+        at_ = indexOf(*a);
         const std::vector<std::string> parts = components(*a, 7);
         // pobox; extended; street; locality; region; code; country
         if (a != chosen) {
@@ -213,6 +232,8 @@ void CardMapper::address(Entry& e, const std::vector<const Property*>& adrs) {
         if (!parts[2].empty()) lines = splitLines(parts[2]);
         if (!parts[1].empty()) lines.push_back(oneLine(parts[1]));
         if (!parts[0].empty()) lines.push_back(oneLine(parts[0]));
+        for (Field f : {Field::Address1, Field::Address2, Field::City, Field::State, Field::Postcode, Field::Country})
+            fed(f, *a);
         if (!lines.empty()) e.field(Field::Address1) = lines.front();
         e.field(Field::Address2) = join(lines, ", ", 1);
         e.field(Field::City) = oneLine(parts[3]);
@@ -233,8 +254,12 @@ void CardMapper::phone(Entry& e, const Property& tel) {
     else if (tel.hasType("fax") || tel.hasType("pager")) target = Field::Pager;
     else if (tel.hasType("work")) target = Field::WorkPhone;
     auto field = e.field(target);
-    if (field.empty()) field = std::string(number);
-    else extra(typed("Phone", tel), number);
+    if (field.empty()) {
+        field = std::string(number);
+        fed(target, tel);
+    } else {
+        extra(typed("Phone", tel), number);
+    }
 }
 
 void CardMapper::custom(Entry& e, std::size_t slot, const Property& p) {
@@ -252,6 +277,7 @@ void CardMapper::custom(Entry& e, std::size_t slot, const Property& p) {
         auto field = e.field(kCustomFields[static_cast<std::size_t>(target)]);
         if (field.empty()) {
             field = value;
+            fed(kCustomFields[static_cast<std::size_t>(target)], p);
             return;
         }
     }
@@ -262,7 +288,6 @@ Entry CardMapper::map(bool* binaryDropped) {
     Entry e;
     const Property *n = nullptr, *fn = nullptr;
     std::vector<const Property*> adrs;
-    std::vector<std::string> notes;
     bool organisation = false;
     for (const Property& p : card_.properties) {
         if (p.binary) continue;  // base64 is no text, whatever the property
@@ -275,6 +300,7 @@ Entry CardMapper::map(bool* binaryDropped) {
     address(e, adrs);
 
     for (const Property& p : card_.properties) {
+        at_ = indexOf(p);
         if (isBinaryKind(p.name)) {
             if (binaryDropped) *binaryDropped = true;
             continue;
@@ -286,11 +312,15 @@ Entry CardMapper::map(bool* binaryDropped) {
             const bool email = p.name == "EMAIL";
             const std::string value(trim(oneLine(text(p))));
             auto field = e.field(email ? Field::Email : Field::Web);
-            if (field.empty()) field = value;
-            else extra(email ? "E-mail" : "Web", value);
+            if (field.empty()) {
+                field = value;
+                if (!value.empty()) fed(email ? Field::Email : Field::Web, p);
+            } else {
+                extra(email ? "E-mail" : "Web", value);
+            }
         } else if (p.name == "NOTE") {
             const std::string note = crlf(text(p));
-            if (!note.empty()) notes.push_back(note);
+            if (!note.empty()) comments_.push_back({at_, true, note});
         } else if (p.name == "ORG") {
             extra("Organisation", joinNonEmpty(components(p, 1), ", "));
         } else {
@@ -300,8 +330,11 @@ Entry CardMapper::map(bool* binaryDropped) {
                 if (p.name == l.property) extra(l.label, oneLine(text(p)));
         }
     }
-    notes.insert(notes.end(), extras_.begin(), extras_.end());
-    e.field(Field::Comments) = join(notes, "\r\n");
+    // The card's notes, then what the book has no field for.
+    comments_.insert(comments_.end(), extras_.begin(), extras_.end());
+    std::string comments;
+    for (const CardMapping::CommentLine& c : comments_) (comments += comments.empty() ? "" : "\r\n") += c.text;
+    e.field(Field::Comments) = std::move(comments);
     return e;
 }
 
@@ -341,8 +374,17 @@ std::optional<Entry> EntryFromCard(const Card& card, const CustomCaptions& capti
 }
 
 Entry EntryFromCardAsFarAsPossible(const Card& card, const CustomCaptions& captions, bool* exact) {
+    CardMapping m = MapCard(card, captions);
+    if (exact) *exact = m.exact;
+    return std::move(m.entry);
+}
+
+CardMapping MapCard(const Card& card, const CustomCaptions& captions) {
     CardMapper mapper(card, captions);
-    Entry e = mapper.map(nullptr);
+    CardMapping m;
+    m.entry = mapper.map(nullptr);
+    m.source = mapper.sources();
+    Entry& e = m.entry;
     bool same = mapper.problem().empty();
     for (int f = 0; f < kFieldCount; ++f) {
         FieldRef field = e.field(static_cast<Field>(f));
@@ -361,8 +403,9 @@ Entry EntryFromCardAsFarAsPossible(const Card& card, const CustomCaptions& capti
         }
         field = kept;
     }
-    if (exact) *exact = same;
-    return e;
+    m.exact = same;
+    m.comments = std::move(mapper).comments();
+    return m;
 }
 
 ImportResult ImportContacts(std::string_view bytes, const CustomCaptions& captions, const ImportProgress& progress) {

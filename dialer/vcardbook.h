@@ -92,6 +92,25 @@ std::optional<Entry> EntryFromCard(const vcard::Card& card, const CustomCaptions
 // null) says whether nothing had to be changed.
 Entry EntryFromCardAsFarAsPossible(const vcard::Card& card, const CustomCaptions& captions, bool* exact);
 
+// The same, and where each part of the entry came from, for a patch that
+// writes back only what the user changed: the property (its index in
+// `card.properties`) that fed each field, -1 for none, and the lines of
+// Comments as the mapping joined them (CR LF between), each with its
+// property: the card's notes, then the labelled lines of what the book has
+// no field for.
+struct CardMapping {
+    struct CommentLine {
+        int property;
+        bool note;          // a NOTE's text (may hold line breaks); else one labelled line
+        std::string text;
+    };
+    Entry entry;
+    std::array<int, kFieldCount> source{};
+    std::vector<CommentLine> comments;
+    bool exact = true;
+};
+CardMapping MapCard(const vcard::Card& card, const CustomCaptions& captions);
+
 // vCard 4.0, UTF-8, CR LF, folded at 75 octets: one card per entry, in the
 // order given.
 std::string ExportContacts(const std::vector<const Entry*>& entries, const CustomCaptions& captions);

@@ -38,7 +38,9 @@ struct World {
         client()->send({{"PROPFIND", server.collection(), {{"Depth", "1"}}, {}}});
     }
     std::unique_ptr<QtHttpClient> client() {
-        return std::make_unique<QtHttpClient>(Radicale::kUser, Radicale::kPassword, QString(), 300000);
+        TransportLimits limits;
+        limits.silenceMs = 300000;
+        return std::make_unique<QtHttpClient>(AccessTo(server.server(), Radicale::kUser, Radicale::kPassword), limits);
     }
     SyncState fresh() const {
         SyncState s;
@@ -127,6 +129,8 @@ void BM_IncrementalSyncOneChange(benchmark::State& state) {
                       ";Sam;;;\r\nEND:VCARD\r\n"}});
         Timed timed(*c);
         state.ResumeTiming();
+        // As the window syncs: the book on disk checked first, then the sync.
+        sync.prepare(book, path);
         SyncResult r = Sync(timed, book.entries(), sync.state(), kCaptions);
         if (!r.status.ok() || r.downloaded != 1) state.SkipWithError(r.summary().c_str());
         sync.apply(r, book, path, "now");

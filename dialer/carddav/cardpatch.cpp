@@ -12,98 +12,7 @@
 namespace carddav {
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// One content line of a card as it was written, and what the patch needs of it.
-struct Line {
-    std::string raw;       // the physical lines, with their line ends, exactly as read
-    std::string group;     // "item1." or ""
-    std::string name;      // upper case
-    std::string params;    // from the first ";" up to the ":" ("" without parameters)
-    std::string value;     // the value, still escaped
-    std::vector<std::string> words;  // the parameters' words, lower case ("type", "cell", ...)
-    bool binary = false;
-    bool removed = false;
-    std::optional<std::string> replacement;  // a new logical line
-};
-
-std::vector<std::string> paramWords(std::string_view params) {
-    std::vector<std::string> words(1);
-    for (char c : params) {
-        if (c == ';' || c == ',' || c == '=' || c == '"') {
-            if (!words.back().empty()) words.emplace_back();
-        } else {
-            words.back() += lower(c);
-        }
-    }
-    if (words.back().empty()) words.pop_back();
-    return words;
-}
-
-std::vector<Line> splitCard(std::string_view card) {
-    std::vector<Line> lines;
-    std::size_t at = 0;
-    while (at < card.size()) {
-        Line line;
-        std::string logical;
-        bool first = true;
-        // A physical line, then every continuation (a line that starts with a blank or tab).
-        while (at < card.size() && (first || card[at] == ' ' || card[at] == '\t')) {
-            std::size_t end = card.find_first_of("\r\n", at);
-            if (end == std::string_view::npos) end = card.size();
-            logical.append(card.substr(at + (first ? 0 : 1), end - at - (first ? 0 : 1)));
-            std::size_t next = end;
-            if (next < card.size() && card[next] == '\r') ++next;
-            if (next < card.size() && card[next] == '\n') ++next;
-            line.raw.append(card.substr(at, next - at));
-            at = next;
-            first = false;
-        }
-        // name[;params]:value, with a group before the name.
-        std::size_t colon = std::string::npos;
-        bool quoted = false;
-        for (std::size_t i = 0; i < logical.size(); ++i) {
-            if (logical[i] == '"') quoted = !quoted;
-            else if (logical[i] == ':' && !quoted) {
-                colon = i;
-                break;
-            }
-        }
-        const std::string head = logical.substr(0, colon == std::string::npos ? logical.size() : colon);
-        if (colon != std::string::npos) line.value = logical.substr(colon + 1);
-        const std::size_t semi = head.find(';');
-        std::string name = head.substr(0, semi);
-        if (semi != std::string::npos) line.params = head.substr(semi);
-        const std::size_t dot = name.rfind('.');
-        if (dot != std::string::npos) {
-            line.group = name.substr(0, dot + 1);
-            name = name.substr(dot + 1);
-        }
-        for (char& c : name) c = upper(c);
-        line.name = name;
-        line.words = paramWords(line.params);
-        for (const std::string& w : line.words)
-            if (w == "b" || w == "base64") line.binary = true;
-        if (line.value.rfind("data:", 0) == 0) line.binary = true;
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
-bool hasWord(const Line& line, std::string_view word) {
-    for (const std::string& w : line.words)
-        if (w == word) return true;
-    return false;
-}
-
-// Which field a TEL line feeds, as the import decides it.
-Field phoneField(const Line& line) {
-    if (hasWord(line, "cell") || hasWord(line, "mobile") || hasWord(line, "iphone")) return Field::Cell;
-    if (hasWord(line, "fax") || hasWord(line, "pager")) return Field::Pager;
-    if (hasWord(line, "work")) return Field::WorkPhone;
-    return Field::HomePhone;
-}
 
 std::string trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -120,26 +29,46 @@ std::string joinComponents(const std::vector<std::string>& parts) {
     return out;
 }
 
-// The card's NOTE lines as the import joins them into Comments.
-std::string notesOf(const std::vector<Line>& lines) {
-    std::string out;
-    for (const Line& l : lines) {
-        if (l.name != "NOTE" || l.binary) continue;
-        std::string note = vcard::UnescapeValue(l.value);
-        std::string crlf;
-        for (std::size_t i = 0; i < note.size(); ++i) {
-            if (note[i] == '\r' || note[i] == '\n') {
-                if (note[i] == '\r' && i + 1 < note.size() && note[i + 1] == '\n') ++i;
-                crlf += "\r\n";
-            } else {
-                crlf += note[i];
-            }
+// Lines of a text whose breaks may be CR LF, CR or LF.
+std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            lines.emplace_back();
+        } else {
+            lines.back() += text[i];
         }
-        if (crlf.empty()) continue;
-        if (!out.empty()) out += "\r\n";
-        out += crlf;
     }
-    return out;
+    return lines;
+}
+
+// One property of the server's card as the patch leaves it.
+struct Line {
+    std::string_view raw;      // as written, folding and line end included
+    bool removed = false;
+    std::optional<std::string> replacement;  // a new logical line
+};
+
+// "item1.TEL;TYPE=cell" of a content line as written: all before the value.
+std::string headOf(std::string_view raw) {
+    std::string logical;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' || raw[i] == '\n') {
+            // A fold: the line break and the one blank after it go.
+            std::size_t next = i + (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1);
+            if (next < raw.size() && (raw[next] == ' ' || raw[next] == '\t')) ++next;
+            i = next - 1;
+            continue;
+        }
+        logical += raw[i];
+    }
+    bool quoted = false;
+    for (std::size_t i = 0; i < logical.size(); ++i) {
+        if (logical[i] == '"') quoted = !quoted;
+        else if (logical[i] == ':' && !quoted) return logical.substr(0, i);
+    }
+    return logical;
 }
 
 constexpr std::array<Field, 3> kCustomFields = {Field::Custom1, Field::Custom2, Field::Custom3};
@@ -156,49 +85,63 @@ Entry EntryFromCardText(std::string_view text, const CustomCaptions& captions, b
     return EntryFromCardAsFarAsPossible(card, captions, exact);
 }
 
-std::string CardUid(std::string_view card) {
-    for (const Line& l : splitCard(card))
-        if (l.name == "UID") return trimmed(l.value);
+std::string CardUid(std::string_view text) {
+    vcard::Reader reader(text);
+    vcard::Card card;
+    if (!reader.next(card)) return {};
+    for (const vcard::Property& p : card.properties)
+        if (p.name == "UID") return trimmed(vcard::UnescapeValue(p.value));
     return {};
 }
 
 std::string PatchCard(std::string_view server, const Entry& edited, const CustomCaptions& captions) {
-    const Entry base = EntryFromCardText(server, captions);
-    auto changed = [&](Field f) { return base.field(f).view() != edited.field(f).view(); };
-    auto text = [&](Field f) { return std::string(edited.field(f).view()); };
-    std::vector<Line> lines = splitCard(server);
+    vcard::Reader reader(server);
+    vcard::Card card;
+    if (!reader.next(card)) return NewCard(edited, CardUid(server), captions);
+    const std::string_view text = reader.text();
+    const CardMapping base = MapCard(card, captions);
+    auto changed = [&](Field f) { return base.entry.field(f).view() != edited.field(f).view(); };
+    auto value = [&](Field f) { return std::string(edited.field(f).view()); };
+    std::vector<Line> lines(card.properties.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        lines[i].raw = text.substr(card.properties[i].begin, card.properties[i].end - card.properties[i].begin);
     std::vector<std::string> added;
-    auto find = [&](auto&& wanted) -> Line* {
-        for (Line& l : lines)
-            if (!l.binary && !l.removed && wanted(l)) return &l;
-        return nullptr;
+    // The property that fed `f`, else the first of that name.
+    auto sourceOf = [&](Field f) { return base.source[static_cast<std::size_t>(f)]; };
+    auto first = [&](std::string_view name) {
+        for (std::size_t i = 0; i < card.properties.size(); ++i)
+            if (card.properties[i].name == name && !card.properties[i].binary) return static_cast<int>(i);
+        return -1;
     };
-    // Sets the first line `wanted` picks to name:value (removed when the value
-    // is empty), or adds `fresh` + value.
-    auto set = [&](Line* line, const std::string& value, const std::string& fresh) {
-        if (line) {
-            if (value.empty()) line->removed = true;
-            else line->replacement = line->group + line->name + line->params + ":" + vcard::EscapeValue(value);
-        } else if (!value.empty()) {
-            added.push_back(fresh + vcard::EscapeValue(value));
+    auto rewrite = [&](int at, const std::string& escapedValue) {
+        lines[static_cast<std::size_t>(at)].replacement = headOf(lines[static_cast<std::size_t>(at)].raw) + ":" + escapedValue;
+    };
+    // The property `at` (or a new line `fresh`) holds `v` now; none when empty.
+    auto set = [&](int at, const std::string& v, const std::string& fresh) {
+        if (at >= 0) {
+            if (v.empty()) lines[static_cast<std::size_t>(at)].removed = true;
+            else rewrite(at, vcard::EscapeValue(v));
+        } else if (!v.empty()) {
+            added.push_back(fresh + vcard::EscapeValue(v));
         }
     };
 
     if (changed(Field::LastName) || changed(Field::FirstName)) {
-        Line* n = find([](const Line& l) { return l.name == "N"; });
-        std::vector<std::string> parts = n ? vcard::SplitComponents(n->value) : std::vector<std::string>{};
+        int n = sourceOf(Field::LastName);
+        if (n >= 0 && card.properties[static_cast<std::size_t>(n)].name != "N") n = first("N");
+        std::vector<std::string> parts =
+            n >= 0 ? vcard::SplitComponents(card.properties[static_cast<std::size_t>(n)].value) : std::vector<std::string>{};
         parts.resize(std::max<std::size_t>(parts.size(), 5));
-        if (changed(Field::LastName)) parts[0] = text(Field::LastName);
+        if (changed(Field::LastName)) parts[0] = value(Field::LastName);
         if (changed(Field::FirstName)) {
-            parts[1] = text(Field::FirstName);
+            parts[1] = value(Field::FirstName);
             parts[2].clear();  // the book's first name held the additional names too
         }
-        const std::string value = joinComponents(parts);
-        if (n) n->replacement = n->group + "N" + n->params + ":" + value;
-        else added.push_back("N:" + value);
-        const std::string full = trimmed(text(Field::FirstName) + " " + text(Field::LastName));
-        Line* fn = find([](const Line& l) { return l.name == "FN"; });
-        if (fn) fn->replacement = fn->group + "FN" + fn->params + ":" + vcard::EscapeValue(full);
+        if (n >= 0) rewrite(n, joinComponents(parts));
+        else added.push_back("N:" + joinComponents(parts));
+        const std::string full = trimmed(value(Field::FirstName) + " " + value(Field::LastName));
+        const int fn = first("FN");
+        if (fn >= 0) rewrite(fn, vcard::EscapeValue(full));
         else added.push_back("FN:" + vcard::EscapeValue(full));
     }
 
@@ -207,86 +150,121 @@ std::string PatchCard(std::string_view server, const Entry& edited, const Custom
     bool placeChanged = false;
     for (Field f : place) placeChanged = placeChanged || changed(f);
     if (placeChanged) {
-        Line* adr = find([](const Line& l) { return l.name == "ADR" && hasWord(l, "home"); });
-        if (!adr) adr = find([](const Line& l) { return l.name == "ADR"; });
-        std::vector<std::string> parts = adr ? vcard::SplitComponents(adr->value) : std::vector<std::string>{};
+        const int adr = sourceOf(Field::Address1);
+        std::vector<std::string> parts =
+            adr >= 0 ? vcard::SplitComponents(card.properties[static_cast<std::size_t>(adr)].value) : std::vector<std::string>{};
         parts.resize(std::max<std::size_t>(parts.size(), 7));
         if (changed(Field::Address1) || changed(Field::Address2)) {
-            std::string street = text(Field::Address1);
-            if (!edited.field(Field::Address2).empty()) (street += '\n') += text(Field::Address2);
+            std::string street = value(Field::Address1);
+            if (!edited.field(Field::Address2).empty()) (street += '\n') += value(Field::Address2);
             parts[0].clear();
             parts[1].clear();
             parts[2] = street;
         }
-        if (changed(Field::City)) parts[3] = text(Field::City);
-        if (changed(Field::State)) parts[4] = text(Field::State);
-        if (changed(Field::Postcode)) parts[5] = text(Field::Postcode);
-        if (changed(Field::Country)) parts[6] = text(Field::Country);
+        if (changed(Field::City)) parts[3] = value(Field::City);
+        if (changed(Field::State)) parts[4] = value(Field::State);
+        if (changed(Field::Postcode)) parts[5] = value(Field::Postcode);
+        if (changed(Field::Country)) parts[6] = value(Field::Country);
         bool empty = true;
         for (const std::string& p : parts) empty = empty && p.empty();
-        const std::string value = joinComponents(parts);
-        if (adr) {
-            if (empty) adr->removed = true;
-            else adr->replacement = adr->group + "ADR" + adr->params + ":" + value;
+        if (adr >= 0) {
+            if (empty) lines[static_cast<std::size_t>(adr)].removed = true;
+            else rewrite(adr, joinComponents(parts));
         } else if (!empty) {
-            added.push_back("ADR;TYPE=home:" + value);
+            added.push_back("ADR;TYPE=home:" + joinComponents(parts));
         }
     }
 
-    const std::pair<Field, const char*> phones[] = {
-        {Field::HomePhone, "TEL;TYPE=home,voice:"},
-        {Field::WorkPhone, "TEL;TYPE=work,voice:"},
-        {Field::Cell, "TEL;TYPE=cell:"},
-        {Field::Pager, "TEL;TYPE=fax:"},
+    const std::pair<Field, const char*> plain[] = {
+        {Field::HomePhone, "TEL;TYPE=home,voice:"}, {Field::WorkPhone, "TEL;TYPE=work,voice:"},
+        {Field::Cell, "TEL;TYPE=cell:"},            {Field::Pager, "TEL;TYPE=fax:"},
+        {Field::Email, "EMAIL:"},                   {Field::Web, "URL:"},
     };
-    for (const auto& [field, head] : phones) {
-        if (!changed(field)) continue;
-        const Field f = field;
-        Line* tel = find([f](const Line& l) {
-            return l.name == "TEL" && phoneField(l) == f && !trimmed(vcard::UnescapeValue(l.value)).empty();
-        });
-        set(tel, text(f), head);
-    }
-    if (changed(Field::Email)) set(find([](const Line& l) { return l.name == "EMAIL"; }), text(Field::Email), "EMAIL:");
-    if (changed(Field::Web)) set(find([](const Line& l) { return l.name == "URL"; }), text(Field::Web), "URL:");
+    for (const auto& [field, fresh] : plain)
+        if (changed(field)) set(sourceOf(field), value(field), fresh);
+
     if (changed(Field::Comments)) {
-        // The import appends what the book has no field for to the notes;
-        // that tail is no note of its own.
-        const std::string notes = notesOf(lines);
-        const std::string_view was = base.field(Field::Comments).view();
-        std::string now = text(Field::Comments);
-        const std::string_view tail = was.substr(std::min(notes.size(), was.size()));
-        if (!tail.empty() && now.size() >= tail.size() && now.compare(now.size() - tail.size(), tail.size(), tail) == 0)
-            now.resize(now.size() - tail.size());
-        Line* note = find([](const Line& l) { return l.name == "NOTE"; });
+        // Comments hold the card's notes and, after them, a labelled line
+        // for each property the book has no field for. Those lines are
+        // their properties' own: taken out of the box (each once, wherever
+        // the user left it), what is left is the note. A labelled line the
+        // user deleted takes its property with it; one that fed a field too
+        // (the N of a name prefix) stays.
+        std::vector<std::string> box = linesOf(value(Field::Comments));
+        std::vector<bool> taken(box.size(), false);
+        for (const CardMapping::CommentLine& c : base.comments) {
+            if (c.note) continue;
+            bool found = false;
+            for (std::size_t i = 0; i < box.size() && !found; ++i)
+                if (!taken[i] && box[i] == c.text) found = taken[i] = true;
+            if (found || c.property < 0) continue;
+            bool feedsField = false;
+            for (int s : base.source) feedsField = feedsField || s == c.property;
+            if (!feedsField) lines[static_cast<std::size_t>(c.property)].removed = true;
+        }
+        std::string note;
+        bool any = false;
+        for (std::size_t i = 0; i < box.size(); ++i) {
+            if (taken[i]) continue;
+            if (any) note += "\r\n";
+            note += box[i];
+            any = true;
+        }
+        while (note.size() >= 2 && note.compare(note.size() - 2, 2, "\r\n") == 0) note.resize(note.size() - 2);
         // Further NOTE lines were joined into the one box: the box replaces them all.
-        for (Line& l : lines)
-            if (&l != note && l.name == "NOTE") l.removed = true;
-        set(note, now, "NOTE:");
+        int kept = -1;
+        for (const CardMapping::CommentLine& c : base.comments)
+            if (c.note && c.property >= 0) {
+                if (kept < 0) kept = c.property;
+                else lines[static_cast<std::size_t>(c.property)].removed = true;
+            }
+        if (kept < 0) kept = first("NOTE");
+        set(kept, note, "NOTE:");
     }
     for (std::size_t i = 0; i < kCustomFields.size(); ++i) {
         if (!changed(kCustomFields[i])) continue;
-        const std::string name = "X-OMBREL-CUSTOM" + std::to_string(i + 1);
-        std::string head = name;
+        std::string head = "X-OMBREL-CUSTOM" + std::to_string(i + 1);
         if (!captions[i].empty()) head += ";X-CAPTION=" + vcard::QuoteParam(captions[i]);
-        set(find([&](const Line& l) { return l.name == name; }), text(kCustomFields[i]), head + ":");
+        set(sourceOf(kCustomFields[i]), value(kCustomFields[i]), head + ":");
     }
 
+    // The card as it was, but for the lines changed; new lines before its END.
     std::string out;
     out.reserve(server.size() + 256);
-    for (const Line& l : lines) {
-        if (l.removed) continue;
-        if (l.name == "END" && !added.empty()) {
-            for (const std::string& a : added) vcard::AppendFolded(out, a);
-            added.clear();
-        }
-        if (l.replacement) {
-            vcard::AppendFolded(out, *l.replacement);
+    std::size_t at = 0;
+    const std::size_t firstAt = card.properties.empty() ? 0 : card.properties.front().begin;
+    out.append(text.substr(0, firstAt));
+    at = firstAt;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const vcard::Property& p = card.properties[i];
+        out.append(text.substr(at, p.begin - at));  // blank lines, a nested card
+        at = p.end;
+        if (lines[i].removed) continue;
+        if (lines[i].replacement) {
+            vcard::AppendFolded(out, *lines[i].replacement);
         } else {
-            out += l.raw;
-            if (!l.raw.empty() && l.raw.back() != '\n') out += "\r\n";
+            out.append(lines[i].raw);
+            if (lines[i].raw.empty() || lines[i].raw.back() != '\n') out += "\r\n";
         }
     }
+    // What follows: END:VCARD (and anything after the card).
+    std::string_view rest = text.substr(at);
+    if (!added.empty()) {
+        std::size_t end = std::string_view::npos;
+        for (std::size_t i = 0; i + 9 <= rest.size(); ++i) {
+            bool match = true;
+            for (std::size_t k = 0; k < 9 && match; ++k) match = lower(rest[i + k]) == "end:vcard"[k];
+            if (match) {
+                end = i;
+                break;
+            }
+        }
+        if (end == std::string_view::npos) end = 0;
+        out.append(rest.substr(0, end));
+        for (const std::string& a : added) vcard::AppendFolded(out, a);
+        rest = rest.substr(end);
+    }
+    out.append(rest);
     return out;
 }
 

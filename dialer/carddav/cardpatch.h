@@ -5,11 +5,14 @@
 // limit) is shown as far as possible: such characters become "?" and long
 // fields are cut; the sync then marks it, and never writes those fields back.
 //
-// Uploading an edited entry starts from the server's last copy of the card
-// and rewrites only the properties of the fields the user changed (the
-// fields that differ from what that copy maps to). Every other line of the
-// card (PHOTO, further TELs, X- properties, groups, parameters) is kept
-// byte for byte.
+// Uploading an edited entry starts from the server's last copy of the card,
+// read by the one vCard reader (vcard.h) and mapped by the one mapping
+// (vcardbook.h), which says which property fed each field; only the
+// properties of the fields the user changed are rewritten (the fields that
+// differ from what that copy maps to). The labelled lines the mapping adds
+// to Comments stay their properties' own and never go into the NOTE. Every
+// other line of the card (PHOTO, further TELs, X- properties, groups,
+// parameters) is kept byte for byte.
 #pragma once
 
 #include "entry.h"

@@ -31,12 +31,14 @@ Status failure(GError* error, std::string_view doing) {
 SecretCancel::SecretCancel() : cancellable_(g_cancellable_new()) {}
 SecretCancel::~SecretCancel() { g_object_unref(cancellable_); }
 void SecretCancel::cancel() { g_cancellable_cancel(cancellable_); }
+bool SecretCancel::cancelled() const { return g_cancellable_is_cancelled(cancellable_); }
 
-Status SecretServiceStore::store(const std::string& server, const std::string& user, const std::string& password) {
+Status SecretServiceStore::store(const std::string& server, const std::string& user, const std::string& password,
+                                 SecretCancel* cancel) {
     GError* error = nullptr;
     const std::string label = "Ombrel contacts: " + user + " at " + server;
     const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(),
-                                                   nullptr, &error, "server", server.c_str(), "user", user.c_str(),
+                                                   cancel ? cancel->handle() : nullptr, &error, "server", server.c_str(), "user", user.c_str(),
                                                    nullptr);
     if (!ok || error) return failure(error, "The password could not be stored in the Secret Service");
     return {};

@@ -21,6 +21,7 @@ public:
     SecretCancel(const SecretCancel&) = delete;
     SecretCancel& operator=(const SecretCancel&) = delete;
     void cancel();
+    bool cancelled() const;
     _GCancellable* handle() const { return cancellable_; }
 
 private:
@@ -30,7 +31,8 @@ private:
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
-    virtual Status store(const std::string& server, const std::string& user, const std::string& password) = 0;
+    virtual Status store(const std::string& server, const std::string& user, const std::string& password,
+                         SecretCancel* cancel = nullptr) = 0;
     // nullopt when none is stored (or the service cannot be reached, or
     // `cancel` gave up: see `status`).
     virtual std::optional<std::string> lookup(const std::string& server, const std::string& user,
@@ -39,7 +41,8 @@ public:
 
 class SecretServiceStore : public SecretStore {
 public:
-    Status store(const std::string& server, const std::string& user, const std::string& password) override;
+    Status store(const std::string& server, const std::string& user, const std::string& password,
+                 SecretCancel* cancel = nullptr) override;
     std::optional<std::string> lookup(const std::string& server, const std::string& user,
                                       Status* status = nullptr, SecretCancel* cancel = nullptr) override;
 };

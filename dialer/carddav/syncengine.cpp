@@ -1,10 +1,12 @@
 #include "syncengine.h"
 
 #include "cardpatch.h"
+#include "davurl.h"
 #include "davxml.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,159 +17,9 @@ namespace {
 constexpr std::size_t kMultigetBatch = 500;
 constexpr std::size_t kWriteBatch = 32;
 
-std::string origin(const std::string& url) {
-    const std::size_t scheme = url.find("://");
-    if (scheme == std::string::npos) return url;
-    const std::size_t path = url.find('/', scheme + 3);
-    return path == std::string::npos ? url : url.substr(0, path);
-}
-
-std::string resolve(const std::string& base, const std::string& href) {
-    if (href.find("://") != std::string::npos) return href;
-    if (!href.empty() && href.front() == '/') return origin(base) + href;
-    const std::size_t slash = base.rfind('/');
-    return (slash == std::string::npos ? base + "/" : base.substr(0, slash + 1)) + href;
-}
-
-std::string withSlash(std::string url) {
-    if (url.empty() || url.back() != '/') url += '/';
-    return url;
-}
-
-// What went wrong, in one line.
-Status failureOf(const HttpResponse& r, std::string_view doing, bool discovering = false) {
-    std::string why;
-    switch (r.status) {
-    case 0: why = r.untrustedCertificate ? "the server's certificate is not trusted" : r.error; break;
-    case 401: why = "the server refused the user name or password (401)"; break;
-    case 403: why = "the server does not allow it (403)"; break;
-    case 404: why = "the address book is not there (404)"; break;
-    case 507: why = "the server has no room left (507)"; break;
-    default: why = "the server answered " + std::to_string(r.status);
-    }
-    const int code = r.status == 0 ? EIO : r.status == 401 || r.status == 403 ? EACCES : r.status == 507 ? ENOSPC : EPROTO;
-    if (discovering) return Status::failure(code, "The address books could not be listed: " + why + ".");
-    return Status::failure(code, "Sync stopped while " + std::string(doing) + ": " + why + ".");
-}
-
 bool success(int status) { return status >= 200 && status < 300; }
 
-HttpRequest propfind(const std::string& url, std::string body, int depth) {
-    return {"PROPFIND", url,
-            {{"Depth", std::to_string(depth)}, {"Content-Type", "application/xml; charset=utf-8"}},
-            std::move(body)};
-}
-
-HttpRequest report(const std::string& url, std::string body, int depth) {
-    return {"REPORT", url,
-            {{"Depth", std::to_string(depth)}, {"Content-Type", "application/xml; charset=utf-8"}},
-            std::move(body)};
-}
-
-Status CheckServerAddressOf(const std::string& url);
-
-// One request, following redirects (a server's well-known address is one).
-// The credentials go along, so a redirect to plain http elsewhere is not followed.
-HttpResponse sendFollowing(HttpClient& client, HttpRequest request, std::string* finalUrl = nullptr) {
-    for (int hops = 0;; ++hops) {
-        if (!CheckServerAddressOf(request.url).ok()) {
-            HttpResponse refused;
-            refused.error = "the server sent us on to " + request.url + ", which is not safe for the password";
-            return refused;
-        }
-        HttpResponse r = std::move(client.send({request}).front());
-        if (r.status >= 300 && r.status < 400 && !r.location.empty() && hops < 5) {
-            request.url = resolve(request.url, r.location);
-            continue;
-        }
-        if (finalUrl) *finalUrl = request.url;
-        return r;
-    }
-}
-
-Status CheckServerAddressOf(const std::string& url) { return CheckServerAddress(url); }
-
 }  // namespace
-
-Status CheckServerAddress(const std::string& server) {
-    auto lowerPrefix = [&](std::string_view p) {
-        if (server.size() < p.size()) return false;
-        for (std::size_t i = 0; i < p.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(server[i])) != p[i]) return false;
-        return true;
-    };
-    if (lowerPrefix("https://") && server.size() > 8) return {};
-    if (lowerPrefix("http://")) {
-        std::string host = server.substr(7);
-        host = host.substr(0, host.find_first_of("/?#"));
-        const std::size_t at = host.rfind('@');
-        if (at != std::string::npos) host = host.substr(at + 1);
-        if (!host.empty() && host.front() == '[') host = host.substr(1, host.find(']') - 1);
-        else host = host.substr(0, host.rfind(':') == std::string::npos ? host.size() : host.rfind(':'));
-        if (host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0) return {};
-        return Status::failure(EACCES, "Plain http is only for a server on this machine; use an https address.");
-    }
-    return Status::failure(EINVAL, "The server's address must begin with https://.");
-}
-
-DiscoveryResult Discover(HttpClient& client, const std::string& server) {
-    DiscoveryResult result;
-    result.status = CheckServerAddress(server);
-    if (!result.status.ok()) return result;
-    auto fail = [&](const HttpResponse& r, std::string_view doing) {
-        result.status = failureOf(r, doing, /*discovering=*/true);
-        result.untrustedCertificate = r.untrustedCertificate;
-        result.certificateFingerprint = r.certificateFingerprint;
-        return result;
-    };
-    // The principal: through the well-known address, else at the address given.
-    std::string at;
-    dav::MultiStatus ms;
-    HttpResponse r = sendFollowing(client, propfind(origin(server) + "/.well-known/carddav", dav::PropfindPrincipal(), 0), &at);
-    if (r.status == 0) return fail(r, "looking for the address books");
-    std::string principal;
-    if (r.status == 207 && dav::ParseMultiStatus(r.body, ms).ok())
-        for (const dav::Response& x : ms.responses)
-            if (!x.principal.empty()) principal = resolve(at, x.principal);
-    if (principal.empty()) {
-        r = sendFollowing(client, propfind(server, dav::PropfindPrincipal(), 0), &at);
-        if (r.status != 207) return fail(r, "looking for the address books");
-        if (const Status s = dav::ParseMultiStatus(r.body, ms); !s.ok()) {
-            result.status = s;
-            return result;
-        }
-        for (const dav::Response& x : ms.responses)
-            if (!x.principal.empty()) principal = resolve(at, x.principal);
-    }
-    std::string home;
-    if (!principal.empty()) {
-        r = sendFollowing(client, propfind(principal, dav::PropfindHomeSet(), 0), &at);
-        if (r.status == 207 && dav::ParseMultiStatus(r.body, ms).ok())
-            for (const dav::Response& x : ms.responses)
-                if (!x.homeSet.empty()) home = resolve(at, x.homeSet);
-    }
-    if (home.empty()) home = principal.empty() ? server : principal;
-    r = sendFollowing(client, propfind(home, dav::PropfindBooks(), 1), &at);
-    if (r.status != 207) return fail(r, "listing the address books");
-    if (const Status s = dav::ParseMultiStatus(r.body, ms); !s.ok()) {
-        result.status = s;
-        return result;
-    }
-    for (const dav::Response& x : ms.responses) {
-        if (!x.addressBook) continue;
-        const std::string url = withSlash(resolve(at, x.href));
-        std::string name = x.displayName;
-        if (name.empty()) {
-            std::string path = dav::HrefPath(x.href);
-            while (!path.empty() && path.back() == '/') path.pop_back();
-            name = path.substr(path.rfind('/') + 1);
-        }
-        result.books.push_back({url, name});
-    }
-    if (result.books.empty())
-        result.status = Status::failure(ENOENT, "The server has no address book for this user.");
-    return result;
-}
 
 std::string SyncResult::summary() const {
     if (!status.ok()) return status.text();
@@ -183,15 +35,81 @@ std::string SyncResult::summary() const {
         parts.push_back(std::to_string(conflicts) + " changed on both sides (the book's version is kept as the copy)");
     if (inexact > 0)
         parts.push_back(std::to_string(inexact) + " shown only as far as the book can hold them");
-    if (parts.empty()) return "In step with the server.";
+    std::string unread;
+    if (!leftOut.empty()) {
+        unread = leftOut.size() == 1 ? " One card could not be read and was left out: "
+                                     : " " + std::to_string(leftOut.size()) + " cards could not be read and were left out: ";
+        constexpr std::size_t kNamed = 5;   // the status bar is one line
+        for (std::size_t i = 0; i < leftOut.size() && i < kNamed; ++i) unread += (i ? ", " : "") + leftOut[i];
+        if (leftOut.size() > kNamed) unread += " and " + std::to_string(leftOut.size() - kNamed) + " more";
+        unread += ".";
+    }
+    if (parts.empty()) return (leftOut.empty() ? "In step with the server." : "Synced." ) + unread;
     std::string out = "Synced: ";
     for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? ", " : "") + parts[i];
-    return out + ".";
+    return out + "." + unread;
 }
 
 namespace {
 
-enum class Side { Same, Changed, Gone, Unknown };
+enum class Side { Same, Changed, Gone, Unknown, Absent, Missed };
+
+// Whether card text can travel in an XML reply: valid UTF-8 without NUL.
+bool Carriable(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == 0) return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // Lead bytes of 2, 3 and 4 byte forms; overlong and surrogate forms are refused.
+        std::size_t n = 0;
+        unsigned char lo = 0x80, hi = 0xbf;
+        if (c >= 0xc2 && c <= 0xdf) n = 1;
+        else if (c >= 0xe0 && c <= 0xef) {
+            n = 2;
+            if (c == 0xe0) lo = 0xa0;
+            if (c == 0xed) hi = 0x9f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            n = 3;
+            if (c == 0xf0) lo = 0x90;
+            if (c == 0xf4) hi = 0x8f;
+        } else {
+            return false;
+        }
+        if (i + n >= text.size()) return false;
+        for (std::size_t k = 1; k <= n; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if (k == 1 ? (b < lo || b > hi) : (b & 0xc0) != 0x80) return false;
+        }
+        i += n + 1;
+    }
+    return true;
+}
+
+// "Ann Smith (/c/ann.vcf)": the card's FN when it has a readable one.
+std::string NameOfCard(std::string_view href, std::string_view bytes) {
+    std::string name;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() > 3 && (line[0] == 'F' || line[0] == 'f') && (line[1] == 'N' || line[1] == 'n') &&
+            (line[2] == ':' || line[2] == ';')) {
+            const std::size_t colon = line.find(':');
+            if (colon != std::string_view::npos) {
+                for (char c : line.substr(colon + 1, 80))
+                    if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f) name += c;
+            }
+            break;
+        }
+        at = end + 1;
+    }
+    return name.empty() ? std::string(href) : name + " (" + std::string(href) + ")";
+}
 
 class Syncer {
 public:
@@ -199,15 +117,20 @@ public:
            const CustomCaptions& captions, const SyncProgress& progress)
         : client_(client), entries_(entries), captions_(captions), progress_(progress) {
         result_.state = state;
-        collection_ = withSlash(state.settings.collection);
+        result_.snapshotSize = static_cast<int>(entries.size());
+        if (std::optional<DavUrl> c = DavUrl::parse(state.settings.collection)) collection_ = c->withSlash();
     }
 
     SyncResult run();
 
 private:
     bool list();
+    bool listWhole();
     bool fetch(const std::vector<std::string>& hrefs);
-    bool write();
+    bool fetchSplitting(const std::vector<std::string>& hrefs, int depth);
+    bool getOne(const std::string& href);
+    bool fetchEtags(const std::vector<std::size_t>& recordsWithout);
+    bool write(int round = 0);
     bool tick(int n = 1) {
         done_ += n;
         if (progress_ && !progress_(done_, total_)) {
@@ -224,12 +147,19 @@ private:
             result_.status = Status::failure(ECANCELED, "Sync cancelled; what was done is kept.");
             return false;
         }
-        result_.status = failureOf(r, doing);
+        result_.status = FailureOf(r, doing);
         result_.untrustedCertificate = r.untrustedCertificate;
         result_.certificateFingerprint = r.certificateFingerprint;
+        result_.certificateProblem = r.certificateProblem;
+        result_.certificateHost = r.certificateHost;
         return false;
     }
-    std::string urlOf(const std::string& href) const { return resolve(collection_, href); }
+    std::string key(std::string_view href) const { return HrefKey(collection_, href); }
+    std::string urlOf(const std::string& href) const {
+        const std::optional<DavUrl> u = collection_.resolve(href);
+        return u ? u->str() : std::string();
+    }
+    std::string newHref(const std::string& uid) const { return key(collection_.path + uid + ".vcf"); }
     // The content of entry `index` as the sync leaves it (snapshot, update or addition).
     const Entry& entry(int index) const {
         const int base = static_cast<int>(entries_.size());
@@ -241,31 +171,55 @@ private:
         result_.added.push_back(std::move(e));
         return static_cast<int>(entries_.size() + result_.added.size() - 1);
     }
-    void update(int index, Entry e) {
+    void update(int index, Entry e, const std::string& href) {
         const int base = static_cast<int>(entries_.size());
-        if (index >= base) result_.added[static_cast<std::size_t>(index - base)] = std::move(e);
-        else updates_[index] = std::move(e);
+        if (index >= base) {
+            result_.added[static_cast<std::size_t>(index - base)] = std::move(e);
+        } else {
+            updates_[index] = std::move(e);
+            updateHref_[index] = href;
+        }
+    }
+    std::string etagOf(const std::string& href) const {
+        auto c = cards_.find(href);
+        if (c != cards_.end() && !c->second.first.empty()) return c->second.first;
+        auto l = listed_.find(href);
+        return l != listed_.end() ? l->second : std::string();
+    }
+    std::uint64_t cardPrint(const std::string& href) const {
+        return Fingerprint(EntryFromCardText(cards_.at(href).second, captions_));
     }
     Record fromCard(const std::string& href, int index);
     void conflict(Record& r);
+    // A pending record whose name is taken on the server: ours when the
+    // card there has our UID (then the record is confirmed, true).
+    bool adopt(Record& r);
+    void dropEmpty() {
+        std::vector<Record>& records = result_.state.records;
+        records.erase(std::remove_if(records.begin(), records.end(), [](const Record& r) { return r.href.empty(); }),
+                      records.end());
+    }
 
     HttpClient& client_;
     const std::vector<Entry>& entries_;
     const CustomCaptions& captions_;
     const SyncProgress& progress_;
     SyncResult result_;
-    std::string collection_;
+    DavUrl collection_;
     int done_ = 0, total_ = 1;
 
-    // The server's side.
+    // The server's side, by href key.
     bool full_ = false;                                   // the listing names every card
     std::unordered_map<std::string, std::string> listed_;  // href -> etag
-    std::unordered_set<std::string> removed_;
+    std::unordered_set<std::string> removed_;              // sync-collection said so
     std::string newToken_;
+    bool tokenHolds_ = true;                               // nothing was left to ask for again
     std::unordered_map<std::string, std::pair<std::string, std::string>> cards_;  // href -> (etag, card)
+    std::unordered_set<std::string> gone_;                 // a 404 for it
 
     std::map<int, Entry> updates_;
-    std::set<int> deletions_;
+    std::map<int, std::string> updateHref_;
+    std::map<int, std::string> deletions_;                 // snapshot index -> href
     // Uploads to make: record index -> kind.
     struct Write {
         enum Kind { Change, Create, Remove } kind;
@@ -274,85 +228,217 @@ private:
     std::vector<Write> writes_;
 };
 
-bool Syncer::list() {
-    const std::string& token = result_.state.syncToken;
+bool Syncer::listWhole() {
     dav::MultiStatus ms;
-    auto bySync = [&](const std::string& from, HttpResponse& r) {
-        r = client_.send({report(collection_, dav::SyncCollection(from), 0)}).front();
+    const HttpResponse r = client_.send({Propfind(collection_.str(), dav::PropfindEtags(), 1)}).front();
+    if (r.status != 207) return stop(r, "listing the address book");
+    if (const Status s = dav::ParseMultiStatus(r.body, ms); !s.ok()) {
+        result_.status = Status::failure(EPROTO, "Sync stopped while listing the address book: " + s.text() + ".");
+        return false;
+    }
+    const std::string self = key(collection_.str());
+    listed_.clear();
+    full_ = true;
+    for (const dav::Response& x : ms.responses) {
+        const std::string href = key(x.href);
+        if (href.empty()) continue;
+        if (href == self) {
+            if (x.status == 507) full_ = false;  // cut short: absence says nothing
+            continue;
+        }
+        if (x.collection || x.addressBook) continue;
+        if (x.found || success(x.status)) listed_[href] = x.etag;
+    }
+    newToken_.clear();
+    return true;
+}
+
+bool Syncer::list() {
+    if (collection_.host.empty()) {
+        result_.status = Status::failure(EINVAL, "Sync stopped: the address book's address is no http or https URL.");
+        return false;
+    }
+    const std::string url = collection_.str();
+    const std::string self = key(url);
+    dav::MultiStatus ms;
+    HttpResponse r;
+    auto bySync = [&](const std::string& from) {
+        ms = dav::MultiStatus{};
+        r = client_.send({Report(url, dav::SyncCollection(from), 0)}).front();
         return r.status == 207 && dav::ParseMultiStatus(r.body, ms).ok();
     };
-    HttpResponse r;
-    bool listed = !token.empty() && bySync(token, r);
+    auto fatal = [&] { return r.status == 0 || r.status == 401; };
+    std::string from = result_.state.syncToken;
+    bool listed = !from.empty() && bySync(from);
     full_ = !listed;
     if (!listed) {
-        if (!token.empty() && (r.status == 0 || r.status == 401)) return stop(r, "listing the address book");
+        if (!from.empty() && fatal()) return stop(r, "listing the address book");
         // No token, or one the server no longer knows: from the start.
-        listed = bySync("", r);
-        if (r.status == 0 || r.status == 401) return stop(r, "listing the address book");
+        from.clear();
+        listed = bySync(from);
+        if (fatal()) return stop(r, "listing the address book");
     }
-    if (listed) {
-        newToken_ = ms.syncToken;
-    } else {
-        // No sync-collection here: every card's etag, compared one by one.
-        r = client_.send({propfind(collection_, dav::PropfindEtags(), 1)}).front();
-        if (r.status != 207) return stop(r, "listing the address book");
-        if (const Status s = dav::ParseMultiStatus(r.body, ms); !s.ok()) {
-            result_.status = Status::failure(EPROTO, "Sync stopped while listing the address book: " + s.text() + ".");
-            return false;
+    if (!listed) return listWhole();
+    // Page by page while the server cuts the result short (507 on the
+    // collection's own response); each page's token goes on from there.
+    for (int page = 0;; ++page) {
+        bool truncated = false;
+        for (const dav::Response& x : ms.responses) {
+            const std::string href = key(x.href);
+            if (href.empty()) continue;
+            if (href == self) {
+                truncated = truncated || x.status == 507;
+                continue;
+            }
+            if (x.collection || x.addressBook) continue;
+            if (x.status == 404) {
+                removed_.insert(href);
+                listed_.erase(href);
+            } else if (x.found || success(x.status)) {
+                listed_[href] = x.etag;
+                removed_.erase(href);
+            }
         }
-        newToken_.clear();
+        if (!truncated) {
+            newToken_ = ms.syncToken;
+            return true;
+        }
+        // A page that does not move on would page for ever: the whole listing instead.
+        constexpr int kMaxPages = 100000;
+        if (ms.syncToken.empty() || ms.syncToken == from || page >= kMaxPages) return listWhole();
+        from = ms.syncToken;
+        if (!bySync(from)) {
+            if (fatal()) return stop(r, "listing the address book");
+            return listWhole();
+        }
+        if (!tick(0)) return false;
     }
-    const std::string self = dav::HrefPath(collection_);
-    for (const dav::Response& x : ms.responses) {
-        std::string href = dav::HrefPath(x.href);
-        if (href == self || x.collection || x.addressBook) continue;
-        if (x.status == 404) removed_.insert(href);
-        else if (x.found || success(x.status)) listed_[href] = x.etag;
+}
+
+// One card by GET: what a multiget could not carry.
+bool Syncer::getOne(const std::string& href) {
+    const HttpResponse r = client_.send({{"GET", urlOf(href), {{"Accept", "text/vcard"}}, {}}}).front();
+    if (r.status == 404 || r.status == 410) {
+        gone_.insert(href);
+        return true;
     }
+    if (r.status == 0 || r.status == 401) return stop(r, "fetching cards");
+    if (r.status != 200) {
+        tokenHolds_ = false;
+        return true;
+    }
+    if (!Carriable(r.body)) {
+        result_.leftOut.push_back(NameOfCard(href, r.body));
+        tokenHolds_ = false;
+        return true;
+    }
+    cards_[href] = {r.etag, r.body};
+    return true;
+}
+
+bool Syncer::fetchSplitting(const std::vector<std::string>& hrefs, int depth) {
+    if (hrefs.empty()) return true;
+    const HttpResponse r = client_.send({Report(collection_.str(), dav::Multiget(hrefs), 1)}).front();
+    if (r.status != 207) return stop(r, "fetching cards");
+    dav::MultiStatus ms;
+    if (!dav::ParseMultiStatus(r.body, ms).ok()) {
+        if (hrefs.size() == 1) return getOne(hrefs.front());
+        const auto half = static_cast<std::ptrdiff_t>(hrefs.size() / 2);
+        return fetchSplitting({hrefs.begin(), hrefs.begin() + half}, depth + 1) &&
+               fetchSplitting({hrefs.begin() + half, hrefs.end()}, depth + 1);
+    }
+    std::unordered_set<std::string> asked(hrefs.begin(), hrefs.end());
+    for (dav::Response& x : ms.responses) {
+        const std::string href = key(x.href);
+        if (!asked.count(href)) continue;
+        if (x.status == 404 || x.status == 410) {
+            gone_.insert(href);
+        } else if (x.found && !x.addressData.empty()) {
+            cards_[href] = {x.etag, std::move(x.addressData)};
+        }
+    }
+    for (const std::string& h : hrefs)
+        if (!cards_.count(h) && !gone_.count(h)) tokenHolds_ = false;  // asked for again next time
     return true;
 }
 
 bool Syncer::fetch(const std::vector<std::string>& hrefs) {
     std::vector<HttpRequest> batch;
+    std::vector<std::vector<std::string>> parts;
     for (std::size_t at = 0; at < hrefs.size(); at += kMultigetBatch) {
-        std::vector<std::string> part(hrefs.begin() + static_cast<std::ptrdiff_t>(at),
-                                      hrefs.begin() + static_cast<std::ptrdiff_t>(std::min(hrefs.size(), at + kMultigetBatch)));
-        batch.push_back(report(collection_, dav::Multiget(part), 1));
+        parts.emplace_back(hrefs.begin() + static_cast<std::ptrdiff_t>(at),
+                           hrefs.begin() + static_cast<std::ptrdiff_t>(std::min(hrefs.size(), at + kMultigetBatch)));
+        batch.push_back(Report(collection_.str(), dav::Multiget(parts.back()), 1));
     }
     // A few batches at once: the server works on one while the next travels.
     for (std::size_t at = 0; at < batch.size(); at += 4) {
         std::vector<HttpRequest> some(batch.begin() + static_cast<std::ptrdiff_t>(at),
                                       batch.begin() + static_cast<std::ptrdiff_t>(std::min(batch.size(), at + 4)));
         const std::vector<HttpResponse> replies = client_.send(some);
-        for (const HttpResponse& r : replies) {
+        for (std::size_t k = 0; k < replies.size(); ++k) {
+            const HttpResponse& r = replies[k];
+            const std::vector<std::string>& asked = parts[at + k];
             if (r.status != 207) return stop(r, "fetching cards");
             dav::MultiStatus ms;
-            if (const Status s = dav::ParseMultiStatus(r.body, ms); !s.ok()) {
-                result_.status = Status::failure(EPROTO, "Sync stopped while fetching cards: " + s.text() + ".");
-                return false;
+            if (!dav::ParseMultiStatus(r.body, ms).ok()) {
+                // One card the XML cannot carry spoils its batch: find it.
+                if (!fetchSplitting(asked, 0)) return false;
+                continue;
             }
-            for (dav::Response& x : ms.responses)
-                if (x.found && !x.addressData.empty())
-                    cards_[dav::HrefPath(x.href)] = {x.etag, std::move(x.addressData)};
+            std::unordered_set<std::string> wanted(asked.begin(), asked.end());
+            for (dav::Response& x : ms.responses) {
+                const std::string href = key(x.href);
+                if (!wanted.count(href)) continue;
+                if (x.status == 404 || x.status == 410) gone_.insert(href);
+                else if (x.found && !x.addressData.empty()) cards_[href] = {x.etag, std::move(x.addressData)};
+            }
+            for (const std::string& h : asked)
+                if (!cards_.count(h) && !gone_.count(h)) tokenHolds_ = false;  // asked for again next time
         }
         if (!tick(static_cast<int>(some.size()))) return false;
     }
     return true;
 }
 
+// The ETag of cards a write was answered without: PROPFIND, else GET.
+bool Syncer::fetchEtags(const std::vector<std::size_t>& without) {
+    std::vector<Record>& records = result_.state.records;
+    std::vector<HttpRequest> asks;
+    for (std::size_t i : without) asks.push_back(Propfind(urlOf(records[i].href), dav::PropfindEtags(), 0));
+    const std::vector<HttpResponse> replies = client_.send(asks);
+    std::vector<std::size_t> still;
+    for (std::size_t k = 0; k < replies.size(); ++k) {
+        Record& r = records[without[k]];
+        dav::MultiStatus ms;
+        if (replies[k].status == 207 && dav::ParseMultiStatus(replies[k].body, ms).ok())
+            for (const dav::Response& x : ms.responses)
+                if (key(x.href) == r.href && !x.etag.empty()) r.etag = x.etag;
+        if (r.etag.empty()) still.push_back(without[k]);
+    }
+    if (still.empty()) return true;
+    asks.clear();
+    for (std::size_t i : still) asks.push_back({"GET", urlOf(records[i].href), {{"Accept", "text/vcard"}}, {}});
+    const std::vector<HttpResponse> got = client_.send(asks);
+    for (std::size_t k = 0; k < got.size(); ++k)
+        if (got[k].status == 200) records[still[k]].etag = got[k].etag;
+    // Still none: the record keeps no ETag, so the next sync fetches the
+    // card and compares it before it writes (never an empty If-Match).
+    return true;
+}
+
 Record Syncer::fromCard(const std::string& href, int index) {
-    const auto& [etag, card] = cards_.at(href);
+    const std::string& card = cards_.at(href).second;
     bool exact = true;
     Entry e = EntryFromCardText(card, captions_, &exact);
     Record r;
     r.href = href;
-    r.etag = etag.empty() ? listed_[href] : etag;
+    r.etag = etagOf(href);
     r.uid = CardUid(card);
     r.inexact = !exact;
     r.fingerprint = Fingerprint(e);
     if (!exact) ++result_.inexact;
     if (index < 0) index = add(std::move(e));
-    else update(index, std::move(e));
+    else update(index, std::move(e), href);
     r.entry = index;
     ++result_.downloaded;
     return r;
@@ -372,31 +458,49 @@ void Syncer::conflict(Record& r) {
     ++result_.conflicts;
 }
 
-bool Syncer::write() {
+bool Syncer::adopt(Record& r) {
+    auto card = cards_.find(r.href);
+    if (card == cards_.end() || r.uid.empty() || CardUid(card->second.second) != r.uid) return false;
+    r.pending = false;
+    r.etag = etagOf(r.href);
+    // What the server holds may be an earlier version of the entry (the
+    // cut-short upload), or the server rewrote it: the entry goes up as a
+    // change when it differs.
+    r.fingerprint = cardPrint(r.href);
+    return true;
+}
+
+bool Syncer::write(int round) {
     std::vector<Record>& records = result_.state.records;
     // New entries: every live entry of the book that no record holds.
     std::vector<bool> held(entries_.size() + result_.added.size(), false);
     for (const Record& r : records)
-        if (r.entry >= 0) held[static_cast<std::size_t>(r.entry)] = true;
+        if (r.entry >= 0 && r.entry < static_cast<int>(held.size())) held[static_cast<std::size_t>(r.entry)] = true;
     for (std::size_t i = 0; i < held.size(); ++i) {
         const int index = static_cast<int>(i);
         if (held[i] || entry(index).Deleted || deletions_.count(index)) continue;
         Record r;
         r.uid = NewUid();
-        r.href = dav::HrefPath(collection_) + r.uid + ".vcf";
+        r.href = newHref(r.uid);
         r.entry = index;
+        r.pending = true;
+        r.fingerprint = Fingerprint(entry(index));
         records.push_back(std::move(r));
         writes_.push_back({Write::Create, records.size() - 1});
     }
     total_ = done_ + static_cast<int>(writes_.size()) + 1;
-    std::vector<std::size_t> refetch;   // 412: changed there meanwhile
+    std::vector<std::size_t> refetch;   // 412: changed there meanwhile, or our name is taken
+    std::vector<std::size_t> noEtag;    // written, answered without an ETag
+    std::vector<std::size_t> again;     // to write once more in the next round
     for (std::size_t at = 0; at < writes_.size(); at += kWriteBatch) {
         const std::size_t end = std::min(writes_.size(), at + kWriteBatch);
         std::vector<HttpRequest> batch;
+        std::vector<std::size_t> sentFor;   // index into writes_
         std::vector<Entry> sent;
         for (std::size_t i = at; i < end; ++i) {
             const Write& w = writes_[i];
             Record& r = records[w.record];
+            if (w.kind != Write::Create && r.etag.empty()) continue;  // never an empty If-Match; see fetchEtags
             HttpRequest q;
             q.url = urlOf(r.href);
             if (w.kind == Write::Remove) {
@@ -412,18 +516,21 @@ bool Syncer::write() {
                     q.body = NewCard(e, r.uid, captions_);
                 } else {
                     q.headers.emplace_back("If-Match", r.etag);
-                    q.body = PatchCard(cards_.at(r.href).second, e, captions_);
+                    auto base = cards_.find(r.href);
+                    q.body = base != cards_.end() ? PatchCard(base->second.second, e, captions_)
+                                                  : NewCard(e, r.uid, captions_);
                 }
                 sent.push_back(e);
             }
             batch.push_back(std::move(q));
+            sentFor.push_back(i);
         }
-        const std::vector<HttpResponse> replies = client_.send(batch);
+        const std::vector<HttpResponse> replies = batch.empty() ? std::vector<HttpResponse>{} : client_.send(batch);
         bool failed = false;
         HttpResponse failure;
         for (std::size_t k = 0; k < replies.size(); ++k) {
             const HttpResponse& reply = replies[k];
-            const Write& w = writes_[at + k];
+            const Write& w = writes_[sentFor[k]];
             Record& r = records[w.record];
             if (success(reply.status) || (w.kind == Write::Remove && reply.status == 404)) {
                 if (w.kind == Write::Remove) {
@@ -431,47 +538,58 @@ bool Syncer::write() {
                     ++result_.deletedThere;
                 } else {
                     r.etag = reply.etag;
+                    r.pending = false;
                     r.fingerprint = Fingerprint(sent[k]);
                     r.inexact = false;
+                    if (r.etag.empty()) noEtag.push_back(w.record);
                     ++result_.uploaded;
                 }
             } else if (reply.status == 412) {
-                if (w.kind == Write::Create) {
-                    // Someone has that name already: a new one next time.
-                    r.href.clear();
-                } else {
-                    refetch.push_back(w.record);
-                }
+                refetch.push_back(w.record);
             } else if (!failed) {
+                // Not done: a new card's record stays pending under its
+                // name (the request may have got there all the same).
                 failed = true;
                 failure = reply;
-                if (w.kind == Write::Create) r.href.clear();  // not created: still a new entry
-            } else if (w.kind == Write::Create) {
-                r.href.clear();
             }
         }
+        if (!noEtag.empty() && !failed) {
+            if (!fetchEtags(noEtag)) return false;
+            noEtag.clear();
+        }
         if (failed) {
-            // Later creations in this batch that did succeed were kept above.
-            records.erase(std::remove_if(records.begin(), records.end(), [](const Record& r) { return r.href.empty(); }),
-                          records.end());
+            dropEmpty();
             return stop(failure, "sending changes");
         }
         if (!tick(static_cast<int>(batch.size()))) {
-            records.erase(std::remove_if(records.begin(), records.end(), [](const Record& r) { return r.href.empty(); }),
-                          records.end());
+            dropEmpty();
             return false;
         }
     }
+    writes_.clear();
     if (!refetch.empty()) {
         std::vector<std::string> hrefs;
-        for (std::size_t i : refetch) hrefs.push_back(records[i].href);
+        for (std::size_t i : refetch) {
+            hrefs.push_back(records[i].href);
+            cards_.erase(records[i].href);
+        }
         if (!fetch(hrefs)) return false;
-        std::vector<std::size_t> gone;
         for (std::size_t i : refetch) {
             Record& r = records[i];
+            if (r.pending) {
+                if (adopt(r)) {
+                    if (Fingerprint(entry(r.entry)) != r.fingerprint) again.push_back(i);
+                } else if (!cards_.count(r.href) && !gone_.count(r.href)) {
+                    // Not to be read back now: the name stays, and the next sync looks again.
+                } else {
+                    // Someone else's card has that name: a new one.
+                    r.href.clear();
+                }
+                continue;
+            }
             if (!cards_.count(r.href)) {
                 // Deleted there meanwhile: the entry goes up again as a new card.
-                r.href.clear();
+                if (gone_.count(r.href)) r.href.clear();
                 continue;
             }
             if (r.entry >= 0 && entry(r.entry).Deleted) {
@@ -481,26 +599,34 @@ bool Syncer::write() {
                 conflict(r);
             }
         }
-        records.erase(std::remove_if(records.begin(), records.end(), [](const Record& r) { return r.href.empty(); }),
-                      records.end());
-        // The copies made just now go up in a second round.
-        writes_.clear();
-        return write();
     }
-    records.erase(std::remove_if(records.begin(), records.end(), [](const Record& r) { return r.href.empty(); }),
-                  records.end());
-    return true;
+    dropEmpty();
+    // Changes of confirmed cards, and the copies made just now, go up in
+    // another round (a server that keeps answering 412 gets a few).
+    constexpr int kRounds = 4;
+    if ((refetch.empty() && again.empty()) || round + 1 >= kRounds) return true;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Record& r = records[i];
+        if (!r.pending && r.entry >= 0 && !entry(r.entry).Deleted && cards_.count(r.href) &&
+            Fingerprint(entry(r.entry)) != r.fingerprint)
+            writes_.push_back({Write::Change, i});
+    }
+    return write(round + 1);
 }
 
 SyncResult Syncer::run() {
-    if (const Status address = CheckServerAddress(collection_); !address.ok()) {
+    if (const Status address = CheckServerAddress(result_.state.settings.collection); !address.ok()) {
         result_.status = address;
         return result_;
     }
+    const SyncState before = result_.state;
     total_ = 3;
     if (!list() || !tick()) return result_;
     std::vector<Record>& records = result_.state.records;
     const bool stale = result_.state.stale;
+    // Hrefs as an earlier version kept them: in the one spelling.
+    for (Record& r : records)
+        if (std::string k = key(r.href); !k.empty()) r.href = std::move(k);
 
     // Each record's two sides.
     std::vector<Side> here(records.size()), there(records.size());
@@ -514,11 +640,13 @@ SyncResult Syncer::run() {
         else here[i] = Fingerprint(entries_[static_cast<std::size_t>(r.entry)]) == r.fingerprint ? Side::Same : Side::Changed;
         auto it = listed_.find(r.href);
         if (it != listed_.end()) there[i] = it->second == r.etag && !r.etag.empty() ? Side::Same : Side::Changed;
-        else if (removed_.count(r.href) || full_) there[i] = Side::Gone;
-        else there[i] = Side::Same;
-        const bool need = there[i] == Side::Changed || (here[i] == Side::Changed && there[i] == Side::Same) ||
+        else if (removed_.count(r.href)) there[i] = Side::Gone;
+        else if (r.pending || full_) there[i] = Side::Absent;  // a 404 says whether it is gone
+        else there[i] = r.etag.empty() ? Side::Changed : Side::Same;
+        const bool need = there[i] == Side::Changed || there[i] == Side::Absent ||
+                          (here[i] == Side::Changed && there[i] == Side::Same) ||
                           (here[i] == Side::Unknown && there[i] != Side::Gone);
-        if (need) wanted.push_back(r.href);
+        if (need && !(r.pending && there[i] == Side::Absent)) wanted.push_back(r.href);
     }
     std::vector<std::string> fresh;
     for (const auto& [href, etag] : listed_)
@@ -527,24 +655,84 @@ SyncResult Syncer::run() {
     wanted.insert(wanted.end(), fresh.begin(), fresh.end());
     total_ = 2 + static_cast<int>((wanted.size() + kMultigetBatch - 1) / kMultigetBatch) + 1;
     if (!fetch(wanted)) return result_;
+    // Listed whole but not there, and not answered for in the multiget
+    // either: only a 404 of its own says it is gone.
+    {
+        std::vector<std::string> ask;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (there[i] == Side::Absent && !records[i].pending && !cards_.count(records[i].href) &&
+                !gone_.count(records[i].href))
+                ask.push_back(records[i].href);
+        for (const std::string& h : ask)
+            if (!getOne(h)) return result_;
+    }
+
+    // What the server's side turned out to be, now that the cards are here.
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        Record& r = records[i];
+        Side& t = there[i];
+        if (r.pending) continue;
+        if (t == Side::Absent || t == Side::Changed) {
+            if (gone_.count(r.href)) {
+                t = Side::Gone;
+            } else if (!cards_.count(r.href)) {
+                t = t == Side::Absent ? Side::Missed : (listed_.count(r.href) ? Side::Missed : Side::Same);
+            } else if (etagOf(r.href) == r.etag && !r.etag.empty()) {
+                t = Side::Same;
+            } else if (here[i] != Side::Unknown && cardPrint(r.href) == r.fingerprint) {
+                // A new ETag for what was synced last (a server that rewrites
+                // the cards it stores, or an ETag the PUT's answer lacked).
+                r.etag = etagOf(r.href);
+                r.uid = CardUid(cards_.at(r.href).second);
+                t = Side::Same;
+            } else {
+                t = Side::Changed;
+            }
+        } else if (t == Side::Same && here[i] == Side::Changed && !cards_.count(r.href)) {
+            t = gone_.count(r.href) ? Side::Gone : Side::Missed;
+        }
+    }
 
     // Nothing was written so far. Now the book's side.
     std::vector<Record> kept;
+    std::vector<std::size_t> creations;   // in kept: pending, not on the server
     std::vector<std::string> unknownHrefs;
     for (std::size_t i = 0; i < records.size(); ++i) {
         Record r = records[i];
         const Side h = here[i], t = there[i];
-        const bool fetched = cards_.count(r.href) > 0;
-        if ((t == Side::Changed || h == Side::Changed || h == Side::Unknown) && t != Side::Gone && !fetched) {
-            // Listed but gone by the time it was fetched: as if deleted there.
-            if (h == Side::Same && !stale) {
-                deletions_.insert(r.entry);
-                ++result_.deletedHere;
-            }
+        if (h == Side::Unknown) {
+            // A stale state's record that no entry matches: its card is
+            // matched by content below, like a new one; never deleted here
+            // or there on its account.
+            if (cards_.count(r.href) && !gone_.count(r.href)) unknownHrefs.push_back(r.href);
             continue;
         }
-        if (h == Side::Unknown) {
-            if (t != Side::Gone) unknownHrefs.push_back(r.href);
+        if (r.pending) {
+            const bool live = h != Side::Gone;
+            if (listed_.count(r.href) && cards_.count(r.href) && adopt(r)) {
+                // Our own card from a sync cut short.
+                kept.push_back(std::move(r));
+                if (!live) writes_.push_back({Write::Remove, kept.size() - 1});
+                else if (Fingerprint(entries_[static_cast<std::size_t>(kept.back().entry)]) != kept.back().fingerprint)
+                    writes_.push_back({Write::Change, kept.size() - 1});
+                continue;
+            }
+            if (!live) continue;  // deleted before it ever went up
+            if (listed_.count(r.href)) {
+                if (!cards_.count(r.href)) {
+                    kept.push_back(std::move(r));  // not to be read now: looked at again next time
+                    continue;
+                }
+                // The name is someone else's card: a new name.
+                r.uid = NewUid();
+                r.href = newHref(r.uid);
+            }
+            kept.push_back(std::move(r));
+            creations.push_back(kept.size() - 1);
+            continue;
+        }
+        if (t == Side::Missed) {
+            kept.push_back(std::move(r));  // as it was; asked for again next time
             continue;
         }
         if (h == Side::Same && t == Side::Same) {
@@ -564,7 +752,7 @@ SyncResult Syncer::run() {
             kept.push_back(fromCard(r.href, -1));  // the change wins
         } else if (h == Side::Same && t == Side::Gone) {
             if (!stale) {
-                deletions_.insert(r.entry);
+                deletions_[r.entry] = r.href;
                 ++result_.deletedHere;
             }
             // A stale state deletes nothing: the entry goes up again as new.
@@ -572,19 +760,41 @@ SyncResult Syncer::run() {
         // Changed here, gone there: the change wins, the entry goes up as a
         // new card. Gone on both sides: forgotten.
     }
+
+    // Many deletions on the server right after a restart: ask first.
+    {
+        int removals = 0;
+        for (const Write& w : writes_) removals += w.kind == Write::Remove;
+        if (before.restored && !before.deletionsConfirmed && removals > kAskBeforeDeleting &&
+            removals * 4 > static_cast<int>(before.records.size())) {
+            SyncResult ask;
+            ask.state = before;
+            ask.snapshotSize = result_.snapshotSize;
+            ask.deletionsToConfirm = removals;
+            ask.status = Status::failure(ECANCELED, "Sync stopped before deleting " + std::to_string(removals) +
+                                                        " contacts on the server that are not in this book.");
+            return ask;
+        }
+    }
     records = std::move(kept);
 
     // Cards new to this book: an entry with the same content is the same
     // contact (a first sync of a book and a server that both hold it).
     std::unordered_multimap<std::uint64_t, int> unheld;
+    std::unordered_map<int, std::size_t> creationOf;   // entry -> record
     {
         std::vector<bool> held(entries_.size(), false);
         for (const Record& r : records)
             if (r.entry >= 0 && r.entry < static_cast<int>(entries_.size())) held[static_cast<std::size_t>(r.entry)] = true;
+        for (std::size_t c : creations) {
+            held[static_cast<std::size_t>(records[c].entry)] = false;
+            creationOf[records[c].entry] = c;
+        }
         for (std::size_t i = 0; i < entries_.size(); ++i)
             if (!held[i] && !entries_[i].Deleted) unheld.emplace(Fingerprint(entries_[i]), static_cast<int>(i));
     }
     fresh.insert(fresh.end(), unknownHrefs.begin(), unknownHrefs.end());
+    std::vector<Record> found;
     for (const std::string& href : fresh) {
         auto card = cards_.find(href);
         if (card == cards_.end()) continue;
@@ -594,24 +804,37 @@ SyncResult Syncer::run() {
         if (same != unheld.end()) {
             Record r;
             r.href = href;
-            r.etag = card->second.first.empty() ? listed_[href] : card->second.first;
+            r.etag = etagOf(href);
             r.uid = CardUid(card->second.second);
             r.fingerprint = Fingerprint(e);
             r.inexact = !exact;
             r.entry = same->second;
+            if (auto c = creationOf.find(same->second); c != creationOf.end()) {
+                records[c->second] = std::move(r);  // no new card for it after all
+                creationOf.erase(c);
+            } else {
+                found.push_back(std::move(r));
+            }
             unheld.erase(same);
-            records.push_back(std::move(r));
         } else {
-            records.push_back(fromCard(href, -1));
+            found.push_back(fromCard(href, -1));
         }
     }
+    for (const auto& [entryIndex, c] : creationOf) writes_.push_back({Write::Create, c});
+    std::sort(writes_.begin(), writes_.end(), [](const Write& a, const Write& b) { return a.record < b.record; });
+    records.insert(records.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     // From here on the book's changes stand, whatever the writes do; the
-    // server's changes are all in the book, so the new token holds.
-    result_.state.syncToken = newToken_;
+    // server's changes are all in the book, so the new token holds, unless
+    // a card is to be asked for again.
+    // A stale state's records of cards not to be read now were dropped: a
+    // whole listing next time finds those cards again.
+    result_.state.syncToken = tokenHolds_ ? newToken_ : stale ? std::string() : before.syncToken;
     result_.state.stale = false;
+    result_.state.restored = false;
+    result_.state.deletionsConfirmed = false;
     if (write()) tick();
-    for (int i : deletions_) result_.deleted.push_back(i);
-    for (auto& [index, e] : updates_) result_.updated.emplace_back(index, std::move(e));
+    for (const auto& [i, href] : deletions_) result_.deleted.push_back({i, href});
+    for (auto& [index, e] : updates_) result_.updated.push_back({index, updateHref_[index], std::move(e)});
     return result_;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <sys/stat.h>
 #include <unordered_map>
 
 namespace carddav {
@@ -67,15 +68,14 @@ std::string hex64(std::uint64_t v) {
 
 std::string StatePath(std::string_view bookPath) { return std::string(bookPath) + ".sync"; }
 
-std::string BookFingerprint(std::string_view bytes) {
-    // Two FNV-1a passes of different seeds: 128 bits, plenty to tell two
-    // versions of one book apart.
-    std::uint64_t a = 1469598103934665603ULL, b = 0x9e3779b97f4a7c15ULL;
-    for (char c : bytes) {
-        a = (a ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-        b = (b ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL + 0x2545F4914F6CDD1DULL;
-    }
-    return hex64(a) + "-" + hex64(b) + "-" + std::to_string(bytes.size());
+std::string BookIdentity(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    auto ns = [](const timespec& t) {
+        return std::to_string(t.tv_sec) + "." + std::to_string(t.tv_nsec);
+    };
+    return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + " " +
+           std::to_string(st.st_size) + " " + ns(st.st_mtim) + " " + ns(st.st_ctim);
 }
 
 Status DecodeState(std::string_view text, SyncState& state, std::string& bookFingerprint) {
@@ -123,6 +123,7 @@ Status DecodeState(std::string_view text, SyncState& state, std::string& bookFin
             r.etag = value(4);
             r.uid = value(5);
             r.href = value(6);
+            r.pending = value(7) == "1";
             if (r.href.empty()) return Status::failure(EPROTO, "a card line of the sync state has no href");
             state.records.push_back(std::move(r));
         }
@@ -148,7 +149,7 @@ std::string EncodeState(const SyncState& state, const Book& book, std::string_vi
     for (const Record& r : state.records) {
         const int pos = r.entry >= 0 && r.entry < book.size() ? position[static_cast<std::size_t>(r.entry)] : -1;
         out += "card\t" + std::to_string(pos) + "\t" + hex64(r.fingerprint) + "\t" + (r.inexact ? "1" : "0") + "\t" +
-               escape(r.etag) + "\t" + escape(r.uid) + "\t" + escape(r.href) + "\n";
+               escape(r.etag) + "\t" + escape(r.uid) + "\t" + escape(r.href) + "\t" + (r.pending ? "1" : "0") + "\n";
     }
     return out;
 }
@@ -169,7 +170,7 @@ void LinkByContent(SyncState& state, const Book& book) {
     }
 }
 
-Status LoadState(const std::string& bookPath, std::string_view bookBytes, const Book& book, SyncState& state) {
+Status LoadState(const std::string& bookPath, const Book& book, SyncState& state) {
     state = SyncState{};
     std::string text;
     const Status read = readFile(StatePath(bookPath), text);
@@ -187,7 +188,9 @@ Status LoadState(const std::string& bookPath, std::string_view bookBytes, const 
         state.stale = true;
         return decoded;
     }
-    state.stale = fingerprint != BookFingerprint(bookBytes);
+    state.restored = true;
+    const std::string identity = BookIdentity(bookPath);
+    state.stale = identity.empty() || fingerprint != identity;
     if (!state.stale) {
         // Position k is the k-th entry of the file, which is entry k in
         // memory; a record without a position is a deletion made here.
@@ -200,9 +203,10 @@ Status LoadState(const std::string& bookPath, std::string_view bookBytes, const 
     return {};
 }
 
-Status SaveState(const std::string& bookPath, std::string_view bookBytes, const Book& book, const SyncState& state) {
-    return replaceFile(StatePath(bookPath), EncodeState(state, book, BookFingerprint(bookBytes)), std::string(),
-                       0600);
+Status SaveState(const std::string& bookPath, const Book& book, const SyncState& state) {
+    const std::string identity = BookIdentity(bookPath);
+    if (identity.empty()) return Status::failure(ENOENT, "the book's file is not there to keep the sync beside");
+    return replaceFile(StatePath(bookPath), EncodeState(state, book, identity), std::string(), 0600);
 }
 
 }  // namespace carddav

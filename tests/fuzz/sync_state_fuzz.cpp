@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(again.records[i].etag == state.records[i].etag);
         FUZZ_CHECK(again.records[i].uid == state.records[i].uid);
         FUZZ_CHECK(again.records[i].fingerprint == state.records[i].fingerprint);
+        FUZZ_CHECK(again.records[i].pending == state.records[i].pending);
     }
     FUZZ_CHECK(again.settings.collection == state.settings.collection);
     FUZZ_CHECK(again.syncToken == state.syncToken);

@@ -43,5 +43,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!again.damaged && again.refused.empty() && again.entries.size() == 1);
         FUZZ_CHECK(again.entries[0] == e);
     }
+
+    // Each property's span is its own stretch of the text, in order (a
+    // patch copies these), and what the mapping says fed a field is one of
+    // the card's properties.
+    vcard::Reader reader(bytes);
+    vcard::Card card;
+    while (reader.next(card)) {
+        std::size_t after = 0;
+        for (const vcard::Property& p : card.properties) {
+            FUZZ_CHECK(p.begin >= after && p.begin < p.end && p.end <= reader.text().size());
+            after = p.end;
+        }
+        const CardMapping m = MapCard(card, kCaptions);
+        for (int s : m.source) FUZZ_CHECK(s >= -1 && s < static_cast<int>(card.properties.size()));
+        for (const CardMapping::CommentLine& c : m.comments)
+            FUZZ_CHECK(c.property >= -1 && c.property < static_cast<int>(card.properties.size()));
+    }
     return 0;
 }

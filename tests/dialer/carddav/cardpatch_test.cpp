@@ -79,6 +79,29 @@ TEST(PatchCard, WhatTheBookAddedToCommentsIsNoNote) {
     EXPECT_NE(patched.find("ORG:Acme\r\n"), std::string::npos);
 }
 
+TEST(PatchCard, CommentsEditedAgainAndAgainNeverTakeTheLabelledLinesIntoTheNote) {
+    std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo Berg\r\nN:Berg;Bo;;;\r\nORG:Acme\r\n"
+                       "TEL;TYPE=home:1\r\nTEL;TYPE=home:2\r\nNOTE:first\r\nEND:VCARD\r\n";
+    // Each time a line is added after what the box shows, as users do.
+    for (int edit = 1; edit <= 3; ++edit) {
+        Entry e = EntryFromCardText(card, kCaptions);
+        e.field(Field::Comments) = e.field(Field::Comments).str() + "\r\nline " + std::to_string(edit);
+        card = PatchCard(card, e, kCaptions);
+    }
+    EXPECT_EQ(EntryFromCardText(card, kCaptions).field(Field::Comments),
+              "first\r\nline 1\r\nline 2\r\nline 3\r\nOrganisation: Acme\r\nPhone (home): 2");
+    EXPECT_NE(card.find("NOTE:first\\nline 1\\nline 2\\nline 3\r\n"), std::string::npos) << card;
+    EXPECT_NE(card.find("ORG:Acme\r\nTEL;TYPE=home:1\r\nTEL;TYPE=home:2\r\n"), std::string::npos) << card;
+    // A labelled line the user deletes takes its property with it.
+    Entry e = EntryFromCardText(card, kCaptions);
+    e.field(Field::Comments) = "first";
+    card = PatchCard(card, e, kCaptions);
+    EXPECT_EQ(card.find("ORG:"), std::string::npos) << card;
+    EXPECT_EQ(card.find("TEL;TYPE=home:2"), std::string::npos) << card;
+    EXPECT_NE(card.find("TEL;TYPE=home:1\r\n"), std::string::npos) << card;
+    EXPECT_EQ(EntryFromCardText(card, kCaptions).field(Field::Comments), "first");
+}
+
 TEST(ServerAddress, HttpsAnywherePlainHttpOnlyHere) {
     EXPECT_TRUE(CheckServerAddress("https://dav.example.org/").ok());
     EXPECT_TRUE(CheckServerAddress("http://127.0.0.1:5232").ok());

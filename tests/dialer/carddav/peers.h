@@ -35,6 +35,16 @@ inline bool run(const QString& program, const QStringList& args, QString* output
     return true;
 }
 
+// Ends a peer: SIGTERM, then SIGKILL if it lingers.
+inline void stopPeer(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
 class Radicale {
 public:
     static constexpr const char* kUser = "ann";
@@ -68,14 +78,7 @@ public:
         }
         FAIL() << "Radicale did not start: " << process_.readAll().toStdString();
     }
-    void stop() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
+    void stop() { stopPeer(process_); }
     // As a crash would: no goodbye to anyone.
     void kill() {
         process_.kill();
@@ -88,12 +91,12 @@ public:
     // The folder that holds the cards, for seeding many at once.
     const std::filesystem::path& folder() const { return book_; }
     std::string caFile() const { return (root_ / "ca.pem").string(); }
-    // The SHA-256 fingerprint of the server's certificate, lower-case hex.
+    // The SHA-256 fingerprint of the server's certificate, as openssl prints it (96:8C:AA:...).
     std::string fingerprint() const {
         QString out;
         run("openssl", {"x509", "-in", QString::fromStdString((root_ / "server.pem").string()), "-noout",
                         "-fingerprint", "-sha256"}, &out);
-        out = out.trimmed().section('=', 1).remove(':').toLower();
+        out = out.trimmed().section('=', 1);
         return out.toStdString();
     }
 

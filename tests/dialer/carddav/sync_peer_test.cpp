@@ -7,6 +7,7 @@
 #include "cardpatch.h"
 #include "qthttp.h"
 #include "syncengine.h"
+#include "syncside.h"
 
 #include <gtest/gtest.h>
 
@@ -15,35 +16,6 @@ using namespace carddav;
 namespace {
 
 const CustomCaptions kCaptions = {"Birthday", "", ""};
-
-Entry person(std::string last, std::string first, std::string cell = {}) {
-    Entry e;
-    e.field(Field::LastName) = std::move(last);
-    e.field(Field::FirstName) = std::move(first);
-    e.field(Field::Cell) = std::move(cell);
-    return e;
-}
-
-std::string card(const std::string& uid, const std::string& last, const std::string& first,
-                 const std::string& more = {}) {
-    return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nFN:" + first + " " + last + "\r\nN:" + last + ";" + first +
-           ";;;\r\n" + more + "END:VCARD\r\n";
-}
-
-// Passes requests on; `before` may do something to the world first.
-class Watching : public HttpClient {
-public:
-    Watching(HttpClient& inner, std::function<void(const HttpRequest&)> before)
-        : inner_(inner), before_(std::move(before)) {}
-    std::vector<HttpResponse> send(const std::vector<HttpRequest>& requests) override {
-        for (const HttpRequest& r : requests) before_(r);
-        return inner_.send(requests);
-    }
-
-private:
-    HttpClient& inner_;
-    std::function<void(const HttpRequest&)> before_;
-};
 
 class Sync : public ::testing::TestWithParam<bool> {
 protected:
@@ -55,7 +27,7 @@ protected:
     }
 
     std::unique_ptr<QtHttpClient> client(const char* password = Radicale::kPassword) {
-        return std::make_unique<QtHttpClient>(Radicale::kUser, password, QString::fromStdString(trusted), 120000);
+        return std::make_unique<QtHttpClient>(AccessTo(server.server(), Radicale::kUser, password, trusted));
     }
 
     // The dialer's side: a book file, its state, and what a session does.
@@ -87,6 +59,9 @@ protected:
     }
     SyncResult syncNow(HttpClient* through = nullptr) {
         auto c = client();
+        // As the window does: the book on disk and the new cards' names first.
+        const Status ready = sync.prepare(book, path);
+        EXPECT_TRUE(ready.ok()) << ready.text();
         SyncResult r = carddav::Sync(through ? *through : *c, book.entries(), sync.state(), kCaptions);
         const Status applied = sync.apply(r, book, path, "now");
         EXPECT_TRUE(applied.ok()) << applied.text();
@@ -97,11 +72,7 @@ protected:
         for (int row = 0; row < book.names().size(); ++row) out.push_back(book.names().text(row));
         return out;
     }
-    int indexOf(std::string_view last) const {
-        for (int i = 0; i < book.size(); ++i)
-            if (!book.at(i).Deleted && book.at(i).field(Field::LastName) == last) return i;
-        return -1;
-    }
+    int indexOf(std::string_view last) const { return IndexOf(book, last); }
     // The live entry of that last name; a blank one (and a failure) when there
     // is none, e.g. after vdirsyncer failed, rather than reading past the book.
     const Entry& entryOf(std::string_view last) const {
@@ -110,13 +81,7 @@ protected:
         if (i < 0) ADD_FAILURE() << "no entry " << last;
         return i < 0 ? none : book.at(i);
     }
-    void edit(std::string_view last, Field field, std::string value) {
-        const int i = indexOf(last);
-        ASSERT_GE(i, 0);
-        Entry e = book.at(i);
-        e.field(field) = value;
-        book.UpdateItem(book.names().rowOfLink(i), e);
-    }
+    void edit(std::string_view last, Field field, std::string value) { Edit(book, last, field, std::move(value)); }
 
     ScratchFolder dir;
     Radicale server;
@@ -382,7 +347,7 @@ TEST_P(Sync, ACardChangedThereWhileWeWriteIsFetchedAndMerged) {
 }
 
 TEST_P(Sync, DiscoveryAndCertificates) {
-    auto c = std::make_unique<QtHttpClient>(Radicale::kUser, Radicale::kPassword, QString(), 10000);
+    auto c = std::make_unique<QtHttpClient>(AccessTo(server.server(), Radicale::kUser, Radicale::kPassword));
     const DiscoveryResult found = Discover(*c, server.server());
     if (!GetParam()) {
         ASSERT_TRUE(found.status.ok()) << found.status.text();
@@ -394,7 +359,7 @@ TEST_P(Sync, DiscoveryAndCertificates) {
     EXPECT_TRUE(found.untrustedCertificate);
     EXPECT_EQ(found.certificateFingerprint, server.fingerprint());
     // Another certificate's fingerprint does not open it either.
-    c = std::make_unique<QtHttpClient>(Radicale::kUser, Radicale::kPassword, QString(64, 'a'), 10000);
+    c = std::make_unique<QtHttpClient>(AccessTo(server.server(), Radicale::kUser, Radicale::kPassword, std::string(64, 'a')));
     EXPECT_TRUE(Discover(*c, server.server()).untrustedCertificate);
 }
 

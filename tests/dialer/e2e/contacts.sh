@@ -107,6 +107,22 @@ while True:
 contacts_sync_on_open() {
   printf 'Kelmar sync state 1\nserver\t%s\nuser\t%s\ncollection\t%s\ncertificate\t\noptions\t1\t0\t0\n' \
     "$dav_server" "$dav_user" "$dav_collection" >"$book.sync"
+  contacts_set_up
+}
+# The user's own record that this book syncs with $dav_server (what OK in
+# Contacts Server writes): without it the dialer asks before it syncs.
+contacts_set_up() {
+  python3 - "$XDG_CONFIG_HOME/Kelmar/Contacts.ini" "$(realpath "$book")" "$dav_server" "$dav_user" "$dav_collection" <<'PY'
+import sys
+ini, path, server, user, collection = sys.argv[1:]
+h = 1469598103934665603
+for c in path.encode():
+    h = ((h ^ c) * 1099511628211) & ((1 << 64) - 1)
+esc = lambda s: "".join(ch if 0x20 <= ord(ch) < 0x80 and ch != "%" else "".join("%%%02X" % b for b in ch.encode()) for ch in s)
+with open(ini, "a") as out:
+    out.write("[Book %016x]\nPath=%s\nServer=%s\nUser=%s\nCollection=%s\nOrigins=%s\nPinHost=\nPin=\n"
+              % (h, esc(path), server, esc(user), esc(collection), server))
+PY
 }
 
 # The book file's own shape, read by the dialer's rules: entries of eighteen
@@ -123,12 +139,13 @@ def entries(data):
             at += 2 + size
         n += 1
     return n
-def fingerprint(data):
-    a, b, m = 1469598103934665603, 0x9e3779b97f4a7c15, (1 << 64) - 1
-    for c in data:
-        a = ((a ^ c) * 1099511628211) & m
-        b = ((b ^ c) * 0x100000001b3 + 0x2545F4914F6CDD1D) & m
-    return "%016x-%016x-%d" % (a, b, len(data))
+def identity(path):
+    # The book file as the state names it: device, inode, size, and the
+    # modification and change times to the nanosecond.
+    import os
+    st = os.stat(path)
+    t = lambda ns: "%d.%d" % (ns // 10**9, ns % 10**9)
+    return "file %d:%d %d %s %s" % (st.st_dev, st.st_ino, st.st_size, t(st.st_mtime_ns), t(st.st_ctime_ns))
 '
 contacts_book() {  # entries
   python3 -c "$_contacts_book_py"'
@@ -149,7 +166,7 @@ book = open(sys.argv[1], "rb").read()
 count = entries(book)
 lines = open(sys.argv[1] + ".sync", encoding="utf-8").read().split("\n")
 named = [l.split("\t")[1] for l in lines if l.startswith("book\t")]
-if named != [fingerprint(book)]: sys.exit("the sync state names another book: %s" % named)
+if named != [identity(sys.argv[1])]: sys.exit("the sync state names another book: %s" % named)
 for l in lines:
     if l.startswith("card\t") and int(l.split("\t")[1]) >= count:
         sys.exit("a card of the sync state points past the book: " + l)

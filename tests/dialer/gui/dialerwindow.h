@@ -16,6 +16,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace carddav {
+class SecretStore;
+}
+
 class DialerWindow : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -44,6 +48,7 @@ protected:
         services.windowSettings = path("Ombrel.ini");
         services.helpFolder = helpFolder;
         services.later = std::move(later);
+        services.secrets = secrets;
         window = std::make_unique<frmMain>(std::move(services));
         window->Form_Load();
         window->show();
@@ -91,6 +96,7 @@ protected:
     FakeDesktop desktop;
     Desktop* usingDesktop = &desktop;   // the desktop the window uses; a fixture may put the real one
     SerialLine* serial = nullptr;   // the modem's line; none by default
+    carddav::SecretStore* secrets = nullptr;   // the sync's keyring; none: the Secret Service on the session bus
     QString helpFolder;
     std::unique_ptr<frmMain> window;
 };
