@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace carddav {
 namespace {
@@ -28,7 +30,37 @@ std::string size(std::size_t bytes) {
 }
 
 // Why a request ended without an answer, beside Qt's own reasons.
-enum class Ended { Normally, Cancelled, TooLarge, Deadline };
+enum class Ended { Normally, Cancelled, TooLarge, AnnouncedTooLarge, Deadline };
+
+// How much of a reply Qt's network thread may read ahead of us. Over
+// HTTP/1.1 it stops reading the socket while this much waits, so what a
+// reply holds in memory is what we took plus this; 1 MiB keeps a loopback
+// or LAN server at full speed.
+constexpr qint64 kReadAhead = qint64{1} << 20;
+
+// A reply's body as it arrives: in the parts Qt hands over, joined once
+// it is complete, so that holding it never costs a growing buffer's spare
+// room and copies on top of the cap.
+struct Incoming {
+    std::vector<QByteArray> parts;
+    std::size_t size = 0;
+
+    void joinInto(std::string& body) {
+        body.clear();
+        body.reserve(size);
+        for (QByteArray& p : parts) {
+            body.append(p.constData(), static_cast<std::size_t>(p.size()));
+            p = QByteArray();  // freed as it is copied: the body is held once, not twice
+        }
+        parts.clear();
+        size = 0;
+    }
+    void drop() {
+        parts.clear();
+        parts.shrink_to_fit();
+        size = 0;
+    }
+};
 
 }  // namespace
 
@@ -106,6 +138,7 @@ std::vector<HttpResponse> QtHttpClient::send(const std::vector<HttpRequest>& req
     }
     std::vector<QNetworkReply*> replies;
     std::vector<Ended> ended(requests.size(), Ended::Normally);
+    std::vector<Incoming> incoming(requests.size());
     QEventLoop loop;
     int open = 0;
     for (std::size_t i = 0; i < requests.size(); ++i) {
@@ -113,6 +146,11 @@ std::vector<HttpResponse> QtHttpClient::send(const std::vector<HttpRequest>& req
         QNetworkRequest q{QUrl(QString::fromStdString(r.url))};
         q.setTransferTimeout(limits_.silenceMs);
         q.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        // HTTP/1.1 only: Qt reads an HTTP/2 stream as fast as the server
+        // sends, whatever the reply's read buffer, so there nothing but the
+        // worker thread's pace would bound what piles up before the cap is
+        // looked at. CardDAV servers all speak HTTP/1.1.
+        q.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         if (!authorization_.isEmpty() && PasswordMayGoTo(access_, r.url)) q.setRawHeader("Authorization", authorization_);
         for (const auto& [name, value] : r.headers)
             q.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
@@ -120,6 +158,7 @@ std::vector<HttpResponse> QtHttpClient::send(const std::vector<HttpRequest>& req
                                                            QByteArray::fromStdString(r.body));
         HttpResponse* out = &responses[i];
         Ended* end = &ended[i];
+        Incoming* in = &incoming[i];
         QObject::connect(reply, &QNetworkReply::sslErrors, reply, [this, reply, out](const QList<QSslError>& errors) {
             const QSslCertificate peer = reply->sslConfiguration().peerCertificate();
             const std::string print = GroupedFingerprint(peer.digest(QCryptographicHash::Sha256).toStdString());
@@ -135,25 +174,40 @@ std::vector<HttpResponse> QtHttpClient::send(const std::vector<HttpRequest>& req
             out->certificateProblem = CertificateProblem(errors);
             out->certificateHost = host;
         });
-        // Read as it comes, so that the cap holds on what is in memory.
-        auto take = [this, reply, out, end] {
-            if (*end != Ended::Normally || !reply->isOpen()) return;
-            const QByteArray part = reply->readAll();
-            if (out->body.size() + static_cast<std::size_t>(part.size()) > limits_.maxBody) {
-                *end = Ended::TooLarge;
-                out->body.clear();
-                out->body.shrink_to_fit();
-                reply->abort();
-                return;
-            }
-            out->body.append(part.constData(), static_cast<std::size_t>(part.size()));
+        auto refuse = [reply, end, in](Ended why) {
+            *end = why;
+            in->drop();
+            reply->abort();
         };
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply, end] {
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid() && length.toULongLong() > limits_.maxBody && *end == Ended::Normally) {
-                *end = Ended::TooLarge;
-                reply->abort();
+        // Read as it comes, so that the cap holds on what is in memory.
+        auto take = [this, reply, end, in, refuse] {
+            if (*end != Ended::Normally || !reply->isOpen()) return;
+            while (reply->bytesAvailable() > 0) {
+                QByteArray part = reply->read(kReadAhead);
+                if (part.isEmpty()) break;
+                if (in->size + static_cast<std::size_t>(part.size()) > limits_.maxBody) {
+                    refuse(Ended::TooLarge);
+                    return;
+                }
+                in->size += static_cast<std::size_t>(part.size());
+                in->parts.push_back(std::move(part));
             }
+        };
+        // At the headers: a length over the cap is refused before its body
+        // is read, and Qt's read-ahead is limited. Qt hands a read buffer's
+        // size to its network thread only once that thread holds the
+        // request's reply (a size set before is lost), and the headers are
+        // the first sign of that which reaches this thread.
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply, end, refuse] {
+            reply->setReadBufferSize(kReadAhead);
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toULongLong() > limits_.maxBody && *end == Ended::Normally)
+                refuse(Ended::AnnouncedTooLarge);
+        });
+        // Qt counts what it has received before it hands it over.
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [this, end, refuse](qint64 received, qint64) {
+            if (*end == Ended::Normally && received > 0 && static_cast<quint64>(received) > limits_.maxBody)
+                refuse(Ended::TooLarge);
         });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
         auto* deadline = new QTimer(reply);
@@ -194,12 +248,18 @@ std::vector<HttpResponse> QtHttpClient::send(const std::vector<HttpRequest>& req
         if (ended[i] != Ended::Normally) {
             out.status = 0;
             out.body.clear();
+        } else {
+            incoming[i].joinInto(out.body);
         }
         switch (ended[i]) {
         case Ended::Cancelled: out.error = "cancelled"; break;
         case Ended::TooLarge:
             out.error = "the server's reply was larger than " + size(limits_.maxBody) +
                         ", more than any address book sends, so it was cut off";
+            break;
+        case Ended::AnnouncedTooLarge:
+            out.error = "the server announced a reply larger than " + size(limits_.maxBody) +
+                        ", more than any address book sends, so it was not fetched";
             break;
         case Ended::Deadline:
             out.error = "the server did not finish its reply within " + duration(limits_.deadlineMs);

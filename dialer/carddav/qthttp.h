@@ -3,7 +3,9 @@
 // credentials (Basic) go only where the ServerAccess allows: its exact
 // origins, over https or to this machine. Certificates are checked against
 // the system's store; one the store cannot vouch for is accepted only when
-// it is the one the user pinned for that very host.
+// it is the one the user pinned for that very host. Replies come over
+// HTTP/1.1 and are taken as they arrive, Qt reading at most 1 MiB ahead,
+// so a reply holds no more than its cap and that in memory.
 #pragma once
 
 #include "davhttp.h"

@@ -182,6 +182,9 @@ TEST(Transport, EveryLimitEndsARequestWithItsReason) {
     } rows[] = {
         {"endless-body", {std::size_t{1} << 20, 60000, 60000},
          "the server's reply was larger than 1 MiB, more than any address book sends, so it was cut off"},
+        // A length over the cap ends the request at its headers.
+        {"huge-length", {std::size_t{1} << 20, 60000, 60000},
+         "the server announced a reply larger than 1 MiB, more than any address book sends, so it was not fetched"},
         {"trickle", {std::size_t{1} << 20, 60000, 1500}, "the server did not finish its reply within 1500 ms"},
         {"silent", {std::size_t{1} << 20, 1000, 60000}, "the server sent nothing for 1 s"},
     };

@@ -33,7 +33,10 @@ Discovery (RFC 6764) and hostile servers, for the password's rows:
                         CA written to --tls-dir/ca.pem: good (the CA's, for
                         127.0.0.1), self-signed, expired, other-name (the
                         CA's, for dav.example.org), unknown-ca (another CA's)
-  endless-body    a listing or report is a 207 whose chunked body never ends
+  endless-body    a listing or report is a 207 whose chunked body never ends,
+                  sent as fast as the client takes it
+  huge-length     a listing or report is a 207 that announces a 1 TiB body
+                  (Content-Length) and sends it as fast as the client takes it
   trickle         a listing or report sends a byte every 0.2 s, forever
   silent          a listing or report is never answered (the connection
                   stays open)
@@ -141,20 +144,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.body()
             time.sleep(3600)
             return True
-        if self.quirk("endless-body") or self.quirk("trickle"):
+        if self.quirk("endless-body") or self.quirk("trickle") or self.quirk("huge-length"):
             self.body()
             self.send_response(207)
             self.send_header("Content-Type", "application/xml; charset=utf-8")
-            self.send_header("Transfer-Encoding", "chunked")
+            chunked = not self.quirk("huge-length")
+            if chunked:
+                self.send_header("Transfer-Encoding", "chunked")
+            else:
+                self.send_header("Content-Length", str(1 << 40))
             self.end_headers()
-            chunk = b"<d:x>" + b"y" * 65536 + b"</d:x>" if self.quirk("endless-body") else b" "
+            chunk = b" " if self.quirk("trickle") else b"<d:x>" + b"y" * (1 << 20) + b"</d:x>"
+            framed = b"%x\r\n%s\r\n" % (len(chunk), chunk) if chunked else chunk
             try:
                 while True:
-                    self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
+                    self.wfile.write(framed)
                     self.wfile.flush()
-                    # 64 MiB/s at most, as a fast link brings it: endless, without
-                    # pressing the test machine's memory when the client is slow to look.
-                    time.sleep(0.2 if self.quirk("trickle") else 0.001)
+                    if self.quirk("trickle"):
+                        time.sleep(0.2)
             except OSError:
                 pass
             self.close_connection = True
