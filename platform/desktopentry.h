@@ -1,6 +1,5 @@
-// The one line the launcher needs of a desktop entry (a .desktop file, as
-// the freedesktop.org Desktop Entry Specification lays it out): the Exec=
-// of its [Desktop Entry] group.
+// The one line the launcher needs of a desktop entry (a .desktop file in
+// freedesktop.org's format): the Exec= of its [Desktop Entry] group.
 #pragma once
 
 #include <string>
