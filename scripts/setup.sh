@@ -26,7 +26,7 @@ test_packages=(
   xvfb xauth x11-utils xdotool trayer imagemagick
   rdate xinetd util-linux
   python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon openbox
-  python3-vobject
+  python3-vobject python3-cryptography
   desktop-file-utils appstream lintian dpkg-dev man-db fakeroot
   chrony python3-dbusmock
   clang libclang-rt-dev
