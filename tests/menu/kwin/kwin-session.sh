@@ -68,7 +68,7 @@ printf '#!/bin/sh\necho "$DISPLAY" > "%s/xdisplay.tmp" && mv "%s/xdisplay.tmp" "
   "$dir" "$dir" "$dir" >"$dir/tell-display"
 chmod +x "$dir/tell-display"
 socket=kwin-test
-KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORM=offscreen \
+KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORM=offscreen \
   child "$dir/kwin_wayland" --virtual --xwayland --no-lockscreen --socket "$socket" --width 1024 --height 768 \
   "$dir/tell-display" >"$dir/kwin.log" 2>&1 &
 pids+=($!)

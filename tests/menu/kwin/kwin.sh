@@ -121,6 +121,9 @@ echo "held 1.5 s: $held runs"
 [ "$held" -ge 12 ] && [ "$held" -le 18 ] || e2e_fail "a 1.5 s hold ran the script $held times (expected 12..18)"
 sleep 0.5
 [ "$(lines hello)" -eq "$held" ] || e2e_fail "the script ran on after the release"
+mkdir -p "$ARTEFACTS"
+/usr/bin/python3 "$here/kwin_screenshot.py" "$ARTEFACTS/menu-kwin-$row.png" || e2e_fail "KWin took no screenshot"
+echo "screenshot: $ARTEFACTS/menu-kwin-$row.png"
 
 kill -TERM $menu
 e2e_wait_for 15 sh -c "! kill -0 $menu" || e2e_fail "menu did not end on SIGTERM"
