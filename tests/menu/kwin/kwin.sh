@@ -50,6 +50,9 @@ esac
 # The accessibility bus of the session (found through its session bus).
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
 e2e_track $!
+e2e_wait_for 30 sh -c "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+  org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q 'boolean true'" ||
+  e2e_fail "the accessibility bus did not start: $(cat "$work/atspi.log")"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 keys() {  # strokes, as keylines.py reads them
