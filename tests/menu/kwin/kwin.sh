@@ -10,7 +10,8 @@
 # portal: on Xwayland, XInput2 shows the keys only while an X11 window has
 # the focus. Ctrl+Alt+K bound in the add dialog reaches kglobalaccel with
 # no step of the user's, and the keys pressed through KWin run the script:
-# a tap once, a hold at the poll's beat, nothing after the release.
+# a tap once, a hold at the poll's beat, nothing after the release,
+# while another program (a Wayland client) has the focus.
 #
 # Every key goes through KWin's fake-input protocol (fakekeys), as a
 # keyboard gives it, to whichever window KWin has focused; the test reads
@@ -19,7 +20,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "${E2E_LIB:?run through ctest}"
 source "$here/../e2e/fixture.sh"
 row=${1:?usage: kwin.sh wayland|xwayland}
-[ -x "$BIN/fakekeys" ] || e2e_fail "no $BIN/fakekeys: build the suite first"
+[ -x "$BIN/fakekeys" ] && [ -x "$BIN/otherprogram" ] || e2e_fail "no $BIN/fakekeys or $BIN/otherprogram: build the suite first"
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
   e2e_fail "reading the windows needs AT-SPI for Python (Debian packages python3-pyatspi, at-spi2-core)"
 [ -x /usr/libexec/at-spi-bus-launcher ] || e2e_fail "no accessibility bus (Debian package at-spi2-core)"
@@ -109,6 +110,11 @@ infos() {
 e2e_wait_for 20 sh -c "$(declare -f infos); infos | grep -q \"'ctrl+alt+k', 'Hello script'.*\[201326667\]\"" ||
   e2e_fail "kglobalaccel has not the shortcut with its key: $(infos); $(gdbus call --session --dest org.kde.kglobalaccel --object-path /kglobalaccel --method org.kde.KGlobalAccel.allComponents 2>&1); $(tail -n 30 "$session/portal-kde.log")"
 echo "kglobalaccel: $(infos)"
+
+# The keys go to another program, a Wayland client of KWin.
+DISPLAY= QT_QPA_PLATFORM=wayland "$BIN/otherprogram" 2>"$work/other.err" &
+e2e_track $!
+focused 'Another program' 30
 
 press 40
 taps=$(settled hello)
