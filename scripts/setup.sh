@@ -37,6 +37,7 @@ test_packages=(
   radicale vdirsyncer gnome-keyring libsecret-tools
   libsm-dev libice-dev
   kwin-wayland xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols libwayland-dev libwayland-bin
+  qt6-wayland xwayland
 )
 
 # Every build honours CMAKE_BUILD_PARALLEL_LEVEL (cmake --build, the presets)

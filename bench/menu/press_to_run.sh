@@ -14,8 +14,9 @@
 # launcher's median over sxhkd's (goal: at most 1.5x for both).
 #
 # Then the same press on Plasma's Wayland desktop, where no program sees
-# the keyboard: a second launcher takes its hotkeys from the shortcuts
-# portal of a KWin session (tests/menu/kwin/kwin-session.sh), and
+# the keyboard: a second launcher, a Wayland client of a KWin session
+# (tests/menu/kwin/kwin-session.sh), takes its hotkeys from the shortcuts
+# portal, and
 # Ctrl+Alt+N goes in through KWin's fake-input protocol (fakekeys),
 # timed from just before the key press is sent. Left out, with a line
 # saying why, when KWin or the build's fakekeys is missing.
@@ -94,13 +95,17 @@ keybok_record "Press to run" "$work/stamp-kwin" "CTRL+ALT+N" > "$plasma/key.bok"
   set -a
   source "$session/env"
   set +a
-  export XDG_SESSION_TYPE=wayland XDG_CONFIG_HOME=$plasma/config QT_QPA_PLATFORM=xcb
-  unset WAYLAND_DISPLAY
+  # As Plasma starts it: a Wayland client of KWin, the key source its own choice.
+  export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE XDG_CONFIG_HOME=$plasma/config
+  unset QT_QPA_PLATFORM DISPLAY
   cd "$plasma" && exec "$bin/menu"
 ) >"$plasma/menu.log" 2>&1 &
-e2e_track $!
+plasma_menu=$!
+e2e_track $plasma_menu
 e2e_wait_for 20 grep -q "hotkeys from the desktop's GlobalShortcuts portal" "$plasma/menu.log" ||
   { cat "$plasma/menu.log" >&2; e2e_fail "the second launcher did not take the portal"; }
+grep -q /platforms/libqwayland "/proc/$plasma_menu/maps" ||
+  e2e_fail "the second launcher is no Wayland client (is qt6-wayland installed?)"
 sleep 2   # the binding through the portal and kglobalaccel
 (
   set -a

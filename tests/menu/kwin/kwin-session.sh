@@ -7,7 +7,9 @@
 # Usage: kwin-session.sh DIR
 # Writes DIR/env once the shortcuts portal answers: the lines
 # DBUS_SESSION_BUS_ADDRESS=..., XDG_RUNTIME_DIR=..., WAYLAND_DISPLAY=...
-# for a client of the session. The services' output goes to DIR/*.log.
+# for a client of the session, and DIR/xdisplay, the X display of KWin's
+# Xwayland (for X11 clients, as Plasma runs them). The services' output
+# goes to DIR/*.log.
 #
 # KWin offers its fake-input protocol to every client (KWIN_WAYLAND_NO_
 # PERMISSION_CHECKS=1), so tests can press keys as a keyboard does. Debian
@@ -60,13 +62,20 @@ DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$dir/address.tmp")
 export DBUS_SESSION_BUS_ADDRESS
 
 cp /usr/bin/kwin_wayland "$dir/kwin_wayland"
+# KWin gives the programs it starts its Xwayland's display: this one
+# writes it down.
+printf '#!/bin/sh\necho "$DISPLAY" > "%s/xdisplay.tmp" && mv "%s/xdisplay.tmp" "%s/xdisplay"\n' \
+  "$dir" "$dir" "$dir" >"$dir/tell-display"
+chmod +x "$dir/tell-display"
 socket=kwin-test
-KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORM=offscreen \
-  child "$dir/kwin_wayland" --virtual --no-lockscreen --socket "$socket" --width 1024 --height 768 \
-  >"$dir/kwin.log" 2>&1 &
+KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORM=offscreen \
+  child "$dir/kwin_wayland" --virtual --xwayland --no-lockscreen --socket "$socket" --width 1024 --height 768 \
+  "$dir/tell-display" >"$dir/kwin.log" 2>&1 &
 pids+=($!)
 owned org.kde.kglobalaccel || { cat "$dir/kwin.log" >&2; exit 1; }
 for _ in $(seq 200); do [ -S "$runtime/$socket" ] && break; sleep 0.05; done
+for _ in $(seq 400); do [ -s "$dir/xdisplay" ] && break; sleep 0.05; done
+[ -s "$dir/xdisplay" ] || { echo "kwin-session: KWin started no Xwayland" >&2; tail -n 20 "$dir/kwin.log" >&2; exit 1; }
 
 WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland XDG_CURRENT_DESKTOP=KDE child "$portal_kde" >"$dir/portal-kde.log" 2>&1 &
 pids+=($!)
