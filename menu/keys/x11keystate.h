@@ -19,7 +19,8 @@
 //  - after device hierarchy or keymap changes, and every kResyncEvery
 //    refreshes or kResyncPeriod, whichever comes first, so a press missed
 //    for the same reasons is found within about two seconds even while the
-//    poll sleeps.
+//    poll sleeps. That periodic read waits for the next refresh that reads
+//    no key event (up to twice as long), so it never delays a launch.
 // wakeDescriptor() is the connection's socket, readable when events arrive;
 // refresh() leaves no event in Xlib's queue, so none waits behind it.
 // Num Lock (for the keypad) follows Xkb state events.

@@ -153,6 +153,30 @@ TEST_F(X11KeyStateTest, ReadsServerStateOnlyWhileKeysAreDown) {
     EXPECT_TRUE(eventually(*source, [&] { return !down(*source, 'M'); }));
 }
 
+// The periodic read of the server's state never comes between a key
+// event and what it starts: due on a refresh that reads one, it is made by
+// the next refresh that reads none.
+TEST_F(X11KeyStateTest, APeriodicReadWaitsForARefreshThatHearsNoKey) {
+    auto source = open();
+    ASSERT_TRUE(source);
+    const long atOpen = source->resyncs();
+    for (int i = 0; i < X11KeyState::kResyncEvery - 1; ++i) source->refresh();
+    ASSERT_EQ(source->resyncs(), atOpen);   // the next refresh is due
+
+    ASSERT_TRUE(server->xdotool("keydown m"));
+    ASSERT_TRUE(serverSees('m', true));
+    source->refresh();   // reads the press
+    EXPECT_TRUE(down(*source, 'M'));
+    EXPECT_EQ(source->resyncs(), atOpen);
+    ASSERT_TRUE(server->xdotool("keyup m"));
+    ASSERT_TRUE(serverSees('m', false));
+    source->refresh();   // reads the release
+    EXPECT_FALSE(down(*source, 'M'));
+    EXPECT_EQ(source->resyncs(), atOpen);
+    source->refresh();   // quiet: the read that was due
+    EXPECT_EQ(source->resyncs(), atOpen + 1);
+}
+
 // A keymap change (another layout) is picked up: with the N and M keys
 // swapped, the key that now carries "m" reads as M.
 TEST_F(X11KeyStateTest, FollowsKeymapChanges) {
