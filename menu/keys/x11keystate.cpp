@@ -160,7 +160,8 @@ bool X11KeyState::handleEvent() {
 int X11KeyState::wakeDescriptor() const { return ConnectionNumber(display_); }
 
 bool X11KeyState::refresh() {
-    const auto sinceLast = std::chrono::steady_clock::now() - lastResync_;
+    const auto now = std::chrono::steady_clock::now();
+    const auto sinceLast = now - lastResync_;
     const bool periodic = ++sinceResync_ >= kResyncEvery || sinceLast >= kResyncPeriod;
     const bool overdue = sinceResync_ >= 2 * kResyncEvery || sinceLast >= 2 * kResyncPeriod;
     const long keyEventsBefore = keyEvents_;
@@ -172,7 +173,10 @@ bool X11KeyState::refresh() {
     // read, too, waits for a refresh that hears no key (unless long
     // overdue): a round trip there would come between a press and the
     // command it starts, and behind whatever else the server is doing.
-    const bool heard = keyEvents_ != keyEventsBefore;
+    // The poll's tick refreshes again right after the wake that read the
+    // event: that refresh hears it too.
+    if (keyEvents_ != keyEventsBefore) lastHeard_ = now;
+    const bool heard = now - lastHeard_ < kHeardStands;
     due = due || (periodic && (!heard || overdue));
     if (keymapChanged_) {
         // One reload however many notifications a layout switch sends.
