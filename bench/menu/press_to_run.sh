@@ -11,7 +11,7 @@
 # tiny program that notes the monotonic time it started; the keys go in
 # through XTest (xtest_press.py), and the time is taken as the key press
 # goes out. Prints the median and 95th percentile for each, and the
-# launcher's median over sxhkd's (goal: at most 1.5x for both).
+# launcher's median over sxhkd's (goal: at most 0.5x for both).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
