@@ -38,7 +38,21 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SUITE_HOMEPAGE_URL}")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Libraries the programs open only when first needed (CUPS for a printer's
+# answer, GIO for a scheme's handler: platform/linux/latelibrary.h) are not
+# linked, so dpkg-shlibdeps cannot see them: named here by the package that
+# holds them on the building machine (libcups2, or libcups2t64 on Debian 13).
+set(suite_late_depends "")
+foreach(soname libcups.so.2 libgio-2.0.so.0)
+  execute_process(COMMAND sh -c "dpkg -S '*/${soname}' 2>/dev/null | head -n 1 | cut -d: -f1"
+    OUTPUT_VARIABLE suite_package OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(suite_package)
+    string(APPEND suite_late_depends ", ${suite_package}")
+  else()
+    message(WARNING "No Debian package holds ${soname}: the package will not depend on it")
+  endif()
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins${suite_late_depends}")
 # Wayland sessions, the dialer's printing font, opening documents.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-liberation2, xdg-utils")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

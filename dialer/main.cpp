@@ -9,6 +9,8 @@
 #include "programmain.h"
 #include "serial.h"
 
+#include <optional>
+
 int main(int argc, char** argv) {
     Program app(argc, argv, {QStringLiteral("Ombrel"), QStringLiteral("org.kelmar.Ombrel"), QStringLiteral(":/dialer/ombrel.png")});
 
@@ -29,12 +31,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    frmMain window(services);
-    app.endWith(window);
+    std::optional<frmMain> window;
     bool ended = false;
-    QObject::connect(&window, &frmMain::ended, &window, [&ended] { ended = true; });
     frmSplash splash;
-    // Loaded hidden: the splash's "&OK" shows it.
-    showBehindSplash(splash, window, [&window] { window.Form_Load(); }, [&ended] { return ended; });
+    // Built while the splash shows, loaded hidden: the splash's "&OK" shows it.
+    const auto build = [&]() -> QWidget& {
+        window.emplace(services);
+        app.endWith(*window);
+        QObject::connect(&*window, &frmMain::ended, &*window, [&ended] { ended = true; });
+        return *window;
+    };
+    showBehindSplash(splash, build, [&window] { window->Form_Load(); }, [&ended] { return ended; });
     return app.run();
 }

@@ -9,9 +9,9 @@
 # presses of each combination (default 40). Ctrl+Alt+N (modifiers first,
 # 30 ms apart, as fingers press them) and F9 alone. The bound command is a
 # tiny program that notes the monotonic time it started; the keys go in
-# through XTest (xtest_press.py), and the time is taken once the server has
-# the key press. Prints the median and 95th percentile for each, and the
-# launcher's median over sxhkd's (goal: at most 1.5x for both).
+# through XTest (xtest_press.py), and the time is taken as the key press
+# goes out. Prints the median and 95th percentile for each, and the
+# launcher's median over sxhkd's (goal: at most 0.5x for both).
 #
 # Then the same press on Plasma's Wayland desktop, where no program sees
 # the keyboard: a second launcher, a Wayland client of a KWin session

@@ -8,8 +8,9 @@ A COMBINATION is keysym names joined by "+", the key last ("Control_L+Alt_L+n",
 "F9"). Each program's bound command appends the CLOCK_MONOTONIC time of its
 start, in nanoseconds, to STAMP_DIR/PROGRAM.log. For every round and
 combination the modifiers go down 30 ms apart, as fingers press them, then
-the key; the time is taken once the server has the key press (XSync), and
-the first stamp after it is that program's press-to-run time. Keys are
+the key; the time is taken as the key press goes out (the same moment for
+every program), and the first stamp after it is that program's
+press-to-run time. Keys are
 released once every program has answered (or after a second), then the
 next press waits 300 ms, so nothing is held in between. Prints one line per
 combination and program: the median, the 95th percentile and the rounds
@@ -79,8 +80,11 @@ def main():
             for code in codes[:-1]:
                 key(code, True)
                 time.sleep(0.03)
-            key(codes[-1], True)
+            # Taken as the press goes out: on one core a program can start
+            # its command before XSync returns here, and a time taken after
+            # it would skip that start and count the next repeat instead.
             pressed = time.monotonic_ns()
+            key(codes[-1], True)
             answered = {}
             deadline = time.monotonic() + 1.0
             while len(answered) < len(programs) and time.monotonic() < deadline:

@@ -91,24 +91,27 @@ void frmSplash::closeEvent(QCloseEvent* event) {
     emit finished();
 }
 
-void showBehindSplash(frmSplash& splash, QWidget& window, const std::function<void()>& load,
+void showBehindSplash(frmSplash& splash, const std::function<QWidget&()>& build, const std::function<void()>& load,
                       const std::function<bool()>& ended) {
     struct Progress {
+        QWidget* window = nullptr;   // once built
         bool loaded = false, splashClosed = false;
     };
     auto progress = std::make_shared<Progress>();
     // Connected before the splash can be pressed: a press as it appears, or
-    // while a message of the load runs its own loop, is never lost.
-    QObject::connect(&splash, &frmSplash::finished, &window, [progress, &window, ended] {
+    // while the window is built or a message of the load runs its own loop,
+    // is never lost.
+    QObject::connect(&splash, &frmSplash::finished, &splash, [progress, ended] {
         progress->splashClosed = true;
-        if (progress->loaded && !ended()) window.show();
+        if (progress->loaded && !ended()) progress->window->show();
     });
     splash.show();
-    QCoreApplication::processEvents();  // drawn before the book loads
+    QCoreApplication::processEvents();  // drawn before the window is built and the book loads
+    progress->window = &build();
     load();
     progress->loaded = true;
     // Nothing here touches the splash again: it may have closed during the load.
-    if (progress->splashClosed && !ended()) window.show();
+    if (progress->splashClosed && !ended()) progress->window->show();
 }
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {

@@ -45,11 +45,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 };
 
-// The start behind the splash: shows `splash`, runs `load` (which may show
-// messages) and shows `window` once the load is done and the splash has
-// closed, whichever comes last; never when `ended()` says the program has
-// ended meanwhile. The caller owns the splash (it is not deleted on close).
-void showBehindSplash(frmSplash& splash, QWidget& window, const std::function<void()>& load,
+// The start behind the splash: shows `splash`, then builds the main window
+// (`build`, so the splash is on the screen while that is done), runs `load`
+// (which may show messages) and shows the window once the load is done and
+// the splash has closed, whichever comes last; never when `ended()` says the
+// program has ended meanwhile. The caller owns the splash (it is not
+// deleted on close) and the window `build` gives.
+void showBehindSplash(frmSplash& splash, const std::function<QWidget&()>& build, const std::function<void()>& load,
                       const std::function<bool()>& ended);
 
 class frmAbout : public QDialog {

@@ -160,14 +160,24 @@ bool X11KeyState::handleEvent() {
 int X11KeyState::wakeDescriptor() const { return ConnectionNumber(display_); }
 
 bool X11KeyState::refresh() {
-    bool due = ++sinceResync_ >= kResyncEvery ||
-               std::chrono::steady_clock::now() - lastResync_ >= kResyncPeriod;
+    const auto now = std::chrono::steady_clock::now();
+    const auto sinceLast = now - lastResync_;
+    const bool periodic = ++sinceResync_ >= kResyncEvery || sinceLast >= kResyncPeriod;
+    const bool overdue = sinceResync_ >= 2 * kResyncEvery || sinceLast >= 2 * kResyncPeriod;
     const long keyEventsBefore = keyEvents_;
+    bool due = false;
     while (XPending(display_) > 0) due = handleEvent() || due;
     // A key event read now already tells the state the server would send
     // (the press that launches an entry, say); only a refresh that hears
-    // nothing while a key is believed down asks the server.
-    const bool heard = keyEvents_ != keyEventsBefore;
+    // nothing while a key is believed down asks the server. The periodic
+    // read, too, waits for a refresh that hears no key (unless long
+    // overdue): a round trip there would come between a press and the
+    // command it starts, and behind whatever else the server is doing.
+    // The poll's tick refreshes again right after the wake that read the
+    // event: that refresh hears it too.
+    if (keyEvents_ != keyEventsBefore) lastHeard_ = now;
+    const bool heard = now - lastHeard_ < kHeardStands;
+    due = due || (periodic && (!heard || overdue));
     if (keymapChanged_) {
         // One reload however many notifications a layout switch sends.
         keymapChanged_ = false;

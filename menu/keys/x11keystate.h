@@ -10,7 +10,8 @@
 // XQueryKeymap (one round trip):
 //  - at open, so keys already held count;
 //  - on every refresh that reads no key event while any key is believed
-//    down (a refresh that reads one has just heard the state). A release that never
+//    down (a refresh that reads one, or follows one within kHeardStands,
+//    has just heard the state). A release that never
 //    arrives (a keyboard unplugged mid-press, a server older than XI 2.1
 //    that sends raw events only to a grabbing client, two keyboards
 //    holding the same key) would otherwise leave a key stuck, and a stuck
@@ -19,7 +20,8 @@
 //  - after device hierarchy or keymap changes, and every kResyncEvery
 //    refreshes or kResyncPeriod, whichever comes first, so a press missed
 //    for the same reasons is found within about two seconds even while the
-//    poll sleeps.
+//    poll sleeps. That periodic read waits for the next refresh that reads
+//    no key event (up to twice as long), so it never delays a launch.
 // wakeDescriptor() is the connection's socket, readable when events arrive;
 // refresh() leaves no event in Xlib's queue, so none waits behind it.
 // Num Lock (for the keypad) follows Xkb state events.
@@ -46,6 +48,11 @@ class X11KeyState : public KeyStateSource {
 public:
     static constexpr int kResyncEvery = 20;
     static constexpr std::chrono::milliseconds kResyncPeriod{2000};
+    // How long a key event read stands for the server's state: the poll's
+    // own refresh right after the wake that read it (the tick that may
+    // launch) asks the server nothing. Half the poll's 100 ms beat, so a
+    // lost release is still found by the next beat.
+    static constexpr std::chrono::milliseconds kHeardStands{50};
 
     // Connects to `displayName` (nullptr: $DISPLAY). nullptr when the
     // display cannot be opened or lacks XInput2 2.0; `whyNot` says which.
@@ -80,5 +87,6 @@ private:
     std::chrono::steady_clock::time_point lastResync_;
     long resyncs_ = 0;
     long keyEvents_ = 0;  // raw key events read
+    std::chrono::steady_clock::time_point lastHeard_;  // the last refresh that read one
     HeldKeys held_;
 };

@@ -4,10 +4,12 @@
 
 #include "desktop.h"
 #include "desktopentry.h"
+#include "latelibrary.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <string>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -203,28 +205,76 @@ QString LinuxDesktop::findProgram(const QStringList& candidates) const {
     return {};
 }
 
+namespace {
+
+// libgio, opened when an address is first handed to the desktop; all of its
+// calls used here, or none.
+struct Gio {
+    decltype(&g_uri_parse_scheme) uriParseScheme = nullptr;
+    decltype(&g_app_info_get_default_for_uri_scheme) defaultForUriScheme = nullptr;
+    decltype(&g_app_launch_context_new) launchContextNew = nullptr;
+    decltype(&g_app_launch_context_setenv) launchContextSetenv = nullptr;
+    decltype(&g_app_info_launch_uris) launchUris = nullptr;
+    decltype(&g_app_info_get_name) appName = nullptr;
+    decltype(&g_object_unref) objectUnref = nullptr;
+    decltype(&g_error_free) errorFree = nullptr;
+    decltype(&g_free) free = nullptr;
+    std::string missing;   // why the calls are not there; empty when they are
+};
+
+const Gio& gio() {
+    static const Gio calls = [] {
+        static LateLibrary library("libgio-2.0.so.0");
+        Gio g;
+        g.uriParseScheme = library.function<decltype(g.uriParseScheme)>("g_uri_parse_scheme");
+        g.defaultForUriScheme = library.function<decltype(g.defaultForUriScheme)>("g_app_info_get_default_for_uri_scheme");
+        g.launchContextNew = library.function<decltype(g.launchContextNew)>("g_app_launch_context_new");
+        g.launchContextSetenv = library.function<decltype(g.launchContextSetenv)>("g_app_launch_context_setenv");
+        g.launchUris = library.function<decltype(g.launchUris)>("g_app_info_launch_uris");
+        g.appName = library.function<decltype(g.appName)>("g_app_info_get_name");
+        g.objectUnref = library.function<decltype(g.objectUnref)>("g_object_unref");   // from gio's libgobject
+        g.errorFree = library.function<decltype(g.errorFree)>("g_error_free");         // from gio's libglib
+        g.free = library.function<decltype(g.free)>("g_free");
+        if (!g.uriParseScheme || !g.defaultForUriScheme || !g.launchContextNew || !g.launchContextSetenv ||
+            !g.launchUris || !g.appName || !g.objectUnref || !g.errorFree || !g.free) {
+            g = Gio{};
+            g.missing = library.why();
+        }
+        return g;
+    }();
+    return calls;
+}
+
+}  // namespace
+
 Desktop::Handed LinuxDesktop::openWithSchemeHandler(const QString& uri) {
+    const Gio& g = gio();
+    if (!g.missing.empty()) {
+        qWarning("The desktop's handler of %s cannot be asked: %s", qUtf8Printable(uri.section(u':', 0, 0)),
+                 g.missing.c_str());
+        return Handed::Failed;
+    }
     const QByteArray address = uri.toUtf8();
-    char* scheme = g_uri_parse_scheme(address.constData());
+    char* scheme = g.uriParseScheme(address.constData());
     if (!scheme) return Handed::Failed;
     // The default for x-scheme-handler/<scheme>, or else the first
     // application that says it takes it, as the desktop's own "open" does.
-    GAppInfo* app = g_app_info_get_default_for_uri_scheme(scheme);
-    g_free(scheme);
+    GAppInfo* app = g.defaultForUriScheme(scheme);
+    g.free(scheme);
     if (!app) return Handed::NoHandler;
     GList uris{};
     uris.data = const_cast<char*>(address.constData());
     // The handler's Exec= is looked up on the PATH it is given here.
-    GAppLaunchContext* context = g_app_launch_context_new();
+    GAppLaunchContext* context = g.launchContextNew();
     if (const QByteArray searched = childPath(); !searched.isNull())
-        g_app_launch_context_setenv(context, "PATH", searched.constData());
+        g.launchContextSetenv(context, "PATH", searched.constData());
     GError* error = nullptr;
-    const gboolean launched = g_app_info_launch_uris(app, &uris, context, &error);
-    g_object_unref(context);
+    const gboolean launched = g.launchUris(app, &uris, context, &error);
+    g.objectUnref(context);
     if (error) {
-        qWarning("Could not start %s: %s", g_app_info_get_name(app), error->message);
-        g_error_free(error);
+        qWarning("Could not start %s: %s", g.appName(app), error->message);
+        g.errorFree(error);
     }
-    g_object_unref(app);
+    g.objectUnref(app);
     return launched ? Handed::Opened : Handed::Failed;
 }

@@ -1,4 +1,6 @@
 #include "printers.h"
+#include "latelibrary.h"
+#include "programname.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -9,6 +11,45 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// libcups, opened when a job first asks it something; all of its calls the
+// printer uses, or none.
+struct Cups {
+    decltype(&cupsLastError) lastError = nullptr;
+    decltype(&cupsLastErrorString) lastErrorString = nullptr;
+    decltype(&cupsGetNamedDest) getNamedDest = nullptr;
+    decltype(&cupsCopyDestInfo) copyDestInfo = nullptr;
+    decltype(&cupsGetDestMediaBySize) getDestMediaBySize = nullptr;
+    decltype(&cupsFreeDestInfo) freeDestInfo = nullptr;
+    decltype(&cupsFreeDests) freeDests = nullptr;
+    std::string missing;   // why the calls are not there; empty when they are
+};
+
+const Cups& cups() {
+    static const Cups calls = [] {
+        static LateLibrary library("libcups.so.2");
+        Cups c;
+        c.lastError = library.function<decltype(c.lastError)>("cupsLastError");
+        c.lastErrorString = library.function<decltype(c.lastErrorString)>("cupsLastErrorString");
+        c.getNamedDest = library.function<decltype(c.getNamedDest)>("cupsGetNamedDest");
+        c.copyDestInfo = library.function<decltype(c.copyDestInfo)>("cupsCopyDestInfo");
+        c.getDestMediaBySize = library.function<decltype(c.getDestMediaBySize)>("cupsGetDestMediaBySize");
+        c.freeDestInfo = library.function<decltype(c.freeDestInfo)>("cupsFreeDestInfo");
+        c.freeDests = library.function<decltype(c.freeDests)>("cupsFreeDests");
+        if (!c.lastError || !c.lastErrorString || !c.getNamedDest || !c.copyDestInfo || !c.getDestMediaBySize ||
+            !c.freeDestInfo || !c.freeDests) {
+            c = Cups{};
+            c.missing = library.why();
+        }
+        return c;
+    }();
+    return calls;
+}
+
+}  // namespace
 
 QtLinePrinter::QtLinePrinter(QPrinter& printer) : printer_(printer) {}
 
@@ -95,8 +136,12 @@ Status QtLinePrinter::endJob() {
     // Qt hands a printer's job to CUPS at the end and ignores the answer; a
     // queue that refuses it (stopped, rejecting, gone) must not look printed.
     const bool toCups = printer_.outputFormat() == QPrinter::NativeFormat && printer_.outputFileName().isEmpty();
-    if (toCups && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
-        return Status::failure(EIO, std::string("The printer did not take the job: ") + cupsLastErrorString());
+    if (toCups) {
+        const Cups& c = cups();
+        if (!c.missing.empty()) return Status::failure(EIO, "The printer's answer could not be read: " + c.missing);
+        if (c.lastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+            return Status::failure(EIO, std::string("The printer did not take the job: ") + c.lastErrorString());
+    }
     return {};
 }
 
@@ -107,22 +152,27 @@ namespace {
 QMarginsF cupsHardMargins(const QPrinter& printer) {
     const QByteArray queue = printer.printerName().toLocal8Bit();
     if (queue.isEmpty()) return {};
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr);
+    const Cups& c = cups();
+    if (!c.missing.empty()) {
+        std::fprintf(stderr, "%s: the printer's margins are not known: %s\n", programName(), c.missing.c_str());
+        return {};
+    }
+    cups_dest_t* dest = c.getNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr);
     if (!dest) return {};
     QMarginsF margins;
-    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+    if (cups_dinfo_t* info = c.copyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
         const QSizeF paper = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
         cups_size_t size{};
         const int width = static_cast<int>(paper.width() * 100 + 0.5), length = static_cast<int>(paper.height() * 100 + 0.5);
-        if (cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest, info, width, length, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+        if (c.getDestMediaBySize(CUPS_HTTP_DEFAULT, dest, info, width, length, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
             const double point = 72.0 / 2540.0;   // hundredths of a millimetre in points
             margins = QMarginsF(size.left * point, size.top * point, size.right * point, size.bottom * point);
             if (printer.pageLayout().orientation() == QPageLayout::Landscape)
                 margins = QMarginsF(margins.top(), margins.right(), margins.bottom(), margins.left());
         }
-        cupsFreeDestInfo(info);
+        c.freeDestInfo(info);
     }
-    cupsFreeDests(1, dest);
+    c.freeDests(1, dest);
     return margins;
 }
 

@@ -1,6 +1,9 @@
 #include "instance.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -30,4 +33,26 @@ TEST(SingleInstance, ALockLeftByACrashedCopyIsTakenOver) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     SingleInstance next(name);
     EXPECT_TRUE(next.acquire());
+}
+
+TEST(SingleInstance, AFileNobodyLocksIsTakenAndRemovedWhenLetGo) {
+    const QString name = "suite-instance-left-" + QString::number(QCoreApplication::applicationPid());
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) folder = QDir::tempPath();
+    const QString path = folder + "/" + name + "-" + QString::number(getuid()) + ".lock";
+    {
+        // What an earlier copy's lock file held: its pid, name and host.
+        QFile left(path);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write("1\nmenu\nhost\n");
+    }
+    {
+        SingleInstance copy(name);
+        EXPECT_TRUE(copy.acquire());
+        SingleInstance second(name);
+        EXPECT_FALSE(second.acquire());
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    SingleInstance after(name);
+    EXPECT_TRUE(after.acquire());
 }

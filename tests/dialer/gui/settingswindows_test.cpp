@@ -262,7 +262,8 @@ protected:
         main = std::make_unique<frmMain>(std::move(services));
     }
     void start(frmSplash& splash, bool ended = false) {
-        showBehindSplash(splash, *main, [this] { main->Form_Load(); }, [ended] { return ended; });
+        showBehindSplash(
+            splash, [this]() -> QWidget& { return *main; }, [this] { main->Form_Load(); }, [ended] { return ended; });
     }
 };
 

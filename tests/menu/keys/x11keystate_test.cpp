@@ -145,12 +145,40 @@ TEST_F(X11KeyStateTest, ReadsServerStateOnlyWhileKeysAreDown) {
     ASSERT_TRUE(server->xdotool("keydown m"));
     ASSERT_TRUE(eventually(*source, [&] { return down(*source, 'M'); }));
     const long held = source->resyncs();
+    std::this_thread::sleep_for(2 * X11KeyState::kHeardStands);   // the press no longer stands for the state
     source->refresh();
     source->refresh();
     EXPECT_EQ(source->resyncs(), held + 2);
     EXPECT_TRUE(down(*source, 'M'));
     ASSERT_TRUE(server->xdotool("keyup m"));
     EXPECT_TRUE(eventually(*source, [&] { return !down(*source, 'M'); }));
+}
+
+// No read of the server's state comes between a key event and what it
+// starts: not on the refresh that reads the event, nor on the poll's own
+// right after it, though a key is down; a periodic read due then is made
+// by the next quiet refresh.
+TEST_F(X11KeyStateTest, APeriodicReadWaitsForARefreshThatHearsNoKey) {
+    auto source = open();
+    ASSERT_TRUE(source);
+    const long atOpen = source->resyncs();
+    for (int i = 0; i < X11KeyState::kResyncEvery - 1; ++i) source->refresh();
+    ASSERT_EQ(source->resyncs(), atOpen);   // the next refresh is due
+
+    ASSERT_TRUE(server->xdotool("keydown m"));
+    ASSERT_TRUE(serverSees('m', true));
+    source->refresh();   // reads the press
+    EXPECT_TRUE(down(*source, 'M'));
+    source->refresh();   // the poll's own, right after the wake that read it
+    EXPECT_EQ(source->resyncs(), atOpen);
+    ASSERT_TRUE(server->xdotool("keyup m"));
+    ASSERT_TRUE(serverSees('m', false));
+    source->refresh();   // reads the release
+    EXPECT_FALSE(down(*source, 'M'));
+    EXPECT_EQ(source->resyncs(), atOpen);
+    std::this_thread::sleep_for(2 * X11KeyState::kHeardStands);
+    source->refresh();   // quiet: the read that was due
+    EXPECT_EQ(source->resyncs(), atOpen + 1);
 }
 
 // A keymap change (another layout) is picked up: with the N and M keys
