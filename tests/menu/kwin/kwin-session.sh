@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A Plasma session without a screen, as the launcher meets it on KDE's
 # Wayland desktop: a private session bus, KWin's virtual backend (with
-# kglobalaccel inside it), xdg-desktop-portal-kde and the real
+# kglobalaccel inside it, on Plasma 6 as on 5.27), xdg-desktop-portal-kde and the real
 # xdg-desktop-portal frontend, until SIGTERM ends them all.
 #
 # Usage: kwin-session.sh DIR
@@ -81,7 +81,10 @@ WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland XDG_CURRENT_DESKTOP=KDE child "$
 pids+=($!)
 owned org.freedesktop.impl.portal.desktop.kde || { cat "$dir/portal-kde.log" >&2; exit 1; }
 
-XDG_CURRENT_DESKTOP=KDE child /usr/libexec/xdg-desktop-portal --replace >"$dir/frontend.log" 2>&1 &
+# The launcher's desktop entry where a package puts it, for the frontend's
+# registry (1.19 and later) to know its app id.
+"$here/../portal/desktop-entry.sh" "$dir/data" "${BIN:-/usr/bin}/menu"
+XDG_DATA_DIRS="$dir/data:/usr/local/share:/usr/share" XDG_CURRENT_DESKTOP=KDE child /usr/libexec/xdg-desktop-portal --replace >"$dir/frontend.log" 2>&1 &
 pids+=($!)
 owned org.freedesktop.portal.Desktop || { cat "$dir/frontend.log" >&2; exit 1; }
 
