@@ -35,6 +35,9 @@ trap stop TERM INT EXIT
 for need in /usr/bin/kwin_wayland "$portal_kde" /usr/libexec/xdg-desktop-portal; do
   [ -x "$need" ] || { echo "kwin-session: $need is not installed" >&2; exit 1; }
 done
+# KWin 6 makes its X11 sockets there, and starts no Xwayland without it;
+# systemd-tmpfiles makes it at boot (a bare chroot lacks it).
+[ -d /tmp/.X11-unix ] || { echo "kwin-session: /tmp/.X11-unix does not exist, and KWin needs it for Xwayland" >&2; exit 1; }
 
 # Waits up to 20 s for `name` to have an owner on the bus.
 owned() {
@@ -64,7 +67,7 @@ export DBUS_SESSION_BUS_ADDRESS
 cp /usr/bin/kwin_wayland "$dir/kwin_wayland"
 # KWin gives the programs it starts its Xwayland's display: this one
 # writes it down.
-printf '#!/bin/sh\necho "$DISPLAY" > "%s/xdisplay.tmp" && mv "%s/xdisplay.tmp" "%s/xdisplay"\n' \
+printf '#!/bin/sh\n[ -n "$DISPLAY" ] && echo "$DISPLAY" > "%s/xdisplay.tmp" && mv "%s/xdisplay.tmp" "%s/xdisplay"\n' \
   "$dir" "$dir" "$dir" >"$dir/tell-display"
 chmod +x "$dir/tell-display"
 socket=kwin-test

@@ -138,8 +138,13 @@ echo "held 1.5 s: $held runs"
 sleep 0.5
 [ "$(lines hello)" -eq "$held" ] || e2e_fail "the script ran on after the release"
 mkdir -p "$ARTEFACTS"
-/usr/bin/python3 "$here/kwin_screenshot.py" "$ARTEFACTS/menu-kwin-$row.png" || e2e_fail "KWin took no screenshot"
-echo "screenshot: $ARTEFACTS/menu-kwin-$row.png"
+shot=0
+/usr/bin/python3 "$here/kwin_screenshot.py" "$ARTEFACTS/menu-kwin-$row.png" || shot=$?
+case $shot in
+  0) echo "screenshot: $ARTEFACTS/menu-kwin-$row.png" ;;
+  2) echo "no screenshot: this KWin takes none without OpenGL compositing" ;;
+  *) e2e_fail "KWin took no screenshot" ;;
+esac
 
 kill -TERM $menu
 e2e_wait_for 15 sh -c "! kill -0 $menu" || e2e_fail "menu did not end on SIGTERM"
