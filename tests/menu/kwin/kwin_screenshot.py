@@ -36,7 +36,7 @@ def main():
     reader = threading.Thread(target=drain, daemon=True)
     reader.start()
     try:
-        meta = shot.CaptureWorkspace({"native-resolution": True}, fd, timeout=30)
+        meta = shot.CaptureWorkspace(dbus.Dictionary({"native-resolution": True}, signature="sv"), fd, timeout=30)
     except dbus.exceptions.DBusException as e:
         if e.get_dbus_name() == "org.freedesktop.DBus.Error.UnknownObject":
             # KWin 6 loads its screenshot effect only with OpenGL compositing.
