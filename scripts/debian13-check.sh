@@ -71,6 +71,8 @@ mount_in -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts" 2>/dev/nu
   mount_in --bind /dev/pts "$root/dev/pts"
 mount_in -t tmpfs tmpfs "$root/dev/shm"
 mount_in -t tmpfs tmpfs "$root/tmp"
+# As systemd-tmpfiles makes it at boot (KWin's Xwayland needs it).
+install -d -m 1777 "$root/tmp/.X11-unix"
 mount_in --bind "$scratch/cache/archives" "$root/var/cache/apt/archives"
 
 chroot "$root" useradd -m -u 4713 -s /bin/bash "$user"

@@ -133,8 +133,14 @@ QDBusMessage registerCall() {
     return call;
 }
 
+// The frontend (1.20) ties a connection to one app id, the first it
+// learns: a source opened again on the same connection finds it done.
+bool alreadyRegistered(const QDBusError& error) {
+    return error.message().contains(QLatin1String("already associated"));
+}
+
 void logRegistration(const QDBusError& error) {
-    if (error.isValid() && !registryMissing(error.type()))
+    if (error.isValid() && !registryMissing(error.type()) && !alreadyRegistered(error))
         std::fprintf(stderr, "%s: the portal did not register %s: %s\n", programName(), PortalKeyState::kAppId,
                      qPrintable(error.message()));
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A Plasma session without a screen, as the launcher meets it on KDE's
 # Wayland desktop: a private session bus, KWin's virtual backend (with
-# kglobalaccel inside it), xdg-desktop-portal-kde and the real
+# kglobalaccel inside it, on Plasma 6 as on 5.27), xdg-desktop-portal-kde and the real
 # xdg-desktop-portal frontend, until SIGTERM ends them all.
 #
 # Usage: kwin-session.sh DIR
@@ -35,6 +35,9 @@ trap stop TERM INT EXIT
 for need in /usr/bin/kwin_wayland "$portal_kde" /usr/libexec/xdg-desktop-portal; do
   [ -x "$need" ] || { echo "kwin-session: $need is not installed" >&2; exit 1; }
 done
+# KWin 6 makes its X11 sockets there, and starts no Xwayland without it;
+# systemd-tmpfiles makes it at boot (a bare chroot lacks it).
+[ -d /tmp/.X11-unix ] || { echo "kwin-session: /tmp/.X11-unix does not exist, and KWin needs it for Xwayland" >&2; exit 1; }
 
 # Waits up to 20 s for `name` to have an owner on the bus.
 owned() {
@@ -64,7 +67,7 @@ export DBUS_SESSION_BUS_ADDRESS
 cp /usr/bin/kwin_wayland "$dir/kwin_wayland"
 # KWin gives the programs it starts its Xwayland's display: this one
 # writes it down.
-printf '#!/bin/sh\necho "$DISPLAY" > "%s/xdisplay.tmp" && mv "%s/xdisplay.tmp" "%s/xdisplay"\n' \
+printf '#!/bin/sh\n[ -n "$DISPLAY" ] && echo "$DISPLAY" > "%s/xdisplay.tmp" && mv "%s/xdisplay.tmp" "%s/xdisplay"\n' \
   "$dir" "$dir" "$dir" >"$dir/tell-display"
 chmod +x "$dir/tell-display"
 socket=kwin-test
@@ -81,7 +84,10 @@ WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland XDG_CURRENT_DESKTOP=KDE child "$
 pids+=($!)
 owned org.freedesktop.impl.portal.desktop.kde || { cat "$dir/portal-kde.log" >&2; exit 1; }
 
-XDG_CURRENT_DESKTOP=KDE child /usr/libexec/xdg-desktop-portal --replace >"$dir/frontend.log" 2>&1 &
+# The launcher's desktop entry where a package puts it, for the frontend's
+# registry (1.19 and later) to know its app id.
+"$here/../portal/desktop-entry.sh" "$dir/data" "${BIN:-/usr/bin}/menu"
+XDG_DATA_DIRS="$dir/data:/usr/local/share:/usr/share" XDG_CURRENT_DESKTOP=KDE child /usr/libexec/xdg-desktop-portal --replace >"$dir/frontend.log" 2>&1 &
 pids+=($!)
 owned org.freedesktop.portal.Desktop || { cat "$dir/frontend.log" >&2; exit 1; }
 

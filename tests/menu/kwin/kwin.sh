@@ -63,7 +63,7 @@ keys() {  # strokes, as keylines.py reads them
 # Waits until the window titled $1 has the keyboard.
 focused() {  # title seconds
   e2e_wait_for "$2" /usr/bin/python3 "$here/atspi_active.py" "$1" ||
-    e2e_fail "no window \"$1\" has the keyboard: $(/usr/bin/python3 "$here/atspi_active.py" --list 2>&1)"
+    e2e_fail "no window \"$1\" has the keyboard: $(/usr/bin/python3 "$here/atspi_active.py" --list 2>&1); the launcher said: $(tail -n 5 "$work/menu.err")"
 }
 
 # Keys through KWin, as a keyboard gives them (evdev codes).
@@ -100,14 +100,21 @@ keys tab space
 focused Vantrel 15
 keys "text:hello script" return
 
-# Plasma 5.27 takes the shortcuts from CreateSession: kglobalaccel has the
-# launcher's shortcut with its key (Ctrl+Alt+K is 0x0C00004B), and nobody
-# had to assign it. Without an app id KDE names the group after the session.
+# Plasma 5.27 takes the shortcuts from CreateSession, Plasma 6 from
+# BindShortcuts: kglobalaccel has the launcher's shortcut with its key
+# (Ctrl+Alt+K is 0x0C00004B), and nobody had to assign it. KDE names the
+# group after the app id, which frontends from 1.19 learn from the
+# launcher; without one (Debian 12's 1.16) after the session.
+if dpkg --compare-versions "$(/usr/libexec/xdg-desktop-portal --version | awk '{ print $2 }')" ge 1.19; then
+  component=/component/org_kelmar_Vantrel
+else
+  component=/component/vantrel
+fi
 infos() {
-  gdbus call --session --dest org.kde.kglobalaccel --object-path /component/vantrel \
+  gdbus call --session --dest org.kde.kglobalaccel --object-path "$component" \
     --method org.kde.kglobalaccel.Component.allShortcutInfos 2>&1
 }
-e2e_wait_for 20 sh -c "$(declare -f infos); infos | grep -q \"'ctrl+alt+k', 'Hello script'.*\[201326667\]\"" ||
+e2e_wait_for 20 sh -c "component=$component; $(declare -f infos); infos | grep -q \"'ctrl+alt+k', 'Hello script'.*\[201326667\]\"" ||
   e2e_fail "kglobalaccel has not the shortcut with its key: $(infos); $(gdbus call --session --dest org.kde.kglobalaccel --object-path /kglobalaccel --method org.kde.KGlobalAccel.allComponents 2>&1); $(tail -n 30 "$session/portal-kde.log")"
 echo "kglobalaccel: $(infos)"
 
@@ -131,8 +138,13 @@ echo "held 1.5 s: $held runs"
 sleep 0.5
 [ "$(lines hello)" -eq "$held" ] || e2e_fail "the script ran on after the release"
 mkdir -p "$ARTEFACTS"
-/usr/bin/python3 "$here/kwin_screenshot.py" "$ARTEFACTS/menu-kwin-$row.png" || e2e_fail "KWin took no screenshot"
-echo "screenshot: $ARTEFACTS/menu-kwin-$row.png"
+shot=0
+/usr/bin/python3 "$here/kwin_screenshot.py" "$ARTEFACTS/menu-kwin-$row.png" || shot=$?
+case $shot in
+  0) echo "screenshot: $ARTEFACTS/menu-kwin-$row.png" ;;
+  2) echo "no screenshot: this KWin takes none without OpenGL compositing" ;;
+  *) e2e_fail "KWin took no screenshot" ;;
+esac
 
 kill -TERM $menu
 e2e_wait_for 15 sh -c "! kill -0 $menu" || e2e_fail "menu did not end on SIGTERM"

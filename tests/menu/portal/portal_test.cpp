@@ -269,7 +269,17 @@ TEST_F(PortalHotkeys, CreateSessionCarriesTheShortcutsForPlasma527) {
     writeCatalogue({entry("Editor", "/bin/editor", "CTRL+ALT+K"), entry("Mail", "/bin/mail", "F9")});
     openOnPortal();
     ASSERT_TRUE(bound(1));
-    EXPECT_EQ(bus.sessionOptions().last().toArray(), (QJsonArray{"ctrl+alt+k", "f9"}));
+    const QJsonArray ids{"ctrl+alt+k", "f9"};
+    // What the launcher asked for, whatever the frontend hands on.
+    ASSERT_FALSE(bus.sentSessionOptions().isEmpty());
+    EXPECT_EQ(bus.sentSessionOptions().last().toArray(), ids);
+    // Debian 12's frontend hands the option on to the desktop; 1.20 drops
+    // it, as it drops every option it does not know, and a frontend that
+    // hands it on hands it whole.
+    const QJsonValue got = bus.sessionOptions().last();
+    if (PortalBus::frontendVersion() < QVersionNumber(1, 17) || !got.isNull()) {
+        EXPECT_EQ(got.toArray(), ids);
+    }
     EXPECT_EQ(bus.lastTriggers(), (QStringList{"CTRL+ALT+k", "F9"}));
 }
 

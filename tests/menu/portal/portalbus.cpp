@@ -102,19 +102,29 @@ void PortalBus::burst(const QString& id, unsigned n, bool releases) const {
 }
 
 bool PortalBus::startFrontend() {
-    // As portal-bus.sh starts it.
+    // As portal-bus.sh started the first one.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
-    env.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), QStringLiteral(PORTAL_TEST_DIR "/portals"));
-    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("kelmartest"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral(PORTAL_TEST_DIR "/config"));
-    env.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral(PORTAL_TEST_DIR));
     frontend_.setProcessEnvironment(env);
     frontend_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     frontend_.setStandardOutputFile(dir_.filePath(QStringLiteral("frontend2.log")));
     frontend_.setStandardErrorFile(dir_.filePath(QStringLiteral("frontend2.log")));
-    frontend_.start(QStringLiteral("/usr/libexec/xdg-desktop-portal"), {QStringLiteral("--replace")});
+    frontend_.start(QStringLiteral(PORTAL_TEST_DIR "/portal-bus.sh"), {dir_.path(), QStringLiteral("frontend")});
     return frontend_.waitForStarted(5000);
+}
+
+QJsonArray PortalBus::sentSessionOptions() const {
+    const QDBusMessage reply = control(QStringLiteral("Sent"));
+    if (reply.arguments().isEmpty()) return {};
+    return QJsonDocument::fromJson(reply.arguments().front().toString().toUtf8()).array();
+}
+
+QVersionNumber PortalBus::frontendVersion() {
+    QProcess version;
+    version.start(QStringLiteral("/usr/libexec/xdg-desktop-portal"), {QStringLiteral("--version")});
+    if (!version.waitForFinished(10000)) return {};
+    // "xdg-desktop-portal 1.16.0"
+    return QVersionNumber::fromString(QString::fromLatin1(version.readAllStandardOutput()).section(u' ', -1).trimmed());
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVersionNumber>
 
 class PortalBus {
 public:
@@ -37,8 +38,13 @@ public:
     void activate(const QString& id) const;
     void deactivate(const QString& id) const;
 
-    // The shortcuts option of every CreateSession: [[ids]] (null: none).
+    // The shortcuts option of every CreateSession: [[ids]] (null: none),
+    // as the backend got it, and as the callers sent it to the frontend
+    // (which drops the options it does not know).
     QJsonArray sessionOptions() const;
+    QJsonArray sentSessionOptions() const;
+    // The version of the frontend installed, null if it says none.
+    static QVersionNumber frontendVersion();
     // `n` Activated for `id` at once, each with its Deactivated when
     // `releases`.
     void burst(const QString& id, unsigned n, bool releases) const;

@@ -25,6 +25,9 @@ trigger. The tests steer it through org.kelmar.test.Shortcuts on
                             followed by a Deactivated when `releases`
   Sessions() -> s           the shortcuts option of every CreateSession,
                             as JSON (null when it had none)
+  Sent() -> s               the same of every CreateSession a caller sent
+                            the frontend, overheard on the bus (frontends
+                            drop the options they do not know)
 Usage: shortcuts_backend.py BUS_NAME
 """
 import json
@@ -32,6 +35,7 @@ import sys
 import time
 
 import dbus
+import dbus.lowlevel
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
@@ -82,6 +86,22 @@ class Backend(dbus.service.Object):
         self.refuse_all = False
         self.created = 0
         self.session_options = []
+        self.sent_options = []
+        # The tests' bus lets every connection eavesdrop.
+        bus.add_match_string("eavesdrop=true,type='method_call',interface='org.freedesktop.portal.GlobalShortcuts',"
+                             "member='CreateSession'")
+        bus.add_message_filter(self._overheard)
+
+    def _overheard(self, bus, message):
+        if (message.get_type() == dbus.lowlevel.MESSAGE_TYPE_METHOD_CALL
+                and message.get_interface() == "org.freedesktop.portal.GlobalShortcuts"
+                and message.get_member() == "CreateSession"):
+            args = message.get_args_list()
+            given = args[0].get("shortcuts") if args else None
+            self.sent_options.append(None if given is None else [str(i) for i, _ in given])
+            # The frontend's to answer: this object must not (its path is the same).
+            return dbus.lowlevel.HANDLER_RESULT_HANDLED
+        return dbus.lowlevel.HANDLER_RESULT_NOT_YET_HANDLED
 
     # The desktop's side.
     @dbus.service.method(IMPL, in_signature="oosa{sv}", out_signature="ua{sv}")
@@ -203,6 +223,10 @@ class Backend(dbus.service.Object):
     @dbus.service.method(CONTROL, out_signature="s")
     def Sessions(self):
         return json.dumps(self.session_options)
+
+    @dbus.service.method(CONTROL, out_signature="s")
+    def Sent(self):
+        return json.dumps(self.sent_options)
 
     @dbus.service.method(CONTROL, in_signature="sub")
     def Burst(self, shortcut_id, count, releases):
