@@ -54,6 +54,8 @@ struct Row {
     std::function<std::shared_ptr<void>(Hostile&, TimeClient&, std::string& port)> serve;
     std::function<std::string(const std::string& port)> status;  // the status, or its start when `whole` is false
     bool whole = true;
+    // A second status the row may end with instead, whole.
+    const char* orElse = nullptr;
 };
 
 std::shared_ptr<void> timeServer(TimeClient& client, HostileTimeServer::Behaviour behaviour, std::string& port) {
@@ -126,9 +128,11 @@ TEST_F(Hostile, NoServerMisbehavingSetsTheClock) {
         {"silent, NTS key establishment", P::Nts,
          [](Hostile& h, TimeClient& c, std::string& p) { return ntsServer(h, c, {.ke = KM::Silent}, p); },
          [](const std::string& p) { return kKeFailed + "no answer from 127.0.0.1:" + second(p) + " within 10 s"; }},
+        // On a loaded machine Qt can miss a reset that lands as its connect
+        // completes; the exchange's deadline then ends it (see below).
         {"resetting, Time Protocol", P::Time,
          [](Hostile&, TimeClient& c, std::string& p) { return timeServer(c, {TM::Reset, 0, 0}, p); },
-         [](const std::string&) { return "Error: 10054, "; }, false},
+         [](const std::string&) { return "Error: 10054, "; }, false, "no answer from 127.0.0.1 within 10 s"},
         {"resetting, NTS key establishment", P::Nts,
          [](Hostile& h, TimeClient& c, std::string& p) { return ntsServer(h, c, {.ke = KM::Reset}, p); },
          [](const std::string&) { return kKeFailed + "TLS "; }, false},
@@ -165,8 +169,10 @@ TEST_F(Hostile, NoServerMisbehavingSetsTheClock) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 20000));
         const std::string status = outcome->status.toStdString();
         const std::string expected = row.status(port);
-        if (row.whole) EXPECT_EQ(status, expected);
-        else EXPECT_EQ(status.substr(0, expected.size()), expected) << status;
+        const bool orElse = row.orElse && status == row.orElse;
+        if (!orElse) {
+            EXPECT_EQ(row.whole ? status : status.substr(0, expected.size()), expected) << status;
+        }
         EXPECT_TRUE(outcome->errorIcon);
         EXPECT_TRUE(outcome->clockLeft);
         EXPECT_FALSE(outcome->clockSet);
