@@ -226,17 +226,16 @@ const Gio& gio() {
     static const Gio calls = [] {
         static LateLibrary library("libgio-2.0.so.0");
         Gio g;
-        g.uriParseScheme = library.function<decltype(g.uriParseScheme)>("g_uri_parse_scheme");
-        g.defaultForUriScheme = library.function<decltype(g.defaultForUriScheme)>("g_app_info_get_default_for_uri_scheme");
-        g.launchContextNew = library.function<decltype(g.launchContextNew)>("g_app_launch_context_new");
-        g.launchContextSetenv = library.function<decltype(g.launchContextSetenv)>("g_app_launch_context_setenv");
-        g.launchUris = library.function<decltype(g.launchUris)>("g_app_info_launch_uris");
-        g.appName = library.function<decltype(g.appName)>("g_app_info_get_name");
-        g.objectUnref = library.function<decltype(g.objectUnref)>("g_object_unref");   // from gio's libgobject
-        g.errorFree = library.function<decltype(g.errorFree)>("g_error_free");         // from gio's libglib
-        g.free = library.function<decltype(g.free)>("g_free");
-        if (!g.uriParseScheme || !g.defaultForUriScheme || !g.launchContextNew || !g.launchContextSetenv ||
-            !g.launchUris || !g.appName || !g.objectUnref || !g.errorFree || !g.free) {
+        library.bind(g.uriParseScheme, "g_uri_parse_scheme");
+        library.bind(g.defaultForUriScheme, "g_app_info_get_default_for_uri_scheme");
+        library.bind(g.launchContextNew, "g_app_launch_context_new");
+        library.bind(g.launchContextSetenv, "g_app_launch_context_setenv");
+        library.bind(g.launchUris, "g_app_info_launch_uris");
+        library.bind(g.appName, "g_app_info_get_name");
+        library.bind(g.objectUnref, "g_object_unref");   // from gio's libgobject
+        library.bind(g.errorFree, "g_error_free");     // from gio's libglib
+        library.bind(g.free, "g_free");
+        if (library.missedAny()) {
             g = Gio{};
             g.missing = library.why();
         }

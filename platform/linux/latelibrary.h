@@ -26,6 +26,15 @@ public:
         return reinterpret_cast<F>(symbol(name));
     }
 
+    // Sets `slot` to the function `name`, as function() does; missedAny()
+    // then says whether one of the functions bound so far was not found.
+    template <class F>
+    void bind(F& slot, const char* name) {
+        slot = function<F>(name);
+        if (!slot) missed_ = true;
+    }
+    bool missedAny() const { return missed_; }
+
     // Why the last function() gave nullptr.
     std::string why() const;
 
@@ -35,6 +44,7 @@ private:
     const char* soname_;
     std::once_flag opened_;
     void* handle_ = nullptr;
+    bool missed_ = false;   // set only by bind(), which callers run once
     mutable std::mutex mutex_;   // guards failure_
     std::string failure_;
 };

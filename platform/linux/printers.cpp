@@ -32,15 +32,14 @@ const Cups& cups() {
     static const Cups calls = [] {
         static LateLibrary library("libcups.so.2");
         Cups c;
-        c.lastError = library.function<decltype(c.lastError)>("cupsLastError");
-        c.lastErrorString = library.function<decltype(c.lastErrorString)>("cupsLastErrorString");
-        c.getNamedDest = library.function<decltype(c.getNamedDest)>("cupsGetNamedDest");
-        c.copyDestInfo = library.function<decltype(c.copyDestInfo)>("cupsCopyDestInfo");
-        c.getDestMediaBySize = library.function<decltype(c.getDestMediaBySize)>("cupsGetDestMediaBySize");
-        c.freeDestInfo = library.function<decltype(c.freeDestInfo)>("cupsFreeDestInfo");
-        c.freeDests = library.function<decltype(c.freeDests)>("cupsFreeDests");
-        if (!c.lastError || !c.lastErrorString || !c.getNamedDest || !c.copyDestInfo || !c.getDestMediaBySize ||
-            !c.freeDestInfo || !c.freeDests) {
+        library.bind(c.lastError, "cupsLastError");
+        library.bind(c.lastErrorString, "cupsLastErrorString");
+        library.bind(c.getNamedDest, "cupsGetNamedDest");
+        library.bind(c.copyDestInfo, "cupsCopyDestInfo");
+        library.bind(c.getDestMediaBySize, "cupsGetDestMediaBySize");
+        library.bind(c.freeDestInfo, "cupsFreeDestInfo");
+        library.bind(c.freeDests, "cupsFreeDests");
+        if (library.missedAny()) {
             c = Cups{};
             c.missing = library.why();
         }

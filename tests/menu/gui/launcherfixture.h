@@ -27,6 +27,14 @@ inline CatalogueEntry entry(const char* description, const char* target, const c
     return makeEntry(description, target, hotkey, kind);
 }
 
+// An entry as Set Active leaves a switched-off one: its match field "ffff".
+inline CatalogueEntry inactiveEntry(const char* description, const char* target, const char* hotkey) {
+    CatalogueEntry e = entry(description, target, hotkey);
+    e.hotkeyMatch = fitField("ffff", 25);
+    e.active = 0;
+    return e;
+}
+
 class LauncherFixture : public ::testing::Test {
 protected:
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }

@@ -62,10 +62,7 @@ TEST_F(PortalOnGnome, ADeclinedApprovalDialogIsARefusal) {
 }
 
 TEST_F(PortalOnGnome, ACatalogueWithNothingActiveNeverBindsAnEmptyList) {
-    auto entries = std::vector<CatalogueEntry>{entry("Editor", "/bin/editor", "CTRL+ALT+K")};
-    entries[0].hotkeyMatch = fitField("ffff", 25);
-    entries[0].active = 0;
-    writeCatalogue(entries);
+    writeCatalogue({inactiveEntry("Editor", "/bin/editor", "CTRL+ALT+K")});
     FM1& w = openOnPortal();
     QTest::qWait(300);
     // An empty list would have ended the service.

@@ -50,16 +50,7 @@ protected:
 
 TEST_F(PortalHotkeys, BindsTheActiveCombinationsAndBindsAgainAtEveryChange) {
     writeCatalogue({entry("Editor", "/bin/editor", "CTRL+ALT+K"), entry("Mail", "/bin/mail", "F9"),
-                    entry("Resting", "/bin/rest", "F8"), entry("Keypad", "/bin/kp", "CTRL+ALT+NUM 7")});
-    {
-        auto entries = std::vector<CatalogueEntry>{entry("Editor", "/bin/editor", "CTRL+ALT+K"),
-                                                   entry("Mail", "/bin/mail", "F9"),
-                                                   entry("Resting", "/bin/rest", "F8"),
-                                                   entry("Keypad", "/bin/kp", "CTRL+ALT+NUM 7")};
-        entries[2].hotkeyMatch = fitField("ffff", 25);
-        entries[2].active = 0;
-        writeCatalogue(entries);
-    }
+                    inactiveEntry("Resting", "/bin/rest", "F8"), entry("Keypad", "/bin/kp", "CTRL+ALT+NUM 7")});
     FM1& w = openOnPortal();
     ASSERT_TRUE(bound(1));
     EXPECT_EQ(bus.lastTriggers(), (QStringList{"CTRL+ALT+KP_7", "CTRL+ALT+k", "F9"}));
@@ -284,10 +275,7 @@ TEST_F(PortalHotkeys, CreateSessionCarriesTheShortcutsForPlasma527) {
 }
 
 TEST_F(PortalHotkeys, NoActiveEntryNoBindingUntilTheFirstOneIs) {
-    auto entries = std::vector<CatalogueEntry>{entry("Editor", "/bin/editor", "CTRL+ALT+K")};
-    entries[0].hotkeyMatch = fitField("ffff", 25);
-    entries[0].active = 0;
-    writeCatalogue(entries);
+    writeCatalogue({inactiveEntry("Editor", "/bin/editor", "CTRL+ALT+K")});
     FM1& w = openOnPortal();
     QTest::qWait(300);
     // An empty BindShortcuts brings frontends from 1.20 down: none is sent,
