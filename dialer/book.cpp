@@ -4,6 +4,7 @@
 #include "exchangeorder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <numeric>
 #include <sys/mman.h>
@@ -22,28 +23,39 @@ BookArena::~BookArena() {
     for (const Region& r : regions_) ::munmap(r.start, r.bytes);
 }
 
+void PreferLargePages(const void* start, std::size_t bytes) {
+    // Below a few large pages they would only round the memory up.
+    constexpr std::size_t kWorthIt = 4u << 20, kPage = 4096;
+    if (bytes < kWorthIt) return;
+    // The whole pages inside the stretch (heap memory need not start on one).
+    const auto from = (reinterpret_cast<std::uintptr_t>(start) + kPage - 1) / kPage * kPage;
+    const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) / kPage * kPage;
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 char* BookArena::reserve(std::size_t bytes) {
     regions_.reserve(regions_.size() + 1);  // so that the push below cannot throw
     // Reserved, not committed: the unwritten tail of a region costs nothing.
     void* start = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (start == MAP_FAILED) throw std::bad_alloc();
+    PreferLargePages(start, bytes);
     regions_.push_back({static_cast<char*>(start), bytes});
     return static_cast<char*>(start);
 }
 
-void BookArena::preferLargePages(char* start) {
-    constexpr std::size_t kWorthIt = 4u << 20;
-    for (const Region& r : regions_)
-        if (r.start == start && r.bytes >= kWorthIt) ::madvise(r.start, r.bytes, MADV_HUGEPAGE);
+char* BookArena::grow(char* start, std::size_t bytes) {
+    for (Region& r : regions_) {
+        if (r.start != start) continue;
+        void* moved = ::mremap(r.start, r.bytes, bytes, MREMAP_MAYMOVE);
+        if (moved == MAP_FAILED) throw std::bad_alloc();
+        r = {static_cast<char*>(moved), bytes};
+        return r.start;
+    }
+    throw std::bad_alloc();  // not a region of this arena
 }
 
-void BookArena::take(BookArena&& other) {
-    regions_.insert(regions_.end(), other.regions_.begin(), other.regions_.end());
-    other.regions_.clear();
-}
-
-void Book::ownBlocks(std::vector<Entry>& entries) {
-    for (Entry& e : entries) e.ownBlock();
+void Book::ownTexts(std::vector<Entry>& entries) {
+    for (Entry& e : entries) e.ownTexts();
 }
 
 int Book::liveCount() const {
@@ -56,7 +68,7 @@ void Book::listFromEntries() {
 }
 
 int Book::AddEntry(Entry entry) {
-    entry.ownBlock();
+    entry.ownTexts();
     entry.Deleted = 0;
     const int index = size();
     entries_.push_back(std::move(entry));
@@ -71,7 +83,7 @@ int Book::AddEntries(std::vector<Entry> entries) {
     links.reserve(entries.size());
     entries_.reserve(entries_.size() + entries.size());
     for (Entry& e : entries) {
-        e.ownBlock();
+        e.ownTexts();
         e.Deleted = 0;
         links.push_back(size());
         entries_.push_back(std::move(e));
@@ -99,7 +111,7 @@ int Book::UpdateItem(int row, const Entry& shown) {
 }
 
 void Book::assign(std::vector<Entry> entries, std::size_t listed) {
-    ownBlocks(entries);
+    ownTexts(entries);
     entries_ = std::move(entries);
     arena_ = BookArena();
     listed = std::min(listed, entries_.size());

@@ -13,10 +13,13 @@
 #include <cstdint>
 #include <vector>
 
-// The memory a book read from a file holds its entries' blocks in (see
-// Entry::inPlace): one large region instead of a heap block per entry.
-// A region is reserved for the most the file can decode to; only the pages
-// written count against the program's memory.
+// Asks for the memory of [start, start + bytes) to be given in large pages
+// (a fault per 2 MiB rather than per 4 KiB, several times faster to fill)
+// where the system offers them and the stretch is big enough to gain.
+void PreferLargePages(const void* start, std::size_t bytes);
+
+// The memory a book read from a file keeps the file's bytes in, which its
+// entries read their texts from (see Entry::fromRecord).
 class BookArena {
 public:
     BookArena() = default;
@@ -26,16 +29,15 @@ public:
     BookArena& operator=(const BookArena&) = delete;
     ~BookArena();
 
-    // A new region of `bytes` (page-aligned, never shared); throws
-    // std::bad_alloc when the system has no room.
+    // A new region of `bytes` (more than none; page-aligned, never shared),
+    // given in large pages (a fault per 2 MiB rather than per 4 KiB) where
+    // the system offers them and the region is big enough to gain; only
+    // the pages written take memory. Throws std::bad_alloc when the system
+    // has no room.
     char* reserve(std::size_t bytes);
-    // Asks for the region at `start` to be given in large pages (a fault per
-    // 2 MiB rather than per 4 KiB) where the system offers them: for a
-    // region that is written from its start, so that at most its last large
-    // page is partly unused.
-    void preferLargePages(char* start);
-    // Takes over the regions of `other`.
-    void take(BookArena&& other);
+    // The region at `start` made `bytes` long, its contents kept (it may
+    // move); throws std::bad_alloc when it cannot be.
+    char* grow(char* start, std::size_t bytes);
 
 private:
     struct Region {
@@ -89,9 +91,9 @@ public:
         const std::size_t all = entries.size();
         assign(std::move(entries), all);
     }
-    // The same for entries just decoded: they may borrow blocks of `arena`,
-    // which the book keeps from now on; `heads` holds each entry's
-    // NameSortHeadOf (see NamesList::assign).
+    // The same for entries just read: they may read from `arena`, which
+    // the book keeps from now on; `heads` holds each entry's NameSortHeadOf
+    // (see NamesList::assign).
     void assign(std::vector<Entry> entries, BookArena arena, std::size_t listed,
                 const std::vector<NameSortHead>& heads);
     void clear();
@@ -108,9 +110,9 @@ public:
 
 private:
     void listFromEntries();
-    // Every entry added from outside gets a block of its own: only this
-    // book's entries may borrow from its arena.
-    static void ownBlocks(std::vector<Entry>& entries);
+    // Every entry added from outside gets texts of its own: only this
+    // book's entries may read from its arena.
+    static void ownTexts(std::vector<Entry>& entries);
     BookArena arena_;
     std::vector<Entry> entries_;
     NamesList names_;

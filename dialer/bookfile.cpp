@@ -1,6 +1,8 @@
 #include "bookfile.h"
 
 #include "cores.h"
+#include "bookrecord.h"
+#include "bookwalk.h"
 #include "cp1252.h"
 #include "filecoding.h"
 #include "safefile.h"
@@ -22,7 +24,6 @@
 
 namespace {
 
-int readLength(std::string_view bytes, std::size_t at) { return filecoding::readInt16(bytes, at); }
 
 std::string entryName(const Entry& e) {
     const std::string text = ListText(e);
@@ -34,38 +35,6 @@ std::string entryName(const Entry& e) {
 std::string BackupPath(std::string_view bookPath) { return filecoding::backupPath(bookPath, ".BAK"); }
 
 namespace {
-
-// Entries as they are read, each with NameSortHeadOf its list text (see
-// NamesList::assign).
-struct Decoded {
-    std::vector<Entry> entries;
-    std::vector<NameSortHead> heads;
-    bool partial = false;  // the last of `entries` is the broken one
-};
-
-// Entries in each run a big book is read in.
-constexpr std::size_t kRunEntries = 8192;
-
-// Past the end of what it writes, the text copy below may write up to this
-// many bytes more (which the next text overwrites).
-constexpr std::size_t kOvershoot = 16;
-
-// Each Windows-1252 byte's UTF-8: its bytes from the lowest, and in the top
-// byte how many there are.
-const std::array<std::uint32_t, 256>& utf8Forms() {
-    static const std::array<std::uint32_t, 256> forms = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (unsigned b = 0; b < 256; ++b) {
-            char form[4] = {};
-            const char byte = static_cast<char>(b);
-            const auto n = static_cast<std::uint32_t>(cp1252::toUtf8(std::string_view(&byte, 1), form) - form);
-            for (std::uint32_t i = 0; i < n; ++i) t[b] |= static_cast<std::uint32_t>(static_cast<unsigned char>(form[i])) << (8 * i);
-            t[b] |= n << 24;
-        }
-        return t;
-    }();
-    return forms;
-}
 
 // Where the first byte from 0x80 up is among the `n` (at most 16) bytes
 // `words` hold (little-endian): n when there is none.
@@ -79,261 +48,123 @@ const std::array<std::uint32_t, 256>& utf8Forms() {
     return n;
 }
 
-// The field's text at bytes[from, from + length) as UTF-8 at `out`; returns
-// its end. Plain ASCII (nearly all of every field) is the same bytes in
-// both codings: it is copied sixteen bytes at a time, up to the next high
-// byte, which goes through a table.
-char* fieldToUtf8(std::string_view bytes, std::size_t from, std::size_t length, char* out) {
-    if constexpr (std::endian::native != std::endian::little)
-        return cp1252::toUtf8(bytes.substr(from, length), out);
-    const char* p = bytes.data() + from;
-    const std::array<std::uint32_t, 256>& forms = utf8Forms();
-    for (std::size_t i = 0; i < length;) {
-        if (from + i + 16 <= bytes.size()) {
-            std::uint64_t words[2];
-            std::memcpy(words, p + i, 16);
-            std::memcpy(out, words, 16);
-            const std::size_t plain = firstHighByte(words, std::min<std::size_t>(16, length - i));
-            out += plain;
-            i += plain;
-            if (i == length || plain == 16) continue;
-        }
-        const std::uint32_t form = forms[static_cast<unsigned char>(p[i++])];
-        std::memcpy(out, &form, 3);  // the longest form; the count in the top byte stays out
-        out += form >> 24;
-    }
-    return out;
+// Past the end of what it writes, the text copy below may write up to this
+// many bytes more (which the next text overwrites).
+constexpr std::size_t kOvershoot = 16;
+
+bool plainAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The most a block takes beside its texts: the ends, a NUL per text, and
-// the padding to the next block.
-constexpr std::size_t kBlockMost = Entry::kBlockHeaderBytes + kFieldCount + Entry::kBlockAlign - 1;
-
-// Reads the entries from `at` up to `to` (at most `mostEntries` of them)
-// into `out`, stopping at damage (which `result` then tells of).
-//
-// This is the book's decode: each entry's texts are converted one after the
-// other, each followed by a NUL, straight into the block the entry keeps,
-// the blocks one after the other from `place` (which has room for three
-// bytes for each of these, a kBlockMost for each entry and kOvershoot), in
-// the region the book keeps.
-void decodeEntries(std::string_view bytes, std::size_t at, std::size_t to, std::size_t mostEntries, char* place,
-                   Decoded& out, LoadResult& result) {
-    auto damaged = [&](std::size_t where, const char* what) {
-        result.damaged = true;
-        result.damageAt = where;
-        result.status = Status::failure(EBADMSG, std::string(what) + " entry " + std::to_string(out.entries.size() + 1));
-    };
-    if (at >= to) return;
-    char* cursor = place;
-    out.entries.reserve(out.entries.size() + mostEntries);
-    out.heads.reserve(out.heads.size() + mostEntries);
-    while (at < to && result.ok()) {
-        char* const block = cursor;
-        char* const texts = block + Entry::kBlockHeaderBytes;
-        char* o = texts;
-        std::array<std::uint32_t, kFieldCount> ends;
-        bool anyText = false;
-        std::size_t read = 0, filled = 0;  // fields read whole, and read at all
-        for (std::size_t f = 0; f < kFieldCount; ++f) {
-            if (bytes.size() - at < 2) {
-                damaged(at, "the file ends inside");
-                break;
-            }
-            const int length = readLength(bytes, at);
-            if (length < 0) {
-                damaged(at, "a negative field length in");
-                break;
-            }
-            const std::size_t text = at + 2;
-            const std::size_t available = std::min<std::size_t>(length, bytes.size() - text);
-            o = fieldToUtf8(bytes, text, available, o);
-            ends[f] = static_cast<std::uint32_t>(o - texts);
-            *o++ = '\0';
-            filled = f + 1;
-            anyText = anyText || available > 0;
-            if (available < static_cast<std::size_t>(length)) {
-                damaged(at, "the file ends inside");
-                break;
-            }
-            at = text + available;
-            read = f + 1;
-        }
-        const bool complete = read == kFieldCount;
-        // What was read of a broken entry is kept (unlisted) so the next
-        // save does not lose it; an entry with no text at all is not.
-        if (complete || anyText) {
-            for (std::size_t f = filled; f < kFieldCount; ++f) {  // the fields the file lacks are empty
-                ends[f] = static_cast<std::uint32_t>(o - texts);
-                *o++ = '\0';
-            }
-            Entry& e = out.entries.emplace_back(Entry::inPlace(block, ends));
-            if (e.borrowsBlock()) {  // an entry without text needs no block
-                const auto used = static_cast<std::size_t>(o - block);
-                cursor = block + (used + Entry::kBlockAlign - 1) / Entry::kBlockAlign * Entry::kBlockAlign;
-            }
-            out.heads.push_back(NameSortHeadOf(e.text(Field::LastName), e.text(Field::FirstName)));
-        }
-        out.partial = !complete && anyText;
-    }
+// NameSortHeadOf the list text of a record's entry, from its two name
+// fields alone. The head is the first sixteen bytes of the key, and each
+// character of a text gives its key at least one byte, so only the first
+// sixteen characters of each name can count.
+NameSortHead headOfRecord(std::string_view record) {
+    const bookrecord::NameFields names = bookrecord::nameFields(record);
+    if (plainAscii(names.last) && plainAscii(names.first))  // the same bytes in UTF-8
+        return NameSortHeadOf(names.last, names.first);
+    constexpr std::size_t kCounted = 16;
+    char last[3 * kCounted], first[3 * kCounted];  // three bytes of UTF-8 at most for each
+    const char* const lastEnd = cp1252::toUtf8(names.last.substr(0, kCounted), last);
+    const char* const firstEnd = cp1252::toUtf8(names.first.substr(0, kCounted), first);
+    return NameSortHeadOf(std::string_view(last, static_cast<std::size_t>(lastEnd - last)),
+                          std::string_view(first, static_cast<std::size_t>(firstEnd - first)));
 }
 
-// Runs of whole entries, handed out to the threads that read them as soon
-// as their ends are known. Each run's blocks have a place of their own in
-// the book's region, as much as its bytes could ever decode to, so no
-// thread waits for another: the room a run does not use is never written,
-// and costs no memory.
-class Runs {
-public:
-    struct Run {
-        std::size_t from = 0, to = 0, entries = 0;
-        std::size_t place = 0;  // in the region
-        Decoded out;
-        LoadResult result;
-    };
-    explicit Runs(char* region) : region_(region) {}
-    void add(std::size_t from, std::size_t to, std::size_t entries) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            Run& run = runs_.emplace_back();
-            run.from = from;
-            run.to = to;
-            run.entries = entries;
-            run.place = end_;
-            end_ += roomFor(to - from, entries);
-            // Made here, not by the helper that reads the run: freed memory
-            // returns to the heap it came from, and this thread's heap is
-            // the one the rest of the load (and the program) goes on using.
-            run.out.entries.reserve(entries);
-            run.out.heads.reserve(entries);
+// What the file holds after its last whole entry: the entry the damage is
+// in. What was read of it is kept (unlisted) so the next save does not lose
+// it, unless it has no text at all; `result` says where the damage is.
+void readBrokenEntry(std::string_view bytes, std::size_t at, std::size_t number, std::vector<Entry>& entries,
+                     LoadResult& result) {
+    std::array<std::string, kFieldCount> texts;
+    bool anyText = false;
+    for (std::size_t f = 0; f < kFieldCount; ++f) {
+        const char* problem = nullptr;
+        std::size_t length = 0;
+        if (bytes.size() - at < 2) problem = "the file ends inside";
+        else if (filecoding::readInt16(bytes, at) < 0) problem = "a negative field length in";
+        if (!problem) {
+            length = static_cast<std::size_t>(filecoding::readInt16(bytes, at));
+            const std::string_view text = bytes.substr(at + 2, length);  // all the file has of it
+            texts[f] = cp1252::toUtf8(text);
+            anyText = anyText || !text.empty();
+            if (text.size() < length) problem = "the file ends inside";
         }
-        ready_.notify_one();
-    }
-    void close() {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            closed_ = true;
+        if (problem) {
+            result.damaged = true;
+            result.damageAt = at;
+            result.status = Status::failure(EBADMSG, std::string(problem) + " entry " + std::to_string(number));
+            break;
         }
-        ready_.notify_all();
+        at += 2 + length;
     }
-    // Reads runs until every run is taken and no more will come.
-    void read(std::string_view bytes) {
-        for (;;) {
-            Run* run = nullptr;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                ready_.wait(lock, [&] { return next_ < runs_.size() || closed_; });
-                if (next_ == runs_.size()) return;
-                run = &runs_[next_++];  // a deque's elements stay where they are
-            }
-            decodeEntries(bytes, run->from, run->to, run->entries, region_ + run->place, run->out, run->result);
-        }
-    }
-    std::deque<Run>& all() { return runs_; }  // once every reader is done
-    std::size_t end() const { return end_; }   // of the runs' room in the region
+    if (!anyText) return;
+    std::array<std::string_view, kFieldCount> views;
+    for (std::size_t f = 0; f < kFieldCount; ++f) views[f] = texts[f];
+    entries.push_back(Entry::fromFileOrder(views));
+}
 
-    // The most room all runs of a file of `bytes` can take.
-    static std::size_t mostRoom(std::size_t bytes) {
-        const std::size_t mostEntries = bytes / (2 * kFieldCount) + 1, mostRuns = mostEntries / kRunEntries + 2;
-        return 3 * bytes + mostEntries * kBlockMost + mostRuns * (kOvershoot + kPage);
-    }
-
-private:
-    // The most room a run's blocks can take (every byte three of UTF-8),
-    // rounded up to a page, so that two threads never write into one page.
-    static std::size_t roomFor(std::size_t rangeBytes, std::size_t entries) {
-        return (3 * rangeBytes + entries * kBlockMost + kOvershoot + kPage - 1) / kPage * kPage;
-    }
-    static constexpr std::size_t kPage = 4096;
-
-    char* region_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<Run> runs_;
-    std::size_t next_ = 0, end_ = 0;
-    bool closed_ = false;
-};
-
-// Finds where the entries that a file holds whole end (up to the first
-// damage), handing each 8192 of them on as a run on the way.
-std::size_t findRuns(std::string_view bytes, Runs& runs) {
-    std::size_t at = 0, count = 0, runStart = 0;
-    for (;;) {
-        std::size_t end = at;
-        for (int f = 0; f < kFieldCount; ++f) {
-            if (bytes.size() - end < 2 || readLength(bytes, end) < 0 ||
-                static_cast<std::size_t>(readLength(bytes, end)) > bytes.size() - end - 2) {
-                if (at > runStart) runs.add(runStart, at, count % kRunEntries);
-                return at;
-            }
-            end += 2 + static_cast<std::size_t>(readLength(bytes, end));
+// The book from its file's bytes, which lie in `arena`: each whole entry
+// reads its texts from its record there, decoded only when first read, so
+// a load is a walk over the records and the names list's sort.
+LoadResult decodeKept(std::string_view bytes, BookArena arena, Book& book) {
+    LoadResult result;
+    SideBySide side(usableCores());
+    const RecordWalk walk = walkRecords(bytes, side);
+    const std::size_t listed = walk.starts.size();
+    std::vector<Entry> entries;
+    entries.reserve(listed + 1);  // and the broken entry at the end, if any
+    PreferLargePages(entries.data(), entries.capacity() * sizeof(Entry));
+    entries.resize(listed);
+    std::vector<NameSortHead> heads;
+    heads.reserve(listed);
+    PreferLargePages(heads.data(), listed * sizeof(NameSortHead));
+    heads.resize(listed);
+    constexpr std::size_t kEntriesWorthAPart = 16384;
+    const std::size_t parts = std::min(side.threads(), listed / kEntriesWorthAPart + 1);
+    side.run(parts, [&](std::size_t part) {
+        for (std::size_t i = listed * part / parts, end = listed * (part + 1) / parts; i < end; ++i) {
+            const std::size_t from = walk.starts[i], to = i + 1 < listed ? walk.starts[i + 1] : walk.whole;
+            entries[i] = Entry::fromRecord(bytes.substr(from, to - from));
+            if (entries[i].borrowsRecord()) heads[i] = headOfRecord(entries[i].record());
         }
-        at = end;
-        if (++count % kRunEntries == 0) {
-            runs.add(runStart, at, kRunEntries);
-            runStart = at;
-        }
-    }
+    });
+    if (walk.whole < bytes.size()) readBrokenEntry(bytes, walk.whole, listed + 1, entries, result);
+    result.listed = static_cast<int>(listed);
+    book.assign(std::move(entries), std::move(arena), listed, heads);
+    return result;
 }
 
 }  // namespace
 
 LoadResult DecodeBook(std::string_view bytes, Book& book) {
-    LoadResult result;
-    Decoded all;
-    std::size_t at = 0;
-    // One region for every block of the book, reserved for the most the
-    // file can decode to (three bytes for one, and no entry is shorter
-    // than 36 bytes); only what is written of it takes memory.
+    if (bytes.empty()) return decodeKept({}, BookArena(), book);
+    // The book keeps its own copy, which its entries read from.
     BookArena arena;
-    char* const region = arena.reserve(Runs::mostRoom(bytes.size()));
-    std::size_t used = 0;  // of the region
-    // A big book is read side by side in runs of whole entries, which the
-    // helpers start on while this thread still looks for where the later
-    // runs end; the rest of the file (and any damage) is read after them.
-    // On one core the whole file is read in one go.
-    constexpr std::size_t kMostHelpers = 15, kBigBook = 4 << 20;
-    const std::size_t helperCount = std::min(kMostHelpers, usableCores() - 1);
-    if (bytes.size() >= kBigBook && helperCount > 0) {
-        Runs runs(region);
-        std::vector<std::thread> helpers;
-        for (std::size_t h = 0; h < helperCount; ++h) helpers.emplace_back([&] { runs.read(bytes); });
-        const std::size_t whole = findRuns(bytes, runs);
-        runs.close();
-        runs.read(bytes);
-        for (std::thread& helper : helpers) helper.join();
-        std::size_t count = 0;
-        for (const Runs::Run& run : runs.all()) count += run.out.entries.size();
-        all.entries.reserve(count + (bytes.size() - whole) / (2 * kFieldCount) + 1);
-        all.heads.reserve(all.entries.capacity());
-        for (Runs::Run& run : runs.all()) {
-            std::move(run.out.entries.begin(), run.out.entries.end(), std::back_inserter(all.entries));
-            all.heads.insert(all.heads.end(), run.out.heads.begin(), run.out.heads.end());
-            run.out = Decoded();
-        }
-        at = whole;
-        used = runs.end();
-    }
-    if (at == 0) arena.preferLargePages(region);  // read in one go: the blocks fill the region from its start
-    decodeEntries(bytes, at, bytes.size(), (bytes.size() - at) / (2 * kFieldCount) + 1, region + used, all, result);
-    if (all.entries.capacity() - all.entries.size() > all.entries.size() / 8) all.entries.shrink_to_fit();
-    const std::size_t listed = all.entries.size() - (all.partial ? 1 : 0);
-    result.listed = static_cast<int>(listed);
-    book.assign(std::move(all.entries), std::move(arena), listed, all.heads);
-    return result;
+    char* const kept = arena.reserve(bytes.size());
+    std::memcpy(kept, bytes.data(), bytes.size());
+    return decodeKept(std::string_view(kept, bytes.size()), std::move(arena), book);
 }
 
 LoadResult LoadBook(const std::string& path, Book& book) {
     LoadResult result;
     // A new book: the file comes to exist empty.
     result.status = filecoding::createIfMissing(path, 0666);
-    std::string bytes;
-    if (result.ok()) result.status = readFile(path, bytes);
+    // Read straight into the memory the book keeps.
+    BookArena arena;
+    char* place = nullptr;
+    std::size_t size = 0;
+    if (result.ok())
+        result.status = readFile(path, [&](std::size_t bytes) {
+            place = place ? arena.grow(place, bytes) : arena.reserve(bytes);
+            return place;
+        }, size);
     if (!result.ok()) {
         book.clear();
         return result;
     }
-    return DecodeBook(bytes, book);
+    return decodeKept(std::string_view(place, size), std::move(arena), book);
 }
 
 namespace {
@@ -343,7 +174,8 @@ namespace {
 std::size_t mostBytes(const std::vector<Entry>& entries, std::size_t from, std::size_t to) {
     std::size_t most = 0;
     for (std::size_t i = from; i < to; ++i)
-        if (entries[i].Deleted == 0) most += 2 * kFieldCount + entries[i].textSize();
+        if (entries[i].Deleted == 0)
+            most += entries[i].borrowsRecord() ? entries[i].record().size() : 2 * kFieldCount + entries[i].textSize();
     return most;
 }
 
@@ -391,6 +223,11 @@ char* encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::si
     for (std::size_t i = from; i < to; ++i) {
         const Entry& e = entries[i];
         if (e.Deleted != 0) continue;
+        if (e.borrowsRecord()) {  // read from a file and unchanged since: its bytes as they were
+            std::memcpy(out, e.record().data(), e.record().size());
+            out += e.record().size();
+            continue;
+        }
         // The eighteen texts lie one after the other (each with its NUL).
         const char* const texts = e.fileText(0).data();
         const char* const textsEnd = e.textSize() > 0 ? texts + e.textSize() + kFieldCount : texts;

@@ -5,9 +5,11 @@
 // 16-bit little-endian length L (0..32767) followed by L bytes of
 // Windows-1252 text. An entry with every field empty is 36 zero bytes.
 //
-// LoadBook reads the whole file. A file that ends inside an entry (or holds
-// a negative length) is damaged: the entries completed before the damage are
-// loaded and listed, what was read of the broken entry is kept unlisted (so
+// LoadBook reads the whole file into memory the book keeps; each entry
+// decodes its texts from there when they are first read (entry.h), and is
+// written back as it was read until it changes. A file that ends inside an
+// entry (or holds a negative length) is damaged: the entries completed
+// before the damage are loaded and listed, what was read of the broken entry is kept unlisted (so
 // the next save writes it back, its missing fields empty), and the result
 // says where the damage is.
 //

@@ -13,3 +13,60 @@ std::size_t usableCores() {
     const unsigned all = std::thread::hardware_concurrency();
     return all > 0 ? all : 1;
 }
+
+SideBySide::SideBySide(std::size_t threads) {
+    for (std::size_t t = 1; t < threads; ++t) helpers_.emplace_back([this] { help(); });
+}
+
+SideBySide::~SideBySide() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& helper : helpers_) helper.join();
+}
+
+void SideBySide::takeParts(const std::function<void(std::size_t)>& work, std::size_t parts) {
+    for (std::size_t part; (part = next_.fetch_add(1, std::memory_order_relaxed)) < parts;) work(part);
+}
+
+void SideBySide::help() {
+    std::size_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return closing_ || round_ != seen; });
+        if (closing_) return;
+        seen = round_;
+        if (!work_) continue;  // woke after the round ended
+        // Counted in, so that the round does not end while this helper
+        // may still take one of its parts.
+        ++busy_;
+        const std::function<void(std::size_t)>& work = *work_;
+        const std::size_t parts = parts_;
+        lock.unlock();
+        takeParts(work, parts);
+        lock.lock();
+        --busy_;
+        changed_.notify_all();
+    }
+}
+
+void SideBySide::run(std::size_t parts, const std::function<void(std::size_t)>& work) {
+    if (helpers_.empty() || parts <= 1) {
+        for (std::size_t part = 0; part < parts; ++part) work(part);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    work_ = &work;
+    parts_ = parts;
+    next_.store(0, std::memory_order_relaxed);
+    ++round_;
+    lock.unlock();
+    changed_.notify_all();
+    takeParts(work, parts);
+    lock.lock();
+    // Every part is taken; done once no helper is still in one.
+    changed_.wait(lock, [&] { return busy_ == 0; });
+    work_ = nullptr;
+}

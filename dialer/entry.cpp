@@ -1,5 +1,7 @@
 #include "entry.h"
 
+#include "bookrecord.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -20,10 +22,12 @@ std::ostream& streamFieldText(std::ostream& out, std::string_view text) { return
 std::string_view FieldLabel(Field f) { return kLabels[static_cast<std::size_t>(f)]; }
 
 Entry::Entry(const Entry& other) : Deleted(other.Deleted) {
-    if (!other.block_) return;
-    const std::size_t bytes = other.block_->bytes();
-    block_ = allocate(bytes - sizeof(Block));
-    std::memcpy(block_, other.block_, bytes);
+    const Block* theirs = other.decoded();
+    if (!theirs) return;
+    const std::size_t bytes = theirs->bytes();
+    Block* block = allocate(bytes - sizeof(Block));
+    std::memcpy(block, theirs, bytes);
+    block_.store(block, std::memory_order_relaxed);
 }
 
 Entry& Entry::operator=(const Entry& other) {
@@ -32,31 +36,52 @@ Entry& Entry::operator=(const Entry& other) {
 }
 
 Entry& Entry::operator=(Entry&& other) noexcept {
-    std::swap(block_, other.block_);
-    std::swap(borrowed_, other.borrowed_);
+    Block* const theirs = other.block_.load(std::memory_order_relaxed);
+    other.block_.store(block_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    block_.store(theirs, std::memory_order_relaxed);
+    std::swap(record_, other.record_);
+    std::swap(recordBytes_, other.recordBytes_);
     Deleted = other.Deleted;
     return *this;
 }
 
-Entry::~Entry() {
-    if (!borrowed_) std::free(block_);
-}
+Entry::~Entry() { std::free(block_.load(std::memory_order_relaxed)); }
 
-Entry Entry::inPlace(char* place, const std::array<std::uint32_t, kFieldCount>& ends) {
-    static_assert(sizeof(Block) == kBlockHeaderBytes && alignof(Block) == kBlockAlign);
+Entry Entry::fromRecord(std::string_view record) {
     Entry entry;
-    if (ends[kFieldCount - 1] + 1 == kFieldCount) return entry;  // all empty: no block at all
-    entry.block_ = reinterpret_cast<Block*>(place);
-    std::memcpy(entry.block_->end, ends.data(), sizeof entry.block_->end);
-    entry.borrowed_ = true;
+    // Every length zero: nothing to decode, ever.
+    if (record.size() == bookrecord::kLeastBytes) return entry;
+    entry.record_ = record.data();
+    entry.recordBytes_ = static_cast<std::uint32_t>(record.size());
     return entry;
 }
 
-void Entry::ownBlock() {
-    if (!borrowed_) return;
-    Entry copy(*this);
-    std::swap(block_, copy.block_);
-    std::swap(borrowed_, copy.borrowed_);
+const Entry::Block* Entry::decodeRecord() const {
+    thread_local std::string packed;
+    std::array<std::uint32_t, kFieldCount> ends;
+    bookrecord::decodeTexts(record(), packed, ends);
+    Block* block = allocate(packed.size());
+    std::memcpy(block->end, ends.data(), sizeof block->end);
+    std::memcpy(block->text(), packed.data(), packed.size());
+    // Another thread reading the same entry may have decoded it first.
+    Block* expected = nullptr;
+    if (block_.compare_exchange_strong(expected, block, std::memory_order_acq_rel, std::memory_order_acquire))
+        return block;
+    std::free(block);
+    return expected;
+}
+
+void Entry::replaceBlock(Block* block) {
+    std::free(block_.exchange(block, std::memory_order_relaxed));
+    record_ = nullptr;
+    recordBytes_ = 0;
+}
+
+void Entry::ownTexts() {
+    if (!record_) return;
+    (void)decoded();
+    record_ = nullptr;
+    recordBytes_ = 0;
 }
 
 Entry::Block* Entry::allocate(std::size_t textBytes) {
@@ -80,9 +105,10 @@ Entry Entry::fromPacked(const std::array<std::uint32_t, kFieldCount>& ends, cons
     Entry entry;
     const std::size_t size = ends[kFieldCount - 1] + 1;
     if (size == kFieldCount) return entry;  // all empty
-    entry.block_ = allocate(size);
-    std::memcpy(entry.block_->end, ends.data(), sizeof entry.block_->end);
-    std::memcpy(entry.block_->text(), packed, size);
+    Block* block = allocate(size);
+    std::memcpy(block->end, ends.data(), sizeof block->end);
+    std::memcpy(block->text(), packed, size);
+    entry.block_.store(block, std::memory_order_relaxed);
     return entry;
 }
 
@@ -91,23 +117,20 @@ void Entry::set(Field f, std::string_view text) {
     if (old == text) return;
     std::array<std::string_view, kFieldCount> texts;
     for (std::size_t s = 0; s < kFieldCount; ++s) texts[s] = fileText(s);
-    // The new text may be part of this entry's own block, which is replaced.
-    std::string copy;
-    if (block_ && text.data() >= block_->text() && text.data() < block_->text() + block_->end[kFieldCount - 1] + 1) {
-        copy.assign(text);
-        text = copy;
-    }
     texts[kSlotOf[static_cast<std::size_t>(f)]] = text;
+    // The new text may lie in this entry's own block, which goes only once
+    // the new one is made.
     Entry rebuilt = fromFileOrder(texts);
-    std::swap(block_, rebuilt.block_);
-    std::swap(borrowed_, rebuilt.borrowed_);
+    replaceBlock(rebuilt.block_.exchange(nullptr, std::memory_order_relaxed));
 }
 
 bool Entry::operator==(const Entry& other) const {
     if (Deleted != other.Deleted) return false;
-    if (!block_ || !other.block_) return block_ == other.block_;
-    const std::size_t bytes = block_->bytes();
-    return bytes == other.block_->bytes() && std::memcmp(block_, other.block_, bytes) == 0;
+    const Block* mine = decoded();
+    const Block* theirs = other.decoded();
+    if (!mine || !theirs) return mine == theirs;
+    const std::size_t bytes = mine->bytes();
+    return bytes == theirs->bytes() && std::memcmp(mine, theirs, bytes) == 0;
 }
 
 FieldRef& FieldRef::operator=(std::string_view text) {

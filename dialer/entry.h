@@ -6,17 +6,21 @@
 // boxes; the book file stores them in `kFileOrder`, where `Country` comes
 // tenth, after the two phone numbers.
 //
-// All eighteen texts of an entry share one block (none at all when every
-// field is empty), so an entry costs about what it takes in the file. A
-// block is the entry's own heap block, or lies in a region its book keeps
-// (BookArena, book.h): a book read from a file decodes every entry straight
-// into such a region, a few allocations for the whole book. Copying an
-// entry, or changing a field, gives it a heap block of its own.
+// All eighteen texts of an entry share one heap block (none at all when
+// every field is empty), so an entry costs about what it takes in the file.
+// An entry read from a book file starts out as its record there instead:
+// the book keeps the file's bytes (BookArena, book.h), and the entry's
+// texts are decoded into a block of their own the first time any of them
+// is read. Until a field changes, saving writes the record back as it is.
+// Reading one entry from several threads at once is safe (the first read
+// decodes, and one decode wins); changing it needs it to oneself.
+// Copying an entry, or changing a field, gives it a block of its own.
 // `field(f)` reads like a string (compare it, stream it, take its view,
 // size() and c_str()); on a non-const entry it can also be assigned.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -118,9 +122,13 @@ struct Entry {
 
     Entry() = default;
     Entry(const Entry& other);
-    Entry(Entry&& other) noexcept : Deleted(other.Deleted), borrowed_(other.borrowed_), block_(other.block_) {
-        other.block_ = nullptr;
-        other.borrowed_ = false;
+    Entry(Entry&& other) noexcept
+        : Deleted(other.Deleted), recordBytes_(other.recordBytes_),
+          block_(other.block_.load(std::memory_order_relaxed)), record_(other.record_) {
+        // Moving needs both entries to oneself: no locked exchange.
+        other.block_.store(nullptr, std::memory_order_relaxed);
+        other.record_ = nullptr;
+        other.recordBytes_ = 0;
     }
     Entry& operator=(const Entry& other);
     Entry& operator=(Entry&& other) noexcept;
@@ -131,12 +139,16 @@ struct Entry {
     std::string_view text(Field f) const { return fileText(kSlotOf[static_cast<std::size_t>(f)]); }
     // The text of the field that comes `position`th (0 .. 17) in the file.
     std::string_view fileText(std::size_t position) const {
-        if (!block_) return std::string_view("", 0);  // c_str() stays a valid text
-        const std::uint32_t from = position == 0 ? 0 : block_->end[position - 1] + 1;
-        return {block_->text() + from, block_->end[position] - from};
+        const Block* block = decoded();
+        if (!block) return std::string_view("", 0);  // c_str() stays a valid text
+        const std::uint32_t from = position == 0 ? 0 : block->end[position - 1] + 1;
+        return {block->text() + from, block->end[position] - from};
     }
     // The bytes of all eighteen texts together.
-    std::size_t textSize() const { return block_ ? block_->end[kFieldCount - 1] + 1 - kFieldCount : 0; }
+    std::size_t textSize() const {
+        const Block* block = decoded();
+        return block ? block->end[kFieldCount - 1] + 1 - kFieldCount : 0;
+    }
     void set(Field f, std::string_view text);
 
     // An entry made of its eighteen texts in `kFileOrder`, in one block.
@@ -145,18 +157,17 @@ struct Entry {
     // by a NUL, `ends[i]` being where text i ends (the place of its NUL).
     static Entry fromPacked(const std::array<std::uint32_t, kFieldCount>& ends, const char* packed);
 
-    // Decoding in place (bookfile.cpp): the caller lays the block out at
-    // `place` (kBlockAlign-aligned, in memory that outlives the entry): the
-    // texts from place + kBlockHeaderBytes, one after the other, each
-    // followed by a NUL, `ends` as for fromPacked. The entry borrows it.
-    static constexpr std::size_t kBlockHeaderBytes = sizeof(std::uint32_t) * kFieldCount;
-    static constexpr std::size_t kBlockAlign = alignof(std::uint32_t);
-    static Entry inPlace(char* place, const std::array<std::uint32_t, kFieldCount>& ends);
-    // Whether the block is borrowed (lies in its book's region).
-    bool borrowsBlock() const { return borrowed_; }
-    // Gives a borrowed block's entry a heap block of its own, so that it
-    // may outlive the region (an entry handed to another book).
-    void ownBlock();
+    // An entry that reads its texts from `record`: one whole entry as the
+    // book file stores it (bookrecord.h), checked to be whole, in memory
+    // that outlives the entry.
+    static Entry fromRecord(std::string_view record);
+    // The record, while the entry has one and no field has changed since.
+    std::string_view record() const { return {record_, recordBytes_}; }
+    // Whether the entry reads from its book's memory (see fromRecord).
+    bool borrowsRecord() const { return record_ != nullptr; }
+    // Gives an entry with a record texts of its own, so that it may outlive
+    // its book's memory (an entry handed to another book).
+    void ownTexts();
 
     bool operator==(const Entry& other) const;
 
@@ -172,14 +183,24 @@ private:
     // `end[s]` is where the text of storage slot s ends (a NUL follows it);
     // slot s starts one past end[s - 1]. Slots are in `kFileOrder`.
     struct Block {
-        std::uint32_t end[kFieldCount];  // kBlockHeaderBytes
+        std::uint32_t end[kFieldCount];
         char* text() { return reinterpret_cast<char*>(this + 1); }
         const char* text() const { return reinterpret_cast<const char*>(this + 1); }
         std::size_t bytes() const { return sizeof(Block) + end[kFieldCount - 1] + 1; }
     };
     static Block* allocate(std::size_t textBytes);
-    bool borrowed_ = false;   // block_ is not ours to free
-    Block* block_ = nullptr;  // none while every field is empty
+    const Block* decoded() const {
+        const Block* block = block_.load(std::memory_order_acquire);
+        return block || !record_ ? block : decodeRecord();
+    }
+    // The record's texts, decoded into a block the entry keeps from now on.
+    const Block* decodeRecord() const;
+    // Replaces the texts (and drops the record, which no longer is the entry).
+    void replaceBlock(Block* block);
+
+    std::uint32_t recordBytes_ = 0;
+    mutable std::atomic<Block*> block_{nullptr};  // ours; none while every field is empty or not yet decoded
+    const char* record_ = nullptr;                 // not ours
 };
 
 inline std::string_view FieldRef::text() const { return entry_->text(field_); }

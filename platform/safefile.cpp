@@ -1,5 +1,6 @@
 #include "safefile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -253,7 +254,8 @@ unsigned umaskFileMode() {
     return 0666 & ~mask;
 }
 
-Status readFile(const std::string& path, std::string& content) {
+Status readFile(const std::string& path, const std::function<char*(std::size_t)>& room, std::size_t& size) {
+    size = 0;
     // Without O_NONBLOCK a named pipe would hold the program in open()
     // until some writer came; only a regular file is read.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -261,7 +263,6 @@ Status readFile(const std::string& path, std::string& content) {
         const int code = errno;  // before building the message, which may allocate
         return fail("Cannot open " + path, code);
     }
-    content.clear();
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int code = errno;
@@ -273,19 +274,43 @@ Status readFile(const std::string& path, std::string& content) {
         return Status::failure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL,
                                "Cannot open " + path + ": it is " + notAFile(st.st_mode) + ", not a file");
     }
-    if (st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int code = errno;
-            ::close(fd);
-            return fail("Cannot read " + path, code);
+    // Read straight into place; a byte more than the size shows the end
+    // without another call, and a file that grows meanwhile is read whole.
+    constexpr std::size_t kMore = 65536;
+    std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
+    char* place = nullptr;
+    try {
+        place = room(capacity);
+        for (;;) {
+            if (size == capacity) {
+                capacity += std::max(capacity, kMore);
+                place = room(capacity);
+            }
+            const ssize_t n = ::read(fd, place + size, capacity - size);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                const int code = errno;
+                ::close(fd);
+                return fail("Cannot read " + path, code);
+            }
+            if (n == 0) break;
+            size += static_cast<std::size_t>(n);
         }
-        if (n == 0) break;
-        content.append(buffer, static_cast<std::size_t>(n));
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
     ::close(fd);
     return {};
+}
+
+Status readFile(const std::string& path, std::string& content) {
+    content.clear();
+    std::size_t size = 0;
+    const Status status = readFile(path, [&](std::size_t bytes) {
+        content.resize(bytes);
+        return content.data();
+    }, size);
+    content.resize(status.ok() ? size : 0);
+    return status;
 }

@@ -51,3 +51,8 @@ unsigned umaskFileMode();
 // a folder fails with EISDIR, a named pipe, device or socket with EINVAL,
 // each saying what it is.
 Status readFile(const std::string& path, std::string& content);
+// The same into memory the caller gives: `room(n)` returns a place for at
+// least n bytes that holds what was read so far (asked first for the
+// file's size and a little more, then again whenever the file turns out
+// longer); `size` is what was read. An exception from `room` passes through.
+Status readFile(const std::string& path, const std::function<char*(std::size_t)>& room, std::size_t& size);

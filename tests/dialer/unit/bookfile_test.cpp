@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <thread>
 
 using namespace std::string_literals;
 
@@ -261,7 +263,7 @@ TEST(BookLoad, ReadEntriesSurviveEditsCopiesAndTheBookGoing) {
 
     auto book = std::make_unique<Book>();
     ASSERT_TRUE(DecodeBook(bytes, *book).ok());
-    ASSERT_TRUE(book->at(0).borrowsBlock());
+    ASSERT_TRUE(book->at(0).borrowsRecord());
     book->at(1).field(Field::City) = "Oslo";         // a field changed in place
     book->UpdateItem(0, person("Aaron", "Zed"));       // an entry replaced
     book->DeleteItem(book->size() - 1);
@@ -278,12 +280,40 @@ TEST(BookLoad, ReadEntriesSurviveEditsCopiesAndTheBookGoing) {
     EXPECT_EQ(copies[5], entries[5]);
     EXPECT_EQ(other.at(0), entries[2]);
     EXPECT_EQ(other.at(1), entries[3]);
-    EXPECT_FALSE(other.at(1).borrowsBlock());
+    EXPECT_FALSE(other.at(1).borrowsRecord());
     Book reread;
     ASSERT_TRUE(DecodeBook(sortedBytes, reread).ok());
     EXPECT_EQ(reread.size(), static_cast<int>(entries.size()) - 1);
     EXPECT_EQ(reread.names().text(0), " ");  // what the move left behind
     EXPECT_EQ(reread.names().text(1), "Aaron Zed");
+}
+
+// A read entry's texts are decoded on first read; threads that read the
+// same entries at once all see the same texts (one decode wins, the others
+// are dropped unseen).
+TEST(BookLoad, EntriesReadFromSeveralThreadsAtOnceAgree) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 2000; ++i) {
+        Entry e = person(("M\xC3\xBCller " + std::to_string(i)).c_str(), "\xC3\x89mile");
+        e.field(Field::Comments) = std::string(static_cast<std::size_t>(i % 50), 'c');
+        entries.push_back(std::move(e));
+    }
+    Book written;
+    written.assign(entries);
+    Book book;
+    ASSERT_TRUE(DecodeBook(encode(written), book).ok());
+    std::vector<std::thread> readers;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 8; ++t)
+        readers.emplace_back([&] {
+            for (int i = 0; i < book.size(); ++i)
+                if (book.at(i).field(Field::LastName) != entries[static_cast<std::size_t>(i)].field(Field::LastName) ||
+                    book.at(i).field(Field::Comments).size() != static_cast<std::size_t>(i % 50))
+                    ++wrong;
+        });
+    for (std::thread& r : readers) r.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(book.entries(), written.entries());
 }
 
 // The read is split into parts, each decoded on its own; a damaged tail
@@ -314,10 +344,11 @@ TEST(BookLoad, PartsOfABigBookMeetWhereverTheFileEnds) {
 // key but for accents, or everything: a read book lists them as adding
 // them one by one does.
 TEST(BookLoad, ReadBookListsNamesThatShareTheirStartAsAddedOnes) {
-    const char* const lasts[] = {"Featherstonehaugh", "featherstonehaugh", "Feather", "F\xC3\xA9atherstone", "Smith"};
+    const char* const lasts[] = {"Featherstonehaugh", "featherstonehaugh", "Feather", "F\xC3\xA9" "atherstone",
+                                 "Smith", "\xC3\x96sterreicher-M\xC3\xBC" "ller"};
     const char* const firsts[] = {"Jo", "Johannes", "\xC3\x89mile", "Emile", "", "Johannes-Maximilian"};
     std::vector<Entry> entries;
-    for (int i = 0; i < 3000; ++i) entries.push_back(person(lasts[i * 7 % 5], firsts[i * 11 % 6]));
+    for (int i = 0; i < 3000; ++i) entries.push_back(person(lasts[i * 7 % 6], firsts[i * 11 % 6]));
     Book written;
     written.assign(entries);
     Book read;

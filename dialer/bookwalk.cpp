@@ -1,0 +1,180 @@
+#include "bookwalk.h"
+
+#include "book.h"
+#include "bookrecord.h"
+#include "filecoding.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+// The field after the one at `at`, or kNone when the file does not hold
+// that field whole.
+inline std::size_t nextField(std::string_view bytes, std::size_t at) {
+    if (bytes.size() - at < 2) return kNone;
+    const auto length = static_cast<std::size_t>(static_cast<std::uint16_t>(filecoding::readInt16(bytes, at)));
+    // A negative length reads here as 32,768 or more.
+    if (length > static_cast<std::size_t>(kMaxFieldLength) || length > bytes.size() - at - 2) return kNone;
+    return at + 2 + length;
+}
+
+// The true walk: from field `at`, the `field`th of its record (0 .. 17), up
+// to the first field at or past `until`, noting every record start on the
+// way. False when a field is broken (`at` is left there).
+bool walkTrue(std::string_view bytes, std::size_t& at, std::size_t& field, std::size_t until,
+              std::vector<std::size_t>& starts) {
+    while (at < until) {
+        if (field == 0) starts.push_back(at);
+        const std::size_t next = nextField(bytes, at);
+        if (next == kNone) return false;
+        at = next;
+        field = field + 1 == kFieldCount ? 0 : field + 1;
+    }
+    return true;
+}
+
+// A part's walk from its guessed start: the chain of fields it stepped
+// through last (a broken field starts the guess again a byte further on).
+struct Guess {
+    std::vector<std::size_t> first;   // the chain's first fields (at most kProbe)
+    std::vector<std::size_t> every;   // its fields 0, 18, 36, ...
+    std::size_t end = 0, fields = 0;  // the first field at or past the part's end, and its number in the chain
+};
+
+// How many of a guess's first fields the true walk looks for. A wrong guess
+// meets the true walk within a few fields in any book seen so far; a file
+// where it does not is walked again, which only costs time.
+constexpr std::size_t kProbe = 256;
+
+void guess(std::string_view bytes, std::size_t from, std::size_t to, Guess& g) {
+    g.first.clear();
+    g.every.clear();
+    std::size_t at = from, count = 0, inRecord = 0;
+    while (at < to) {
+        if (count < kProbe) g.first.push_back(at);
+        if (inRecord == 0) g.every.push_back(at);
+        const std::size_t next = nextField(bytes, at);
+        if (next == kNone) {
+            ++at;
+            count = inRecord = 0;
+            g.first.clear();
+            g.every.clear();
+            continue;
+        }
+        at = next;
+        ++count;
+        inRecord = inRecord + 1 == kFieldCount ? 0 : inRecord + 1;
+    }
+    g.end = at;
+    g.fields = count;
+}
+
+// A stretch of the final starts: either found by the true walk, or a
+// guess's fields every[n] (n from `from` to `to`) moved on by `shift` fields.
+struct Piece {
+    std::vector<std::size_t> found;
+    const Guess* guess = nullptr;
+    std::size_t from = 0, to = 0, shift = 0;
+    std::size_t size() const { return guess ? to - from : found.size(); }
+};
+
+}  // namespace
+
+RecordWalk walkRecords(std::string_view bytes) {
+    RecordWalk walk;
+    std::size_t at = 0, field = 0;
+    const bool whole = walkTrue(bytes, at, field, bytes.size(), walk.starts);
+    if (!whole || field != 0) {  // a broken record: the one that started last
+        walk.whole = walk.starts.back();
+        walk.starts.pop_back();
+    } else {
+        walk.whole = bytes.size();
+    }
+    return walk;
+}
+
+RecordWalk walkRecords(std::string_view bytes, SideBySide& side, std::size_t leastPartBytes) {
+    const std::size_t parts = std::min(side.threads(), bytes.size() / std::max<std::size_t>(leastPartBytes, 1));
+    if (parts < 2) return walkRecords(bytes);
+    const auto partStart = [&](std::size_t p) { return bytes.size() / parts * p; };
+    const auto partEnd = [&](std::size_t p) { return p + 1 == parts ? bytes.size() : partStart(p + 1); };
+    std::vector<Guess> guesses(parts);
+    side.run(parts, [&](std::size_t p) { guess(bytes, partStart(p), partEnd(p), guesses[p]); });
+
+    // The true walk, from part to part: it steps only until it meets the
+    // part's guess (or walks the part itself when it does not).
+    std::vector<Piece> pieces;
+    std::size_t at = 0, field = 0;
+    bool whole = true;
+    for (std::size_t p = 0; p < parts && whole; ++p) {
+        const Guess& g = guesses[p];
+        Piece& before = pieces.emplace_back();
+        std::size_t m = 0;
+        bool met = false;
+        while (at < partEnd(p)) {
+            while (m < g.first.size() && g.first[m] < at) ++m;
+            if (m == g.first.size()) break;
+            if (g.first[m] == at) {
+                met = true;
+                break;
+            }
+            if (field == 0) before.found.push_back(at);
+            const std::size_t next = nextField(bytes, at);
+            if (next == kNone) {
+                whole = false;
+                break;
+            }
+            at = next;
+            field = field + 1 == kFieldCount ? 0 : field + 1;
+        }
+        if (!whole || at >= partEnd(p)) continue;
+        if (!met) {
+            whole = walkTrue(bytes, at, field, partEnd(p), before.found);
+            continue;
+        }
+        // Field m of the guess's chain is the true walk's field `field` of
+        // its record: the chain's field c starts a record when
+        // c + field - m is a multiple of 18, so c = 18 n + shift.
+        const std::size_t shift = (kFieldCount - (field + kFieldCount - m % kFieldCount) % kFieldCount) % kFieldCount;
+        // The records from field m on up to (not with) the chain's last field.
+        const std::size_t from = m > shift ? (m - shift + kFieldCount - 1) / kFieldCount : 0;
+        const std::size_t to = g.fields > shift ? (g.fields - shift + kFieldCount - 1) / kFieldCount : 0;
+        if (to > from) pieces.push_back({{}, &g, from, to, shift});
+        at = g.end;
+        field = (field + (g.fields - m)) % kFieldCount;
+    }
+
+    std::vector<std::size_t> offsets;
+    std::size_t total = 0;
+    for (const Piece& piece : pieces) {
+        offsets.push_back(total);
+        total += piece.size();
+    }
+    RecordWalk walk;
+    walk.starts.reserve(total);
+    PreferLargePages(walk.starts.data(), total * sizeof(std::size_t));
+    walk.starts.resize(total);
+    side.run(pieces.size(), [&](std::size_t i) {
+        const Piece& piece = pieces[i];
+        std::size_t* out = walk.starts.data() + offsets[i];
+        if (!piece.guess) {
+            std::copy(piece.found.begin(), piece.found.end(), out);
+            return;
+        }
+        for (std::size_t n = piece.from; n < piece.to; ++n) {
+            std::size_t start = piece.guess->every[n];
+            for (std::size_t f = 0; f < piece.shift; ++f) start = nextField(bytes, start);  // fields the guess walked whole
+            *out++ = start;
+        }
+    });
+    if (!whole || field != 0) {  // a broken record: the one that started last
+        walk.whole = walk.starts.back();
+        walk.starts.pop_back();
+    } else {
+        walk.whole = bytes.size();
+    }
+    return walk;
+}

@@ -1,0 +1,32 @@
+// Where each whole record (bookrecord.h) of a book file starts.
+//
+// A record's end is known only by reading its eighteen lengths one after
+// the other, so the walk from the file's start is a chain of reads that no
+// processor can hurry. A big file is walked in parts side by side instead:
+// each part's walk starts at a guess (the part's first byte) and records
+// the fields it steps through; once the true walk from the part before
+// lands on a field the guess stepped through too, both walks go on alike,
+// and the guess's records are the true ones, shifted by a few fields where
+// it counted them from the wrong field. A part whose guess never meets the
+// true walk within its first fields is walked again from the true
+// position, so every file gets the same starts as a plain walk, only the
+// time differs.
+#pragma once
+
+#include "cores.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+struct RecordWalk {
+    std::vector<std::size_t> starts;  // of every whole record, in order
+    std::size_t whole = 0;            // where the whole records end: the broken one's start, or the end
+};
+
+// The walk with the threads of `side` (one part each, and more for a big
+// file); `leastPartBytes` is the least a part is given (smaller parts cost
+// more than they gain).
+RecordWalk walkRecords(std::string_view bytes, SideBySide& side, std::size_t leastPartBytes = 1u << 18);
+// The plain walk from the start, on this thread.
+RecordWalk walkRecords(std::string_view bytes);
