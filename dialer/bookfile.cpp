@@ -8,6 +8,7 @@
 #include "safefile.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -108,9 +109,8 @@ void readBrokenEntry(std::string_view bytes, std::size_t at, std::size_t number,
 // The book from its file's bytes, which lie in `arena`: each whole entry
 // reads its texts from its record there, decoded only when first read, so
 // a load is a walk over the records and the names list's sort.
-LoadResult decodeKept(std::string_view bytes, BookArena arena, Book& book) {
+LoadResult decodeKept(std::string_view bytes, BookArena arena, SideBySide& side, Book& book) {
     LoadResult result;
-    SideBySide side(usableCores());
     const RecordWalk walk = walkRecords(bytes, side);
     const std::size_t listed = walk.starts.size();
     std::vector<Entry> entries;
@@ -121,7 +121,7 @@ LoadResult decodeKept(std::string_view bytes, BookArena arena, Book& book) {
     heads.reserve(listed);
     PreferLargePages(heads.data(), listed * sizeof(NameSortHead));
     heads.resize(listed);
-    constexpr std::size_t kEntriesWorthAPart = 16384;
+    constexpr std::size_t kEntriesWorthAPart = 4096;
     const std::size_t parts = std::min(side.threads(), listed / kEntriesWorthAPart + 1);
     side.run(parts, [&](std::size_t part) {
         for (std::size_t i = listed * part / parts, end = listed * (part + 1) / parts; i < end; ++i) {
@@ -136,15 +136,19 @@ LoadResult decodeKept(std::string_view bytes, BookArena arena, Book& book) {
     return result;
 }
 
+// The threads worth starting for a book file of `bytes`.
+std::size_t threadsFor(std::size_t bytes) { return std::min(usableCores(), bytes / kLeastPartBytes + 1); }
+
 }  // namespace
 
 LoadResult DecodeBook(std::string_view bytes, Book& book) {
-    if (bytes.empty()) return decodeKept({}, BookArena(), book);
+    SideBySide side(threadsFor(bytes.size()));
+    if (bytes.empty()) return decodeKept({}, BookArena(), side, book);
     // The book keeps its own copy, which its entries read from.
     BookArena arena;
     char* const kept = arena.reserve(bytes.size());
     std::memcpy(kept, bytes.data(), bytes.size());
-    return decodeKept(std::string_view(kept, bytes.size()), std::move(arena), book);
+    return decodeKept(std::string_view(kept, bytes.size()), std::move(arena), side, book);
 }
 
 LoadResult LoadBook(const std::string& path, Book& book) {
@@ -164,7 +168,8 @@ LoadResult LoadBook(const std::string& path, Book& book) {
         book.clear();
         return result;
     }
-    return decodeKept(std::string_view(place, size), std::move(arena), book);
+    SideBySide side(threadsFor(size));
+    return decodeKept(std::string_view(place, size), std::move(arena), side, book);
 }
 
 namespace {

@@ -49,10 +49,30 @@ struct Guess {
 // where it does not is walked again, which only costs time.
 constexpr std::size_t kProbe = 256;
 
+// Where a part's walk had best start: the first byte from `from` on whose
+// next eighteen fields all hold fewer than 256 bytes. Nearly every field of
+// a book is that short, so its length's second byte is zero, which text
+// rarely is: a walk that starts inside a text soon reads a length of
+// thousands, and then jumps far past the place it should meet. Only a
+// guess: any start gives the same result.
+std::size_t likelyField(std::string_view bytes, std::size_t from, std::size_t to) {
+    constexpr std::size_t kLooked = 4096;  // bytes tried before giving up
+    for (std::size_t start = from; start < std::min(to, from + kLooked); ++start) {
+        std::size_t at = start, f = 0;
+        for (; f < kFieldCount && at < bytes.size(); ++f) {
+            const std::size_t next = nextField(bytes, at);
+            if (next == kNone || next - at - 2 >= 256) break;
+            at = next;
+        }
+        if (f == kFieldCount) return start;
+    }
+    return from;
+}
+
 void guess(std::string_view bytes, std::size_t from, std::size_t to, Guess& g) {
     g.first.clear();
     g.every.clear();
-    std::size_t at = from, count = 0, inRecord = 0;
+    std::size_t at = likelyField(bytes, from, to), count = 0, inRecord = 0;
     while (at < to) {
         if (count < kProbe) g.first.push_back(at);
         if (inRecord == 0) g.every.push_back(at);

@@ -24,9 +24,10 @@ struct RecordWalk {
     std::size_t whole = 0;            // where the whole records end: the broken one's start, or the end
 };
 
-// The walk with the threads of `side` (one part each, and more for a big
-// file); `leastPartBytes` is the least a part is given (smaller parts cost
-// more than they gain).
-RecordWalk walkRecords(std::string_view bytes, SideBySide& side, std::size_t leastPartBytes = 1u << 18);
+// The least a part is given: smaller parts cost more than they gain.
+inline constexpr std::size_t kLeastPartBytes = 1u << 18;
+
+// The walk with the threads of `side` (a part each, fewer for a small file).
+RecordWalk walkRecords(std::string_view bytes, SideBySide& side, std::size_t leastPartBytes = kLeastPartBytes);
 // The plain walk from the start, on this thread.
 RecordWalk walkRecords(std::string_view bytes);

@@ -1,6 +1,7 @@
 #include "cores.h"
 
 #include <sched.h>
+#include <chrono>
 #include <thread>
 
 std::size_t usableCores() {
@@ -21,7 +22,7 @@ SideBySide::SideBySide(std::size_t threads) {
 SideBySide::~SideBySide() {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        closing_ = true;
+        closing_.store(true);
     }
     changed_.notify_all();
     for (std::thread& helper : helpers_) helper.join();
@@ -35,9 +36,18 @@ void SideBySide::help() {
     std::size_t seen = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return closing_ || round_ != seen; });
-        if (closing_) return;
-        seen = round_;
+        // Steps of one piece of work come close after each other: a helper
+        // that waits a little before it sleeps starts on the next at once,
+        // not after the tens of microseconds a wake-up takes.
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        while (round_.load(std::memory_order_acquire) == seen && !closing_.load(std::memory_order_relaxed) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        lock.lock();
+        changed_.wait(lock, [&] { return closing_.load(std::memory_order_relaxed) || round_.load() != seen; });
+        if (closing_.load(std::memory_order_relaxed)) return;
+        seen = round_.load();
         if (!work_) continue;  // woke after the round ended
         // Counted in, so that the round does not end while this helper
         // may still take one of its parts.
@@ -61,7 +71,7 @@ void SideBySide::run(std::size_t parts, const std::function<void(std::size_t)>& 
     work_ = &work;
     parts_ = parts;
     next_.store(0, std::memory_order_relaxed);
-    ++round_;
+    round_.fetch_add(1, std::memory_order_release);
     lock.unlock();
     changed_.notify_all();
     takeParts(work, parts);

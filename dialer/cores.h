@@ -37,7 +37,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     const std::function<void(std::size_t)>* work_ = nullptr;
-    std::size_t parts_ = 0, round_ = 0, busy_ = 0;
-    std::atomic<std::size_t> next_{0};
-    bool closing_ = false;
+    std::size_t parts_ = 0, busy_ = 0;
+    std::atomic<std::size_t> next_{0}, round_{0};
+    std::atomic<bool> closing_{false};
 };

@@ -182,14 +182,31 @@ void writeFsyncRename(const std::string& path, std::string_view bytes) {
     ::rename(temporary.c_str(), path.c_str());
 }
 
-// Saving, and in turns the floor, to files of their own in the same folder.
+// The book as the dialer saves it: read from its file, a few entries
+// changed since (one in a hundred).
+const Book& loadedAndEdited() {
+    static const Book& book = *[] {
+        auto* b = new Book;
+        (void)LoadBook(bookFile(), *b);
+        for (int i = 0; i < b->size(); i += 100) b->at(i).field(Field::City) = "Hereford";
+        return b;
+    }();
+    return book;
+}
+
+// Saving, and in turns the floor, to files of their own in the same folder:
+// a book read from its file with some entries changed (what the dialer
+// saves), and one whose entries were all made in memory (after an import).
 void BM_SaveBook(benchmark::State& state) {
     const std::string path = benchFolder() + "/save.bok", floorPath = benchFolder() + "/floor.bok";
     std::string bytes;
-    (void)EncodeBook(bigBook(), bytes);
+    (void)EncodeBook(loadedAndEdited(), bytes);
     for (auto _ : state) {
         gSamples["save floor"].push_back(millisecondsOf([&] { writeFsyncRename(floorPath, bytes); }));
         gSamples["save"].push_back(millisecondsOf([&] {
+            if (!SaveBook(path, loadedAndEdited()).ok()) state.SkipWithError("save failed");
+        }));
+        gSamples["save made"].push_back(millisecondsOf([&] {
             if (!SaveBook(path, bigBook()).ok()) state.SkipWithError("save failed");
         }));
         // Where the save's time goes: the encoding, and the safe replacement
@@ -286,22 +303,28 @@ long residentKilobytes() {
 
 // Run in a fresh process of its own (this program again, see main), so
 // that no memory freed earlier is reused.
-double residentAboveEmpty(const std::string& path) {
+std::pair<double, double> residentAboveEmpty(const std::string& path) {
     const std::string command =
         "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' --resident-above-empty '" + path + "'";
     std::FILE* child = ::popen(command.c_str(), "r");
-    double added = 0;
+    double loaded = 0, allRead = 0;
     if (child) {
-        if (std::fscanf(child, "%lf", &added) != 1) added = 0;
+        if (std::fscanf(child, "%lf %lf", &loaded, &allRead) != 2) loaded = allRead = 0;
         ::pclose(child);
     }
-    return added;
+    return {loaded, allRead};
 }
 
+// Prints the RSS a loaded book adds, then the same once every entry's
+// texts were read (each then holds them decoded).
 int measureResidentAboveEmpty(const std::string& path) {
     auto book = std::make_unique<Book>();
     const long before = residentKilobytes();
     (void)LoadBook(path, *book);
+    std::printf("%f\n", static_cast<double>(residentKilobytes() - before) * 1024);
+    std::size_t read = 0;
+    for (const Entry& e : book->entries()) read += e.textSize();
+    benchmark::DoNotOptimize(read);
     std::printf("%f\n", static_cast<double>(residentKilobytes() - before) * 1024);
     return 0;
 }
@@ -312,8 +335,12 @@ void BM_ResidentMemory(benchmark::State& state) {
     if (million && !std::filesystem::exists(path)) (void)SaveBook(path, millionBook());
     const std::string name = million ? "rss 1M" : "rss 100k";
     for (auto _ : state) {
-        gSamples[name].push_back(residentAboveEmpty(path) / 1e6);
-        gSamples[name + " file"].push_back(static_cast<double>(std::filesystem::file_size(path)) / 1e6);
+        const auto [loaded, allRead] = residentAboveEmpty(path);
+        const double file = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+        gSamples[name].push_back(loaded / 1e6);
+        gSamples[name + " file"].push_back(file);
+        gSamples[name + ", every entry read"].push_back(allRead / 1e6);
+        gSamples[name + ", every entry read file"].push_back(file);
     }
 }
 BENCHMARK(BM_ResidentMemory)->Arg(kEntries)->Arg(10 * kEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -343,16 +370,18 @@ BENCHMARK(BM_MillionLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 void printSummary() {
     const auto m = [](const std::string& name) { return median(gSamples[name]); };
     const auto line = [](const char* what, double ours, double floor, const char* unit, const char* goal) {
-        std::printf("  %-34s %9.2f %-3s floor %9.2f %-3s ratio %7.2f  %s\n", what, ours, unit, floor, unit,
+        std::printf("  %-40s %9.2f %-3s floor %9.2f %-3s ratio %7.2f  %s\n", what, ours, unit, floor, unit,
                     floor > 0 ? ours / floor : 0.0, goal);
     };
     std::printf("\nBooks, medians (ours, floor, ratio, goal):\n");
-    if (!gSamples["load"].empty())
+    if (!gSamples["load"].empty()) {
         line("load 100,000 entries", m("load"), m("load floor"), "ms", "goal ratio <= 5 all cores, 12 one core");
         line("  read into fresh memory", m("load: fresh read"), m("load floor"), "ms", "");
+    }
     if (!gSamples["save"].empty()) {
-        line("save 100,000 entries", m("save"), m("save floor"), "ms", "goal ratio <= 1.5 all cores, 2 one core");
-        line("  encoding alone, into memory", m("save: encode"), m("save floor"), "ms", "");
+        line("save 100,000 entries, 1% changed", m("save"), m("save floor"), "ms", "goal ratio <= 1.5 all cores, 2 one core");
+        line("save 100,000 entries made in memory", m("save made"), m("save floor"), "ms", "goal ratio <= 1.5 all cores, 2 one core");
+        line("  encoding those alone, into memory", m("save: encode"), m("save floor"), "ms", "");
         line("  the safe replace alone", m("save: replace"), m("save floor"), "ms", "(+ backup, folder fsync)");
     }
     if (!gSamples["load 1M"].empty()) {
@@ -362,7 +391,7 @@ void printSummary() {
     }
     if (!gSamples["add 1000000"].empty())
         line("AddEntry at 1,000,000 (us)", m("add 1000000"), m("add 100000"), "us", "floor: at 100,000; O(log n)");
-    for (const char* name : {"rss 100k", "rss 1M"})
+    for (const char* name : {"rss 100k", "rss 1M", "rss 100k, every entry read", "rss 1M, every entry read"})
         if (!gSamples[name].empty())
             line(name, m(name), m(std::string(name) + " file"), "MB", "goal ratio <= 2.5 (RSS above an empty book's; floor: the file)");
     for (const char* name : {"memory, realistic", "memory, empty entries"})
