@@ -137,7 +137,7 @@ LoadResult decodeKept(std::string_view bytes, BookArena arena, SideBySide& side,
 }
 
 // The threads worth starting for a book file of `bytes`.
-std::size_t threadsFor(std::size_t bytes) { return std::min(usableCores(), bytes / kLeastPartBytes + 1); }
+std::size_t threadsFor(std::size_t bytes) { return std::min(usableCores(), walkThreadsFor(bytes)); }
 
 }  // namespace
 

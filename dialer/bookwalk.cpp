@@ -5,7 +5,10 @@
 #include "filecoding.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -15,7 +18,11 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // that field whole.
 inline std::size_t nextField(std::string_view bytes, std::size_t at) {
     if (bytes.size() - at < 2) return kNone;
-    const auto length = static_cast<std::size_t>(static_cast<std::uint16_t>(filecoding::readInt16(bytes, at)));
+    // One load, not two bytes put together: the walk waits on each.
+    std::uint16_t raw;
+    std::memcpy(&raw, bytes.data() + at, 2);
+    if constexpr (std::endian::native == std::endian::big) raw = static_cast<std::uint16_t>(raw >> 8 | raw << 8);
+    const std::size_t length = raw;
     // A negative length reads here as 32,768 or more.
     if (length > static_cast<std::size_t>(kMaxFieldLength) || length > bytes.size() - at - 2) return kNone;
     return at + 2 + length;
@@ -38,16 +45,19 @@ bool walkTrue(std::string_view bytes, std::size_t& at, std::size_t& field, std::
 
 // A part's walk from its guessed start: the chain of fields it stepped
 // through last (a broken field starts the guess again a byte further on).
-struct Guess {
-    std::vector<std::size_t> first;   // the chain's first fields (at most kProbe)
-    std::vector<std::size_t> every;   // its fields 0, 18, 36, ...
-    std::size_t end = 0, fields = 0;  // the first field at or past the part's end, and its number in the chain
-};
+struct Guess;
 
 // How many of a guess's first fields the true walk looks for. A wrong guess
 // meets the true walk within a few fields in any book seen so far; a file
 // where it does not is walked again, which only costs time.
 constexpr std::size_t kProbe = 256;
+
+struct Guess {
+    std::size_t first[kProbe + 1];         // the chain's first fields (the last slot takes the rest)
+    std::unique_ptr<std::size_t[]> every;  // its fields 0, 18, 36, ...
+    std::size_t firstCount = 0, everyCount = 0;
+    std::size_t end = 0, fields = 0;  // the first field at or past the part's end, and its number in the chain
+};
 
 // Where a part's walk had best start: the first byte from `from` on whose
 // next eighteen fields all hold fewer than 256 bytes. Nearly every field of
@@ -69,27 +79,109 @@ std::size_t likelyField(std::string_view bytes, std::size_t from, std::size_t to
     return from;
 }
 
-void guess(std::string_view bytes, std::size_t from, std::size_t to, Guess& g) {
-    g.first.clear();
-    g.every.clear();
-    std::size_t at = likelyField(bytes, from, to), count = 0, inRecord = 0;
-    while (at < to) {
-        if (count < kProbe) g.first.push_back(at);
-        if (inRecord == 0) g.every.push_back(at);
+// Guesses for several parts at once, a step of each in turn: each walk is
+// a chain of reads that waits on itself, but the processor runs the steps
+// of different chains side by side.
+constexpr std::size_t kChainsTogether = 4;
+
+struct Chain {
+    std::size_t at = 0, to = 0, count = 0, inRecord = 0;
+    Guess* g = nullptr;
+    // One step; false once the chain is past its part's end. Its notes
+    // are written whether or not they count, which is cheaper than asking.
+    [[gnu::always_inline]] bool step(std::string_view bytes) {
+        if (at >= to) return false;
+        g->first[std::min(count, kProbe)] = at;
+        g->every[g->everyCount] = at;
+        g->everyCount += inRecord == 0;
         const std::size_t next = nextField(bytes, at);
-        if (next == kNone) {
+        if (next == kNone) {  // not a field after all: the guess starts again a byte on
             ++at;
-            count = inRecord = 0;
-            g.first.clear();
-            g.every.clear();
-            continue;
+            count = inRecord = g->everyCount = 0;
+            return true;
         }
         at = next;
         ++count;
         inRecord = inRecord + 1 == kFieldCount ? 0 : inRecord + 1;
+        return true;
     }
-    g.end = at;
-    g.fields = count;
+    bool canTakeRecord(std::string_view bytes) const;
+};
+
+// So far from the file's end that no eighteen lengths, whatever they
+// hold, lead a read past it.
+constexpr std::size_t kFarFromEnd = kFieldCount * (2 + 0xFFFF) + 2;
+
+bool Chain::canTakeRecord(std::string_view bytes) const {
+    return inRecord == 0 && count >= kProbe && at < to && bytes.size() - at > kFarFromEnd;
+}
+
+// A whole record of each chain marked `whole` at once (each stands at a
+// record's first field past its probe, far from the file's end): its
+// eighteen lengths are read without a check between them, the steps of the
+// chains side by side, and checked once. A chain whose record holds a
+// negative length or passes its part's end takes it a step at a time. The
+// other chains are not moved (they read the file's first lengths meanwhile,
+// which costs less than asking).
+void takeRecords(std::string_view bytes, Chain (&chains)[kChainsTogether], const bool (&whole)[kChainsTogether]) {
+    std::size_t at[kChainsTogether];
+    unsigned lengths[kChainsTogether] = {};
+    for (std::size_t c = 0; c < kChainsTogether; ++c) at[c] = whole[c] ? chains[c].at : 0;
+    for (std::size_t f = 0; f < kFieldCount; ++f)
+        for (std::size_t c = 0; c < kChainsTogether; ++c) {
+            std::uint16_t raw;
+            std::memcpy(&raw, bytes.data() + at[c], 2);
+            if constexpr (std::endian::native == std::endian::big) raw = static_cast<std::uint16_t>(raw >> 8 | raw << 8);
+            lengths[c] |= raw;
+            at[c] += 2 + raw;
+        }
+    for (std::size_t c = 0; c < kChainsTogether; ++c) {
+        Chain& chain = chains[c];
+        if (!whole[c]) continue;
+        if ((lengths[c] & 0x8000) == 0 && at[c] < chain.to) {
+            chain.g->every[chain.g->everyCount++] = chain.at;
+            chain.at = at[c];
+            chain.count += kFieldCount;
+            continue;
+        }
+        for (std::size_t f = 0; f < kFieldCount && chain.step(bytes) && chain.inRecord != 0; ++f) {
+        }
+    }
+}
+
+// The guesses of parts [first, first + n), n at most kChainsTogether.
+void guessTogether(std::string_view bytes, const std::vector<std::size_t>& bounds, std::size_t first, std::size_t n,
+                   std::vector<Guess>& guesses) {
+    Chain chains[kChainsTogether];
+    for (std::size_t c = 0; c < n; ++c) {
+        Guess& g = guesses[first + c];
+        const std::size_t from = bounds[first + c], to = bounds[first + c + 1];
+        // A field takes two bytes at least; one more slot for the step past the end.
+        g.every.reset(new std::size_t[(to - from) / (2 * kFieldCount) + 2]);
+        g.everyCount = 0;
+        chains[c] = {likelyField(bytes, from, to), to, 0, 0, &g};
+    }
+    if (n == kChainsTogether) {
+        bool going = true;
+        while (going) {
+            bool whole[kChainsTogether];
+            going = false;
+            for (std::size_t c = 0; c < n; ++c) going |= whole[c] = chains[c].canTakeRecord(bytes);
+            if (going) takeRecords(bytes, chains, whole);
+            for (std::size_t c = 0; c < n; ++c)
+                if (!whole[c]) going |= chains[c].step(bytes);
+        }
+    } else {
+        for (std::size_t c = 0; c < n; ++c)
+            while (chains[c].step(bytes)) {
+            }
+    }
+    for (std::size_t c = 0; c < n; ++c) {
+        Guess& g = *chains[c].g;
+        g.end = chains[c].at;
+        g.fields = chains[c].count;
+        g.firstCount = std::min(g.fields, kProbe);
+    }
 }
 
 // A stretch of the final starts: either found by the true walk, or a
@@ -102,6 +194,8 @@ struct Piece {
 };
 
 }  // namespace
+
+std::size_t walkThreadsFor(std::size_t bytes) { return bytes / (kLeastPartBytes * kChainsTogether) + 1; }
 
 RecordWalk walkRecords(std::string_view bytes) {
     RecordWalk walk;
@@ -117,12 +211,18 @@ RecordWalk walkRecords(std::string_view bytes) {
 }
 
 RecordWalk walkRecords(std::string_view bytes, SideBySide& side, std::size_t leastPartBytes) {
-    const std::size_t parts = std::min(side.threads(), bytes.size() / std::max<std::size_t>(leastPartBytes, 1));
+    const std::size_t parts =
+        std::min(side.threads() * kChainsTogether, bytes.size() / std::max<std::size_t>(leastPartBytes, 1));
     if (parts < 2) return walkRecords(bytes);
-    const auto partStart = [&](std::size_t p) { return bytes.size() / parts * p; };
-    const auto partEnd = [&](std::size_t p) { return p + 1 == parts ? bytes.size() : partStart(p + 1); };
+    std::vector<std::size_t> bounds;
+    for (std::size_t p = 0; p < parts; ++p) bounds.push_back(bytes.size() / parts * p);
+    bounds.push_back(bytes.size());
+    const auto partEnd = [&](std::size_t p) { return bounds[p + 1]; };
     std::vector<Guess> guesses(parts);
-    side.run(parts, [&](std::size_t p) { guess(bytes, partStart(p), partEnd(p), guesses[p]); });
+    side.run((parts + kChainsTogether - 1) / kChainsTogether, [&](std::size_t group) {
+        const std::size_t first = group * kChainsTogether;
+        guessTogether(bytes, bounds, first, std::min(kChainsTogether, parts - first), guesses);
+    });
 
     // The true walk, from part to part: it steps only until it meets the
     // part's guess (or walks the part itself when it does not).
@@ -135,8 +235,8 @@ RecordWalk walkRecords(std::string_view bytes, SideBySide& side, std::size_t lea
         std::size_t m = 0;
         bool met = false;
         while (at < partEnd(p)) {
-            while (m < g.first.size() && g.first[m] < at) ++m;
-            if (m == g.first.size()) break;
+            while (m < g.firstCount && g.first[m] < at) ++m;
+            if (m == g.firstCount) break;
             if (g.first[m] == at) {
                 met = true;
                 break;

@@ -25,7 +25,11 @@ struct RecordWalk {
 };
 
 // The least a part is given: smaller parts cost more than they gain.
-inline constexpr std::size_t kLeastPartBytes = 1u << 18;
+inline constexpr std::size_t kLeastPartBytes = 1u << 16;
+
+// The threads worth starting for the walk of a file of `bytes`, however
+// many cores there are (each thread walks several parts at once).
+std::size_t walkThreadsFor(std::size_t bytes);
 
 // The walk with the threads of `side` (a part each, fewer for a small file).
 RecordWalk walkRecords(std::string_view bytes, SideBySide& side, std::size_t leastPartBytes = kLeastPartBytes);

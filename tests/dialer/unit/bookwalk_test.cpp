@@ -60,7 +60,8 @@ TEST(BookWalk, PartsFindWhatAPlainWalkFinds) {
     struct Case {
         const char* what;
         std::string bytes;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"nothing", ""},
         {"whole entries", whole},
         {"empty entries only (a guess at an odd byte never meets the walk)", std::string(36 * 500, '\0')},
@@ -70,6 +71,14 @@ TEST(BookWalk, PartsFindWhatAPlainWalkFinds) {
         {"a negative length in the middle", whole.substr(0, whole.size() / 2) + "\x00\x80"s + whole.substr(whole.size() / 2)},
         {"garbage", book(0, 0) + std::string(5000, '\xAB')},
     };
+    // A few megabytes: far from the end, whole records are read at once.
+    std::string big = book(40000, 41);
+    std::string bigDamaged = big;
+    const RecordWalk bigWalk = walkRecords(big);
+    bigDamaged[bigWalk.starts[bigWalk.starts.size() * 3 / 10] + 1] = '\x80';  // a negative length
+    cases.push_back({"a big book", big});
+    cases.push_back({"a big book, damaged in its first third", bigDamaged});
+    cases.push_back({"a big book of empty entries", std::string(36 * 100000, '\0')});
     for (const Case& c : cases) expectSameWalk(c.bytes, c.what);
     for (unsigned seed = 2; seed < 40; ++seed) {
         std::string bytes = book(60, seed);
