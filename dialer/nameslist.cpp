@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <numeric>
 #include <thread>
 #include <utility>
@@ -139,33 +141,140 @@ std::string NameSortKey(std::string_view text) {
 
 int CompareNames(std::string_view a, std::string_view b) { return NameSortKey(a).compare(NameSortKey(b)); }
 
-NameSortHead NameSortHeadOf(std::string_view last, std::string_view first) {
-    // Plain ASCII (as nearly every name is): both parts of the key are the
-    // text in small letters, so the head is worked out without building it.
-    const std::size_t length = last.size() + 1 + first.size();
-    const auto plain = [](std::string_view t) {
-        return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) - 1u < 0x7Fu; });
+namespace {
+
+// Up to eight bytes of text as a number whose lowest byte is the first one
+// (zeros past the text), read without touching memory past it.
+std::uint64_t littleWord(const char* at, std::size_t size) {
+    const auto little = [](auto w) {
+        if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w) >> (64 - 8 * sizeof w);
+        return static_cast<std::uint64_t>(w);
     };
-    if (plain(last) && plain(first)) {
-        const auto lowered = [&](std::size_t i) -> std::uint64_t {  // byte i of the text, in small letters
-            const char c = i < last.size() ? last[i] : i == last.size() ? ' ' : first[i - last.size() - 1];
-            return static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c + 0x20 : c);
-        };
-        std::uint64_t word[2] = {0, 0};
-        for (std::size_t i = 0; i < 16; ++i) {
-            std::uint64_t byte = 0;  // past the key: 0
-            if (i < length) byte = lowered(i);
-            else if (i > length && i - length - 1 < length) byte = lowered(i - length - 1);
-            word[i / 8] = (word[i / 8] << 8) | byte;
-        }
-        return {word[0], word[1]};
+    if (size >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, at, 8);
+        return little(w);
     }
-    thread_local std::string text, head;
+    if (size >= 4) {  // two overlapping four-byte reads
+        std::uint32_t low, high;
+        std::memcpy(&low, at, 4);
+        std::memcpy(&high, at + size - 4, 4);
+        return little(low) | (little(high) << (8 * (size - 4)));
+    }
+    if (size == 0) return 0;
+    const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i); };
+    return byte(0) | byte(size / 2) | byte(size - 1);
+}
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+// A in the bytes of `w` that are plain ASCII (1..7F), the high bit set.
+std::uint64_t plainBytes(std::uint64_t w) {
+    const std::uint64_t low = w & (0x7F * kEveryByte);
+    const std::uint64_t nonZero = low + 0x7F * kEveryByte;  // high bit set where the low seven bits are not all 0
+    return nonZero & ~w & (0x80 * kEveryByte);
+}
+
+// The ASCII bytes of `w` in small letters; other bytes as they are.
+std::uint64_t lowerPlain(std::uint64_t w) {
+    const std::uint64_t low = w & (0x7F * kEveryByte);  // no carries between bytes below
+    const std::uint64_t fromA = low + (0x80 - 'A') * kEveryByte, pastZ = low + (0x80 - 'Z' - 1) * kEveryByte;
+    const std::uint64_t capital = fromA & ~pastZ & ~w & (0x80 * kEveryByte);
+    return w | (capital >> 2);  // 0x80 >> 2 is the case bit
+}
+
+// Both parts of the key for the two-byte code points U+0080..U+00FF: their
+// bytes as the top bytes of a number, and how many there are.
+struct TwoByteLetters {
+    std::array<std::uint64_t, 0x80> primary, secondary;
+    std::array<std::uint8_t, 0x80> primaryLength;
+};
+
+const TwoByteLetters& twoByteLetters() {
+    static const TwoByteLetters letters = [] {
+        TwoByteLetters t{};
+        const auto bytesOf = [](char32_t cp, std::uint8_t& length) {
+            std::string utf8;
+            appendUtf8(utf8, cp);
+            length = static_cast<std::uint8_t>(utf8.size());
+            std::uint64_t top = 0;
+            for (std::size_t i = 0; i < utf8.size(); ++i) top |= std::uint64_t{static_cast<unsigned char>(utf8[i])} << (56 - 8 * i);
+            return top;
+        };
+        for (char32_t cp = 0x80; cp < 0x100; ++cp) {
+            std::uint8_t length = 0;
+            t.primary[cp - 0x80] = bytesOf(latinLetters().primary[cp], t.primaryLength[cp - 0x80]);
+            t.secondary[cp - 0x80] = bytesOf(latinLetters().secondary[cp], length);
+        }
+        return t;
+    }();
+    return letters;
+}
+
+__extension__ typedef unsigned __int128 Uint128;  // GCC's and Clang's
+
+// The first sixteen bytes of a key being made, as one number (the first
+// byte highest), and how many bytes were made (which may be more).
+struct HeadBytes {
+    Uint128 bytes = 0;
+    std::size_t count = 0;
+    // Appends the `n` top bytes of `top` (the rest of it zeros).
+    void append(std::uint64_t top, std::size_t n) {
+        if (count < 16) bytes |= (static_cast<Uint128>(top) << 64) >> (8 * count);
+        count += n;
+    }
+};
+
+// The head of the key of `last` + " " + `first` when the text (as far as
+// the head needs it) is ASCII without NUL and two-byte letters below
+// U+0100, as nearly every name is; false for anything else. Both parts of
+// the key are made side by side, up to eight ASCII bytes at a time, in
+// registers: the secondary part has as many bytes as the text, the primary
+// fewer where accents fall away.
+bool latinHeadOf(std::string_view last, std::string_view first, NameSortHead& head) {
+    const TwoByteLetters& letters = twoByteLetters();
+    HeadBytes primary, secondary;
+    const auto add = [&](std::string_view text) {
+        for (std::size_t at = 0; at < text.size() && primary.count < 16;) {
+            const std::uint64_t w = littleWord(text.data() + at, text.size() - at);
+            const std::uint64_t others = ~plainBytes(w) & (0x80 * kEveryByte);  // zeros past the text among them
+            const std::size_t run = others ? static_cast<std::size_t>(std::countr_zero(others)) / 8 : 8;
+            const std::uint64_t top = __builtin_bswap64(lowerPlain(w)) & (run == 8 ? ~0ull : ~(~0ull >> (8 * run)));
+            primary.append(top, run);
+            secondary.append(top, run);
+            at += run;
+            if (run == 8 || at >= text.size()) continue;
+            const auto lead = static_cast<unsigned char>(text[at]);
+            if ((lead != 0xC2 && lead != 0xC3) || at + 1 >= text.size() || (text[at + 1] & 0xC0) != 0x80) return false;
+            const std::size_t cp = ((lead & 1u) << 6) | (static_cast<unsigned char>(text[at + 1]) & 0x3Fu);  // less 0x80
+            primary.append(letters.primary[cp], letters.primaryLength[cp]);
+            secondary.append(letters.secondary[cp], 2);
+            at += 2;
+        }
+        return true;
+    };
+    if (!add(last)) return false;
+    primary.append(std::uint64_t{' '} << 56, 1);
+    secondary.append(std::uint64_t{' '} << 56, 1);
+    if (!add(first)) return false;
+    // Short of sixteen: primary + NUL + the secondary's start.
+    Uint128 bytes = primary.bytes;
+    if (primary.count < 15) bytes |= secondary.bytes >> (8 * (primary.count + 1));
+    head = {static_cast<std::uint64_t>(bytes >> 64), static_cast<std::uint64_t>(bytes)};
+    return true;
+}
+
+}  // namespace
+
+NameSortHead NameSortHeadOf(std::string_view last, std::string_view first) {
+    NameSortHead head;
+    if (latinHeadOf(last, first, head)) return head;
+    thread_local std::string text, key;
     text.assign(last);
     text += ' ';
     text += first;
-    keyHeadInto(text, head, 16);
-    return {keyPrefix(head), head.size() > 8 ? keyPrefix(std::string_view(head).substr(8)) : 0};
+    keyHeadInto(text, key, 16);
+    return {keyPrefix(key), key.size() > 8 ? keyPrefix(std::string_view(key).substr(8)) : 0};
 }
 
 const std::string& NamesList::keyOfLink(int link, std::size_t* primaryLength) const {
