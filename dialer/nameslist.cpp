@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <thread>
 #include <utility>
@@ -426,86 +430,155 @@ struct SortItem {
     std::uint32_t order;
 };
 
-// A stable sort by prefix (so ties keep their input order: the order
-// (prefix, order) gives), a byte at a time from the lowest, skipping the
-// bytes all items share.
-void radixSort(SortItem* items, std::size_t count, SortItem* scratch) {
-    std::array<std::array<std::uint32_t, 256>, 8> counts{};
-    for (std::size_t i = 0; i < count; ++i)
-        for (std::size_t b = 0; b < 8; ++b) ++counts[b][(items[i].prefix >> (8 * b)) & 0xFF];
-    SortItem* from = items;
-    SortItem* to = scratch;
-    for (std::size_t b = 0; b < 8; ++b) {
-        std::array<std::uint32_t, 256>& c = counts[b];
-        if (c[(from[0].prefix >> (8 * b)) & 0xFF] == count) continue;  // every item has this byte
-        std::uint32_t at = 0;
-        for (std::uint32_t& n : c) at += std::exchange(n, at);
-        for (std::size_t i = 0; i < count; ++i) to[c[(from[i].prefix >> (8 * b)) & 0xFF]++] = from[i];
-        std::swap(from, to);
+// Runs this short are sorted by insertion: cheaper than counting 256
+// bytes for them.
+constexpr std::size_t kInsertionRun = 48;
+
+// Stable: the items come in input order.
+void insertionSort(SortItem* items, std::size_t count) {
+    for (std::size_t i = 1; i < count; ++i) {
+        const SortItem item = items[i];
+        std::size_t j = i;
+        for (; j > 0 && items[j - 1].prefix > item.prefix; --j) items[j] = items[j - 1];
+        items[j] = item;
     }
-    if (from != items) std::copy(from, from + count, items);
 }
 
-// Sorts by (prefix, order); a big list in parts side by side on the cores
-// this program may use, then merged.
-void sortItems(std::vector<SortItem>& items) {
-    if (items.empty()) return;
-    const auto less = [](const SortItem& a, const SortItem& b) {
-        return a.prefix != b.prefix ? a.prefix < b.prefix : a.order < b.order;
-    };
-    constexpr std::size_t kBig = 65536, kMostParts = 8;
-    std::vector<SortItem> scratch(items.size());
-    std::size_t parts = std::min(kMostParts, usableCores());
-    if (items.size() < kBig || parts < 2) {
-        radixSort(items.data(), items.size(), scratch.data());
-        return;
-    }
-    const auto at = [&](std::size_t part) { return items.size() * part / parts; };
-    std::vector<std::thread> helpers;
-    for (std::size_t part = 1; part < parts; ++part)
-        helpers.emplace_back([&, part] { radixSort(&items[at(part)], at(part + 1) - at(part), &scratch[at(part)]); });
-    radixSort(items.data(), at(1), scratch.data());
-    for (std::thread& helper : helpers) helper.join();
-    // Neighbouring sorted runs merged pairwise, side by side, until one is left.
-    std::vector<std::size_t> bounds;
-    for (std::size_t part = 0; part <= parts; ++part) bounds.push_back(at(part));
-    SortItem* from = items.data();
-    SortItem* to = scratch.data();
-    while (bounds.size() > 2) {
-        std::vector<std::size_t> merged{0};
-        helpers.clear();
-        for (std::size_t r = 0; r + 1 < bounds.size(); r += 2) {
-            const std::size_t a = bounds[r], m = bounds[r + 1], e = r + 2 < bounds.size() ? bounds[r + 2] : m;
-            helpers.emplace_back([=] { std::merge(from + a, from + m, from + m, from + e, to + a, less); });
-            merged.push_back(e);
+// A stable sort by prefix of the `count` items at `in` (in input order),
+// a byte at a time from the highest (`shift` is the byte's): each byte's
+// buckets are sorted on by the next, so only the bytes that tell items
+// apart are read, and a byte a run's items all share costs one count and
+// no move. Each move goes between `in` and `other`; the result ends in
+// `other` when `intoOther`, else in `in`.
+void radixSort(SortItem* in, SortItem* other, std::size_t count, int shift, bool intoOther) {
+    std::array<std::uint32_t, 256> counts;
+    for (;; shift -= 8) {
+        if (count <= kInsertionRun || shift < 0) {
+            if (shift >= 0) insertionSort(in, count);
+            if (intoOther) std::copy(in, in + count, other);
+            return;
         }
-        for (std::thread& helper : helpers) helper.join();
-        bounds = std::move(merged);
-        std::swap(from, to);
+        counts.fill(0);
+        for (std::size_t i = 0; i < count; ++i) ++counts[(in[i].prefix >> shift) & 0xFF];
+        if (counts[(in[0].prefix >> shift) & 0xFF] != count) break;
     }
-    if (from != items.data()) std::copy(from, from + items.size(), items.data());
+    std::array<std::uint32_t, 256> next;
+    std::uint32_t at = 0;
+    for (std::size_t b = 0; b < 256; ++b) at += counts[b], next[b] = at - counts[b];
+    for (std::size_t i = 0; i < count; ++i) other[next[(in[i].prefix >> shift) & 0xFF]++] = in[i];
+    for (std::size_t b = 0, from = 0; b < 256; from += counts[b++])
+        if (counts[b] > 0) radixSort(other + from, in + from, counts[b], shift - 8, !intoOther);
+}
+
+// A thread per this many items at least: below it, starting one costs
+// more than it saves.
+constexpr std::size_t kItemsPerThread = 25000;
+
+std::size_t teamSizeFor(std::size_t items) {
+    return std::max<std::size_t>(1, std::min(usableCores(), items / kItemsPerThread));
+}
+
+// The bucket of a prefix among sorted splitters (a power of two of them,
+// the last ones repeated): how many are not above it, found without
+// branches.
+std::size_t bucketOf(const std::vector<std::uint64_t>& splitters, std::uint64_t prefix) {
+    std::size_t at = 0;
+    for (std::size_t step = splitters.size() / 2; step > 0; step /= 2) at += splitters[at + step - 1] <= prefix ? step : 0;
+    return at + (splitters[at] <= prefix ? 1 : 0);
 }
 
 }  // namespace
 
+// Threads kept for the steps of one big piece of work, so each step does
+// not pay for starting them: run() hands every member (the caller is
+// member 0) the same job and returns when all have done it.
+class NamesList::Team {
+public:
+    explicit Team(std::size_t size) {
+        for (std::size_t member = 1; member < size; ++member) threads_.emplace_back([this, member] { serve(member); });
+    }
+    ~Team() {
+        {
+            const std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    std::size_t size() const { return threads_.size() + 1; }
+    // The part of `count` things member `member` takes.
+    std::pair<std::size_t, std::size_t> share(std::size_t member, std::size_t count) const {
+        return {count * member / size(), count * (member + 1) / size()};
+    }
+    template <typename Job>
+    void run(Job&& job) {
+        if (threads_.empty()) {
+            job(std::size_t{0});
+            return;
+        }
+        const std::function<void(std::size_t)> work = job;
+        {
+            const std::lock_guard lock(mutex_);
+            job_ = &work;
+            pending_ = threads_.size();
+            ++round_;
+        }
+        wake_.notify_all();
+        work(0);
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return pending_ == 0; });
+    }
+
+private:
+    void serve(std::size_t member) {
+        std::uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return ending_ || round_ != seen; });
+            if (ending_) return;
+            seen = round_;
+            const std::function<void(std::size_t)>& job = *job_;
+            lock.unlock();
+            job(member);
+            lock.lock();
+            if (--pending_ == 0) done_.notify_one();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(std::size_t)>* job_ = nullptr;
+    std::uint64_t round_ = 0;
+    std::size_t pending_ = 0;
+    bool ending_ = false;
+    std::vector<std::thread> threads_;
+};
+
 std::vector<int> NamesList::sorted(const std::vector<int>& links, const std::vector<NameSortHead>* heads) const {
+    Team team(heads ? teamSizeFor(links.size()) : 1);
+    return sorted(links, heads, team);
+}
+
+std::vector<int> NamesList::sorted(const std::vector<int>& links, const std::vector<NameSortHead>* heads, Team& team) const {
     // The items sort first by the number made of their key's first eight
     // bytes, which settles most of them; runs that share it sort by the
     // next eight (when known), and only runs that share those too compare
     // whole keys.
-    std::vector<SortItem> items;
-    items.reserve(links.size());
-    for (std::size_t i = 0; i < links.size(); ++i) {
-        if (heads) {
-            items.push_back({(*heads)[static_cast<std::size_t>(links[i])].first, static_cast<std::uint32_t>(i)});
-            continue;
+    const std::size_t count = links.size();
+    std::unique_ptr<SortItem[]> items(new SortItem[count]), scratch(new SortItem[count]);
+    if (heads) {
+        team.run([&](std::size_t member) {
+            const auto [from, to] = team.share(member, count);
+            for (std::size_t i = from; i < to; ++i)
+                items[i] = {(*heads)[static_cast<std::size_t>(links[i])].first, static_cast<std::uint32_t>(i)};
+        });
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            textOf_(links[i], scratchText_);
+            keyHeadInto(scratchText_, scratchKey_);
+            items[i] = {keyPrefix(scratchKey_), static_cast<std::uint32_t>(i)};
         }
-        textOf_(links[i], scratchText_);
-        keyHeadInto(scratchText_, scratchKey_);
-        items.push_back({keyPrefix(scratchKey_), static_cast<std::uint32_t>(i)});
     }
-    sortItems(items);
-    using Items = std::vector<SortItem>::iterator;
+    using Items = SortItem*;
     const auto sharedRun = [](Items from, Items end) {
         auto next = from + 1;
         while (next != end && next->prefix == from->prefix) ++next;
@@ -553,60 +626,101 @@ std::vector<int> NamesList::sorted(const std::vector<int>& links, const std::vec
             from = to;
         }
     };
-    // A big list in parts that end where a prefix changes.
-    constexpr std::size_t kBig = 65536, kMostParts = 8;
-    const std::size_t parts = items.size() < kBig ? 1 : std::min(kMostParts, usableCores());
-    std::vector<Items> bounds{items.begin()};
-    for (std::size_t part = 1; part < parts; ++part) {
-        auto cut = std::max(bounds.back(), items.begin() + static_cast<std::ptrdiff_t>(items.size() * part / parts));
-        while (cut != items.begin() && cut != items.end() && cut != bounds.back() && (cut - 1)->prefix == cut->prefix) ++cut;
-        bounds.push_back(cut);
+    if (team.size() == 1) {
+        radixSort(items.get(), scratch.get(), count, 56, false);
+        settleTies(items.get(), items.get() + count);
+    } else {
+        // Many buckets of about the same size, between splitters taken
+        // from a sample, each sorted on its own (items with the same
+        // prefix share one): the members take the next bucket left, so
+        // they finish together though buckets differ.
+        const std::size_t buckets = std::min<std::size_t>(128, 4 * team.size()), perBucket = 16;
+        std::vector<std::uint64_t> sample;
+        for (std::size_t s = 0; s < buckets * perBucket; ++s) sample.push_back(items[count * s / (buckets * perBucket)].prefix);
+        std::sort(sample.begin(), sample.end());
+        std::vector<std::uint64_t> splitters;
+        for (std::size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * perBucket]);
+        splitters.erase(std::unique(splitters.begin(), splitters.end()), splitters.end());
+        splitters.resize(std::bit_ceil(splitters.size()), splitters.back());
+        const std::size_t used = splitters.size() + 1;
+        // Each member counts its share's buckets, then moves its items
+        // there after the earlier members' (so ties keep input order).
+        std::unique_ptr<std::uint8_t[]> bucket(new std::uint8_t[count]);
+        std::vector<std::uint32_t> starts(team.size() * used);
+        team.run([&](std::size_t member) {
+            const auto [from, to] = team.share(member, count);
+            std::uint32_t* mine = &starts[member * used];
+            for (std::size_t i = from; i < to; ++i) ++mine[bucket[i] = static_cast<std::uint8_t>(bucketOf(splitters, items[i].prefix))];
+        });
+        std::vector<std::uint32_t> bounds{0};
+        std::uint32_t at = 0;
+        for (std::size_t b = 0; b < used; ++b) {
+            for (std::size_t member = 0; member < team.size(); ++member) at += std::exchange(starts[member * used + b], at);
+            bounds.push_back(at);
+        }
+        team.run([&](std::size_t member) {
+            const auto [from, to] = team.share(member, count);
+            std::uint32_t* mine = &starts[member * used];
+            for (std::size_t i = from; i < to; ++i) scratch[mine[bucket[i]]++] = items[i];
+        });
+        std::atomic<std::size_t> nextBucket{0};
+        team.run([&](std::size_t) {
+            for (std::size_t b; (b = nextBucket++) < used;) {
+                radixSort(scratch.get() + bounds[b], items.get() + bounds[b], bounds[b + 1] - bounds[b], 56, true);
+                settleTies(items.get() + bounds[b], items.get() + bounds[b + 1]);
+            }
+        });
     }
-    bounds.push_back(items.end());
-    std::vector<std::thread> helpers;
-    for (std::size_t part = 1; part + 1 < bounds.size(); ++part)
-        if (bounds[part] != bounds[part + 1]) helpers.emplace_back(settleTies, bounds[part], bounds[part + 1]);
-    settleTies(bounds[0], bounds[1]);
-    for (std::thread& helper : helpers) helper.join();
-    std::vector<int> out;
-    out.reserve(items.size());
-    for (const SortItem& item : items) out.push_back(links[item.order]);
+    std::vector<int> out(count);
+    team.run([&](std::size_t member) {
+        const auto [from, to] = team.share(member, count);
+        for (std::size_t i = from; i < to; ++i) out[i] = links[items[i].order];
+    });
     return out;
 }
 
-std::uint32_t NamesList::sizeTree(int n) {
-    if (n < 0) return 0;
-    node(n).size = 1 + sizeTree(node(n).left) + sizeTree(node(n).right);
-    return node(n).size;
+void NamesList::build(const std::vector<int>& links) {
+    Team team(teamSizeFor(links.size()));
+    build(links, team);
 }
 
-void NamesList::build(const std::vector<int>& links) {
-    nodes_.clear();
+void NamesList::build(const std::vector<int>& links, Team& team) {
     free_.clear();
-    nodes_.reserve(links.size());
-    // A treap of items already in order: each new item is the rightmost,
-    // so it hangs below the right spine where its priority fits (a
-    // Cartesian tree, built in one pass).
-    std::vector<int> spine;
-    for (int link : links) {
-        const int n = newNode(link);
-        int last = -1;
-        while (!spine.empty() && node(spine.back()).priority < node(n).priority) {
-            last = spine.back();
-            spine.pop_back();
+    nodes_.clear();
+    nodes_.resize(links.size());
+    // A tree of a fixed shape, as balanced as can be: with rows counted
+    // from 1, row j of 2^t j (t trailing zero bits) heads the rows j - 2^t
+    // + 1 .. j + 2^t - 1 (or up to the last); so each node's children and
+    // size follow from its row alone, and the nodes are made in one pass,
+    // in parts side by side. A node's priority is in the band of its
+    // height, t ones and a zero above random bits, so a later random
+    // priority goes above a subtree of s nodes about one time in s, as in
+    // a treap built at random.
+    const std::size_t count = links.size();
+    team.run([&](std::size_t member) {
+        const auto [from, to] = team.share(member, count);
+        for (std::size_t row = from; row < to; ++row) {
+            const std::size_t j = row + 1;
+            const auto t = static_cast<unsigned>(std::countr_zero(j));
+            const std::size_t half = (std::size_t{1} << t) >> 1;  // the left child's distance: 2^(t-1), or 0
+            const std::size_t right = std::min((std::size_t{1} << t) - 1, count - j);  // rows on the right
+            Node& n = nodes_[row];
+            n.link = links[row];
+            n.size = static_cast<std::uint32_t>((std::size_t{1} << t) + right);
+            n.left = t == 0 ? -1 : static_cast<int>(j - half - 1);
+            n.right = right == 0 ? -1 : static_cast<int>(j + std::bit_floor(right) - 1);
+            const std::uint32_t random = static_cast<std::uint32_t>((j * 0x9E3779B97F4A7C15u) >> 32);
+            n.priority = ~(~0u >> t) | (random & (~0u >> (t + 1)));
         }
-        node(n).left = last;
-        if (!spine.empty()) node(spine.back()).right = n;
-        spine.push_back(n);
-    }
-    root_ = spine.empty() ? -1 : spine.front();
-    sizeTree(root_);
+    });
+    root_ = count == 0 ? -1 : static_cast<int>(std::bit_floor(count)) - 1;
 }
 
 void NamesList::assign(const std::vector<int>& links, const std::vector<NameSortHead>* heads) {
-    std::vector<int> order = sorted(links, heads);
+    Team team(heads ? teamSizeFor(links.size()) : 1);
+    std::vector<int> order = sorted(links, heads, team);
     if (observer_) observer_->beforeReset();
-    build(order);
+    build(order, team);
     if (observer_) observer_->afterReset();
 }
 

@@ -102,9 +102,11 @@ private:
     int merge(int a, int b);
     int newNode(int link);
     std::uint32_t nextPriority();
+    // Threads shared by the steps of sorting and building a big list.
+    class Team;
     // The tree of these links, in this row order.
     void build(const std::vector<int>& links);
-    std::uint32_t sizeTree(int n);
+    void build(const std::vector<int>& links, Team& team);
 
     // The sort key of the item linked to `link` (into a scratch buffer).
     const std::string& keyOfLink(int link, std::size_t* primaryLength = nullptr) const;
@@ -113,6 +115,7 @@ private:
     int rowsBefore(std::string_view key, bool orEqual) const;
     // The given links in sorted order, ties in the order given.
     std::vector<int> sorted(const std::vector<int>& links, const std::vector<NameSortHead>* heads = nullptr) const;
+    std::vector<int> sorted(const std::vector<int>& links, const std::vector<NameSortHead>* heads, Team& team) const;
 
     TextOf textOf_;
     std::vector<Node> nodes_;

@@ -310,3 +310,53 @@ TEST(NamesList, SortHeadOfRandomNamesIsTheStartOfTheKey) {
         ASSERT_EQ(got.second, wanted.second) << last << " " << first;
     }
 }
+
+// A book big enough to be sorted in parts side by side, with many names
+// that share their first eight or sixteen key bytes (or all of them): it
+// lists as the whole keys sort, ties in the order given, and stays so
+// through inserts and removals.
+TEST(NamesList, BigListSortsAsItsKeysThroughChanges) {
+    static const char* const kLast[] = {"Abcdefghijkl", "abcdefghijkm", "Abcdefgh", "ABCDEFGH\xC3\x89", "M\xC3\xBCller",
+                                        "Muller", "Lee", "L\xC3\xA9", "", "Zz", "\xC3\x9F", "Abcdefghijklmnopq"};
+    static const char* const kFirst[] = {"Ann", "ann", "\xC3\x81nn", "Bo", "", "Abcdefghijklmnopqrs", "Abcdefghijklmnopqrt"};
+    std::mt19937 rng(7);
+    auto texts = std::make_shared<std::vector<std::string>>();
+    std::vector<NameSortHead> heads;
+    std::vector<int> links;
+    const auto addText = [&] {
+        const std::string last = kLast[rng() % std::size(kLast)], first = kFirst[rng() % std::size(kFirst)];
+        texts->push_back(last + " " + first + (rng() % 4 ? "" : std::to_string(rng() % 100)));
+        const std::string& text = texts->back();
+        heads.push_back(NameSortHeadOf(std::string_view(text).substr(0, last.size()), std::string_view(text).substr(last.size() + 1)));
+        return static_cast<int>(texts->size()) - 1;
+    };
+    for (int i = 0; i < 150000; ++i) links.push_back(addText());
+    std::shuffle(links.begin(), links.end(), rng);  // links in any order
+    links.resize(140000);
+    NamesList list([texts](int link, std::string& out) { out = (*texts)[static_cast<std::size_t>(link)]; });
+    list.assign(links, &heads);
+
+    std::vector<std::string> keys;
+    for (const std::string& text : *texts) keys.push_back(NameSortKey(text));
+    std::vector<int> model = links;
+    std::stable_sort(model.begin(), model.end(), [&](int a, int b) { return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)]; });
+    ASSERT_EQ(list.links(), model);
+    for (int row : {0, 1, 4095, 65535, 65536, 139999}) ASSERT_EQ(list.link(row), model[static_cast<std::size_t>(row)]);
+
+    for (int step = 0; step < 600; ++step) {
+        if (step % 2) {
+            const int link = addText();
+            keys.push_back(NameSortKey(texts->back()));
+            const auto at = std::upper_bound(model.begin(), model.end(), keys.back(),
+                                             [&](const std::string& k, int l) { return k < keys[static_cast<std::size_t>(l)]; });
+            ASSERT_EQ(list.insert(link), at - model.begin());
+            model.insert(at, link);
+        } else {
+            const int row = static_cast<int>(rng() % model.size());
+            list.removeRow(row);
+            model.erase(model.begin() + row);
+        }
+    }
+    ASSERT_EQ(list.links(), model);
+    for (std::size_t row = 0; row < model.size(); row += 997) ASSERT_EQ(list.link(static_cast<int>(row)), model[row]);
+}
