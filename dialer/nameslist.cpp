@@ -356,9 +356,7 @@ std::uint32_t NamesList::nextPriority() {
 }
 
 int NamesList::newNode(int link) {
-    Node fresh;
-    fresh.link = link;
-    fresh.priority = nextPriority();
+    const Node fresh{link, 1, -1, -1, nextPriority()};
     if (!free_.empty()) {
         const int n = free_.back();
         free_.pop_back();
@@ -553,31 +551,21 @@ private:
     std::vector<std::thread> threads_;
 };
 
-std::vector<int> NamesList::sorted(const std::vector<int>& links, const std::vector<NameSortHead>* heads) const {
-    Team team(heads ? teamSizeFor(links.size()) : 1);
-    return sorted(links, heads, team);
-}
-
-std::vector<int> NamesList::sorted(const std::vector<int>& links, const std::vector<NameSortHead>* heads, Team& team) const {
+template <typename PrefixOf>
+NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf prefixOf,
+                                       const std::vector<NameSortHead>* heads, Team& team) const {
     // The items sort first by the number made of their key's first eight
     // bytes, which settles most of them; runs that share it sort by the
     // next eight (when known), and only runs that share those too compare
     // whole keys.
     const std::size_t count = links.size();
-    std::unique_ptr<SortItem[]> items(new SortItem[count]), scratch(new SortItem[count]);
-    if (heads) {
-        team.run([&](std::size_t member) {
-            const auto [from, to] = team.share(member, count);
-            for (std::size_t i = from; i < to; ++i)
-                items[i] = {(*heads)[static_cast<std::size_t>(links[i])].first, static_cast<std::uint32_t>(i)};
-        });
-    } else {
-        for (std::size_t i = 0; i < count; ++i) {
-            textOf_(links[i], scratchText_);
-            keyHeadInto(scratchText_, scratchKey_);
-            items[i] = {keyPrefix(scratchKey_), static_cast<std::uint32_t>(i)};
-        }
-    }
+    // The sort's memory is taken before the tree's, so once freed it
+    // leaves a gap the next sort reuses instead of memory given back to
+    // the system and faulted in afresh.
+    const std::unique_ptr<SortItem[]> memory(new SortItem[2 * count]);
+    SortItem* const items = memory.get();
+    SortItem* const scratch = items + count;
+    Nodes nodes(count);
     using Items = SortItem*;
     const auto sharedRun = [](Items from, Items end) {
         auto next = from + 1;
@@ -626,101 +614,128 @@ std::vector<int> NamesList::sorted(const std::vector<int>& links, const std::vec
             from = to;
         }
     };
-    if (team.size() == 1) {
-        radixSort(items.get(), scratch.get(), count, 56, false);
-        settleTies(items.get(), items.get() + count);
-    } else {
-        // Many buckets of about the same size, between splitters taken
-        // from a sample, each sorted on its own (items with the same
-        // prefix share one): the members take the next bucket left, so
-        // they finish together though buckets differ.
+    // The items go into buckets (each holding all items of its prefixes),
+    // straight from the prefixes, each member of the team counting and
+    // moving its share of the input, after the earlier members' items (so
+    // ties keep input order); then each bucket is sorted on its own.
+    // Alone, the buckets are the prefix's top byte's. With others, they
+    // lie between splitters taken from a sample, so they hold about as
+    // many items each, and there are more buckets than members: each
+    // member takes the next bucket left, so they finish together.
+    std::vector<std::uint64_t> splitters;
+    if (team.size() > 1) {
         const std::size_t buckets = std::min<std::size_t>(128, 4 * team.size()), perBucket = 16;
         std::vector<std::uint64_t> sample;
-        for (std::size_t s = 0; s < buckets * perBucket; ++s) sample.push_back(items[count * s / (buckets * perBucket)].prefix);
+        for (std::size_t s = 0; s < buckets * perBucket; ++s) sample.push_back(prefixOf(count * s / (buckets * perBucket)));
         std::sort(sample.begin(), sample.end());
-        std::vector<std::uint64_t> splitters;
         for (std::size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * perBucket]);
         splitters.erase(std::unique(splitters.begin(), splitters.end()), splitters.end());
         splitters.resize(std::bit_ceil(splitters.size()), splitters.back());
-        const std::size_t used = splitters.size() + 1;
-        // Each member counts its share's buckets, then moves its items
-        // there after the earlier members' (so ties keep input order).
-        std::unique_ptr<std::uint8_t[]> bucket(new std::uint8_t[count]);
-        std::vector<std::uint32_t> starts(team.size() * used);
-        team.run([&](std::size_t member) {
-            const auto [from, to] = team.share(member, count);
-            std::uint32_t* mine = &starts[member * used];
-            for (std::size_t i = from; i < to; ++i) ++mine[bucket[i] = static_cast<std::uint8_t>(bucketOf(splitters, items[i].prefix))];
-        });
-        std::vector<std::uint32_t> bounds{0};
-        std::uint32_t at = 0;
-        for (std::size_t b = 0; b < used; ++b) {
-            for (std::size_t member = 0; member < team.size(); ++member) at += std::exchange(starts[member * used + b], at);
-            bounds.push_back(at);
-        }
-        team.run([&](std::size_t member) {
-            const auto [from, to] = team.share(member, count);
-            std::uint32_t* mine = &starts[member * used];
-            for (std::size_t i = from; i < to; ++i) scratch[mine[bucket[i]]++] = items[i];
-        });
-        std::atomic<std::size_t> nextBucket{0};
-        team.run([&](std::size_t) {
-            for (std::size_t b; (b = nextBucket++) < used;) {
-                radixSort(scratch.get() + bounds[b], items.get() + bounds[b], bounds[b + 1] - bounds[b], 56, true);
-                settleTies(items.get() + bounds[b], items.get() + bounds[b + 1]);
-            }
-        });
     }
-    std::vector<int> out(count);
+    const std::size_t used = team.size() > 1 ? splitters.size() + 1 : 256;
+    std::unique_ptr<std::uint8_t[]> bucket(new std::uint8_t[team.size() > 1 ? count : 0]);
+    const auto bucketAt = [&](std::size_t i, std::uint64_t prefix) {
+        return team.size() > 1 ? bucket[i] : static_cast<std::size_t>(prefix >> 56);
+    };
+    std::vector<std::uint32_t> starts(team.size() * used);
     team.run([&](std::size_t member) {
         const auto [from, to] = team.share(member, count);
-        for (std::size_t i = from; i < to; ++i) out[i] = links[items[i].order];
+        std::uint32_t* mine = &starts[member * used];
+        if (team.size() == 1) {
+            for (std::size_t i = from; i < to; ++i) ++mine[prefixOf(i) >> 56];
+            return;
+        }
+        for (std::size_t i = from; i < to; ++i) ++mine[bucket[i] = static_cast<std::uint8_t>(bucketOf(splitters, prefixOf(i)))];
     });
+    std::vector<std::uint32_t> bounds{0};
+    std::uint32_t at = 0;
+    for (std::size_t b = 0; b < used; ++b) {
+        for (std::size_t member = 0; member < team.size(); ++member) at += std::exchange(starts[member * used + b], at);
+        bounds.push_back(at);
+    }
+    team.run([&](std::size_t member) {
+        const auto [from, to] = team.share(member, count);
+        std::uint32_t* mine = &starts[member * used];
+        for (std::size_t i = from; i < to; ++i) {
+            const std::uint64_t prefix = prefixOf(i);
+            scratch[mine[bucketAt(i, prefix)]++] = {prefix, static_cast<std::uint32_t>(i)};
+        }
+    });
+    std::atomic<std::size_t> nextBucket{0};
+    team.run([&](std::size_t) {
+        for (std::size_t b; (b = nextBucket++) < used;) {
+            if (bounds[b] == bounds[b + 1]) continue;
+            radixSort(scratch + bounds[b], items + bounds[b], bounds[b + 1] - bounds[b], team.size() > 1 ? 56 : 48, true);
+            settleTies(items + bounds[b], items + bounds[b + 1]);
+        }
+    });
+    team.run([&](std::size_t member) {
+        const auto [from, to] = team.share(member, count);
+        for (std::size_t row = from; row < to; ++row) makeNode(nodes[row], links[items[row].order], row, count);
+    });
+    return nodes;
+}
+
+NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, const std::vector<NameSortHead>* heads) const {
+    if (heads) {
+        Team team(teamSizeFor(links.size()));
+        return sortedTree(links, [&](std::size_t i) { return (*heads)[static_cast<std::size_t>(links[i])].first; }, heads, team);
+    }
+    std::vector<std::uint64_t> prefixes(links.size());
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        textOf_(links[i], scratchText_);
+        keyHeadInto(scratchText_, scratchKey_);
+        prefixes[i] = keyPrefix(scratchKey_);
+    }
+    Team alone(1);
+    return sortedTree(links, [&](std::size_t i) { return prefixes[i]; }, nullptr, alone);
+}
+
+std::vector<int> NamesList::sorted(const std::vector<int>& links) const {
+    std::vector<int> out;
+    out.reserve(links.size());
+    for (const Node& n : sortedTree(links, nullptr)) out.push_back(n.link);
     return out;
 }
 
-void NamesList::build(const std::vector<int>& links) {
-    Team team(teamSizeFor(links.size()));
-    build(links, team);
+void NamesList::makeNode(Node& n, int link, std::size_t row, std::size_t count) {
+    // A tree of a fixed shape, as balanced as can be: with rows counted
+    // from 1, row j = 2^t * odd heads the rows j - 2^t + 1 .. j + 2^t - 1
+    // (or up to the last), so each node's children and size follow from
+    // its row alone, and all nodes are made in one pass, in parts side by
+    // side. A node's priority is in the band of its height, t ones and a
+    // zero above random bits, so a later random priority goes above a
+    // subtree of s nodes about one time in s, as in a treap built at
+    // random.
+    const std::size_t j = row + 1;
+    const auto t = static_cast<unsigned>(std::countr_zero(j));
+    const std::size_t right = std::min((std::size_t{1} << t) - 1, count - j);  // rows in the right subtree
+    n.link = link;
+    n.size = static_cast<std::uint32_t>((std::size_t{1} << t) + right);
+    n.left = t == 0 ? -1 : static_cast<int>(j - (std::size_t{1} << (t - 1)) - 1);
+    n.right = right == 0 ? -1 : static_cast<int>(j + std::bit_floor(right) - 1);
+    const auto random = static_cast<std::uint32_t>((j * 0x9E3779B97F4A7C15u) >> 32);
+    n.priority = ~(~0u >> t) | (random & (~0u >> (t + 1)));
 }
 
-void NamesList::build(const std::vector<int>& links, Team& team) {
-    free_.clear();
-    nodes_.clear();
-    nodes_.resize(links.size());
-    // A tree of a fixed shape, as balanced as can be: with rows counted
-    // from 1, row j of 2^t j (t trailing zero bits) heads the rows j - 2^t
-    // + 1 .. j + 2^t - 1 (or up to the last); so each node's children and
-    // size follow from its row alone, and the nodes are made in one pass,
-    // in parts side by side. A node's priority is in the band of its
-    // height, t ones and a zero above random bits, so a later random
-    // priority goes above a subtree of s nodes about one time in s, as in
-    // a treap built at random.
-    const std::size_t count = links.size();
+void NamesList::build(const std::vector<int>& links) {
+    Nodes fresh(links.size());
+    Team team(teamSizeFor(links.size()));
     team.run([&](std::size_t member) {
-        const auto [from, to] = team.share(member, count);
-        for (std::size_t row = from; row < to; ++row) {
-            const std::size_t j = row + 1;
-            const auto t = static_cast<unsigned>(std::countr_zero(j));
-            const std::size_t half = (std::size_t{1} << t) >> 1;  // the left child's distance: 2^(t-1), or 0
-            const std::size_t right = std::min((std::size_t{1} << t) - 1, count - j);  // rows on the right
-            Node& n = nodes_[row];
-            n.link = links[row];
-            n.size = static_cast<std::uint32_t>((std::size_t{1} << t) + right);
-            n.left = t == 0 ? -1 : static_cast<int>(j - half - 1);
-            n.right = right == 0 ? -1 : static_cast<int>(j + std::bit_floor(right) - 1);
-            const std::uint32_t random = static_cast<std::uint32_t>((j * 0x9E3779B97F4A7C15u) >> 32);
-            n.priority = ~(~0u >> t) | (random & (~0u >> (t + 1)));
-        }
+        const auto [from, to] = team.share(member, links.size());
+        for (std::size_t row = from; row < to; ++row) makeNode(fresh[row], links[row], row, links.size());
     });
-    root_ = count == 0 ? -1 : static_cast<int>(std::bit_floor(count)) - 1;
+    nodes_.swap(fresh);
+    free_.clear();
+    root_ = links.empty() ? -1 : static_cast<int>(std::bit_floor(links.size())) - 1;
 }
 
 void NamesList::assign(const std::vector<int>& links, const std::vector<NameSortHead>* heads) {
-    Team team(heads ? teamSizeFor(links.size()) : 1);
-    std::vector<int> order = sorted(links, heads, team);
+    Nodes fresh = sortedTree(links, heads);
     if (observer_) observer_->beforeReset();
-    build(order, team);
+    nodes_.swap(fresh);
+    free_.clear();
+    root_ = links.empty() ? -1 : static_cast<int>(std::bit_floor(links.size())) - 1;
     if (observer_) observer_->afterReset();
 }
 
