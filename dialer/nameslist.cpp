@@ -422,10 +422,11 @@ void NamesList::removeRow(int row) {
 namespace {
 
 // An item to sort: the number made of its key's first eight bytes, and its
-// place in the input, which orders items with the same number.
+// link. Every step of the sort is stable, so items with the same number
+// keep their input order.
 struct SortItem {
     std::uint64_t prefix;
-    std::uint32_t order;
+    int link;
 };
 
 // Runs this short are sorted by insertion: cheaper than counting 256
@@ -476,24 +477,19 @@ std::size_t teamSizeFor(std::size_t items) {
     return std::max<std::size_t>(1, std::min(usableCores(), items / kItemsPerThread));
 }
 
-// The bucket of a prefix among sorted splitters (a power of two of them,
-// the last ones repeated): how many are not above it, found without
-// branches.
-std::size_t bucketOf(const std::vector<std::uint64_t>& splitters, std::uint64_t prefix) {
-    std::size_t at = 0;
-    for (std::size_t step = splitters.size() / 2; step > 0; step /= 2) at += splitters[at + step - 1] <= prefix ? step : 0;
-    return at + (splitters[at] <= prefix ? 1 : 0);
-}
-
 }  // namespace
 
 // Threads kept for the steps of one big piece of work, so each step does
-// not pay for starting them: run() hands every member (the caller is
-// member 0) the same job and returns when all have done it.
+// not pay for starting them. A step is cut into parts that whichever
+// members are free take in turn, the caller too: a member that is slow to
+// start or wake takes fewer, and no one waits for it. Members start one
+// another two at a time (each start costs the starter tens of
+// microseconds), and between steps they watch for the next for a while
+// before they sleep, as a sleeping thread is slow to wake.
 class NamesList::Team {
 public:
-    explicit Team(std::size_t size) {
-        for (std::size_t member = 1; member < size; ++member) threads_.emplace_back([this, member] { serve(member); });
+    explicit Team(std::size_t size) : size_(std::max<std::size_t>(size, 1)) {
+        if (size_ > 1) first_ = std::thread([this] { serve(1); });
     }
     ~Team() {
         {
@@ -501,54 +497,75 @@ public:
             ending_ = true;
         }
         wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
+        if (first_.joinable()) first_.join();
     }
-    std::size_t size() const { return threads_.size() + 1; }
-    // The part of `count` things member `member` takes.
-    std::pair<std::size_t, std::size_t> share(std::size_t member, std::size_t count) const {
-        return {count * member / size(), count * (member + 1) / size()};
+    std::size_t size() const { return size_; }
+    // Part `part` of `parts` of `count` things.
+    static std::pair<std::size_t, std::size_t> share(std::size_t part, std::size_t parts, std::size_t count) {
+        return {count * part / parts, count * (part + 1) / parts};
     }
+    // Does job(0) .. job(parts - 1), each once; returns when all are done.
     template <typename Job>
-    void run(Job&& job) {
-        if (threads_.empty()) {
-            job(std::size_t{0});
+    void run(std::size_t parts, Job&& job) {
+        if (size_ == 1) {
+            for (std::size_t part = 0; part < parts; ++part) job(part);
             return;
         }
         const std::function<void(std::size_t)> work = job;
+        next_ = 0;
         {
             const std::lock_guard lock(mutex_);
             job_ = &work;
-            pending_ = threads_.size();
+            parts_ = parts;
             ++round_;
         }
         wake_.notify_all();
-        work(0);
+        doParts(work, parts);
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return pending_ == 0; });
+        job_ = nullptr;  // members that come now stay out
+        idle_.wait(lock, [this] { return busy_ == 0; });
     }
 
 private:
+    void doParts(const std::function<void(std::size_t)>& work, std::size_t parts) {
+        for (std::size_t part; (part = next_++) < parts;) work(part);
+    }
     void serve(std::size_t member) {
+        std::thread helpers[2];
+        for (std::size_t i = 0; i < 2; ++i)
+            if (2 * member + i < size_) helpers[i] = std::thread([this, m = 2 * member + i] { serve(m); });
         std::uint64_t seen = 0;
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return ending_ || round_ != seen; });
-            if (ending_) return;
+            if (!ending_ && !(job_ && round_ != seen)) {
+                lock.unlock();
+                for (int spin = 0; spin < 2000 && round_ == seen && !ending_; ++spin) std::this_thread::yield();
+                lock.lock();
+            }
+            wake_.wait(lock, [&] { return ending_ || (job_ && round_ != seen); });
+            if (ending_) break;
             seen = round_;
-            const std::function<void(std::size_t)>& job = *job_;
+            const std::function<void(std::size_t)>& work = *job_;
+            const std::size_t parts = parts_;
+            ++busy_;
             lock.unlock();
-            job(member);
+            doParts(work, parts);
             lock.lock();
-            if (--pending_ == 0) done_.notify_one();
+            if (--busy_ == 0) idle_.notify_all();
         }
+        lock.unlock();
+        for (std::thread& helper : helpers)
+            if (helper.joinable()) helper.join();
     }
+    const std::size_t size_;
     std::mutex mutex_;
-    std::condition_variable wake_, done_;
+    std::condition_variable wake_, idle_;
     const std::function<void(std::size_t)>* job_ = nullptr;
-    std::uint64_t round_ = 0;
-    std::size_t pending_ = 0;
-    bool ending_ = false;
-    std::vector<std::thread> threads_;
+    std::size_t parts_ = 0, busy_ = 0;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<std::uint64_t> round_{0};  // watched without the lock while spinning
+    std::atomic<bool> ending_{false};
+    std::thread first_;
 };
 
 template <typename PrefixOf>
@@ -576,15 +593,15 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
     // in input order). Its own buffers: parts of the list go side by side.
     const auto settleTies = [&](Items begin, Items end) {
         std::string text, key, keys;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> at;  // key's place in `keys`, item's order
+        std::vector<std::pair<std::uint32_t, int>> at;  // key's place in `keys`, item's link
         const auto byWholeKeys = [&](Items from, Items to) {
             keys.clear();
             at.clear();
             std::vector<std::uint32_t> ends;
             for (auto i = from; i != to; ++i) {
-                textOf_(links[i->order], text);
+                textOf_(i->link, text);
                 sortKeyInto(text, key, nullptr);
-                at.emplace_back(static_cast<std::uint32_t>(keys.size()), i->order);
+                at.emplace_back(static_cast<std::uint32_t>(keys.size()), i->link);
                 keys += key;
                 ends.push_back(static_cast<std::uint32_t>(keys.size()));
             }
@@ -594,15 +611,13 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
                 return std::string_view(keys).substr(at[k].first, ends[k] - at[k].first);
             };
             std::stable_sort(index.begin(), index.end(), [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
-            for (std::size_t i = 0; i < index.size(); ++i) from[static_cast<std::ptrdiff_t>(i)].order = at[index[i]].second;
+            for (std::size_t i = 0; i < index.size(); ++i) from[static_cast<std::ptrdiff_t>(i)].link = at[index[i]].second;
         };
         for (auto from = begin; from != end;) {
             const auto to = sharedRun(from, end);
             if (to - from > 1 && heads) {
-                for (auto i = from; i != to; ++i) i->prefix = (*heads)[static_cast<std::size_t>(links[i->order])].second;
-                std::sort(from, to, [](const SortItem& a, const SortItem& b) {
-                    return a.prefix != b.prefix ? a.prefix < b.prefix : a.order < b.order;
-                });
+                for (auto i = from; i != to; ++i) i->prefix = (*heads)[static_cast<std::size_t>(i->link)].second;
+                std::stable_sort(from, to, [](const SortItem& a, const SortItem& b) { return a.prefix < b.prefix; });
                 for (auto same = from; same != to;) {
                     const auto next = sharedRun(same, to);
                     if (next - same > 1) byWholeKeys(same, next);
@@ -614,64 +629,63 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
             from = to;
         }
     };
-    // The items go into buckets (each holding all items of its prefixes),
-    // straight from the prefixes, each member of the team counting and
-    // moving its share of the input, after the earlier members' items (so
-    // ties keep input order); then each bucket is sorted on its own.
-    // Alone, the buckets are the prefix's top byte's. With others, they
-    // lie between splitters taken from a sample, so they hold about as
-    // many items each, and there are more buckets than members: each
-    // member takes the next bucket left, so they finish together.
-    std::vector<std::uint64_t> splitters;
+    // The items go into buckets, straight from the prefixes, each part of
+    // the input counted and moved after the earlier parts' items (so ties
+    // keep input order); then each bucket is sorted on its own. Alone,
+    // the buckets are the prefix's top byte's. With a team, each holds
+    // some runs of the prefix's top two bytes, as many runs as make about
+    // as many items (judged by a sample), and there are more buckets than
+    // members: members take the next one left, and finish together.
+    std::vector<std::uint8_t> bucketOfTop;  // by the top two bytes
+    std::size_t used = 256;
     if (team.size() > 1) {
-        const std::size_t buckets = std::min<std::size_t>(128, 4 * team.size()), perBucket = 16;
+        const std::size_t buckets = std::min<std::size_t>(256, 8 * team.size()), perBucket = 16;
         std::vector<std::uint64_t> sample;
-        for (std::size_t s = 0; s < buckets * perBucket; ++s) sample.push_back(prefixOf(count * s / (buckets * perBucket)));
+        for (std::size_t s = 0; s < buckets * perBucket; ++s) sample.push_back(prefixOf(count * s / (buckets * perBucket)) >> 48);
         std::sort(sample.begin(), sample.end());
-        for (std::size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * perBucket]);
-        splitters.erase(std::unique(splitters.begin(), splitters.end()), splitters.end());
-        splitters.resize(std::bit_ceil(splitters.size()), splitters.back());
-    }
-    const std::size_t used = team.size() > 1 ? splitters.size() + 1 : 256;
-    std::unique_ptr<std::uint8_t[]> bucket(new std::uint8_t[team.size() > 1 ? count : 0]);
-    const auto bucketAt = [&](std::size_t i, std::uint64_t prefix) {
-        return team.size() > 1 ? bucket[i] : static_cast<std::size_t>(prefix >> 56);
-    };
-    std::vector<std::uint32_t> starts(team.size() * used);
-    team.run([&](std::size_t member) {
-        const auto [from, to] = team.share(member, count);
-        std::uint32_t* mine = &starts[member * used];
-        if (team.size() == 1) {
-            for (std::size_t i = from; i < to; ++i) ++mine[prefixOf(i) >> 56];
-            return;
+        bucketOfTop.resize(0x10000);
+        std::size_t bucket = 0, at = 0;
+        for (std::size_t top = 0; top < 0x10000; ++top) {
+            bucketOfTop[top] = static_cast<std::uint8_t>(bucket);
+            while (at < sample.size() && sample[at] <= top) ++at;  // the sample up to this run
+            if (bucket + 1 < buckets && at >= (bucket + 1) * perBucket) ++bucket;
         }
-        for (std::size_t i = from; i < to; ++i) ++mine[bucket[i] = static_cast<std::uint8_t>(bucketOf(splitters, prefixOf(i)))];
+        used = buckets;
+    }
+    const auto bucketOf = [&](std::uint64_t prefix) -> std::size_t {
+        return team.size() > 1 ? bucketOfTop[prefix >> 48] : prefix >> 56;
+    };
+    // Parts of the input, more than members, so members that start late
+    // find some left.
+    const std::size_t parts = team.size() == 1 ? 1 : std::min<std::size_t>(count, 8 * team.size());
+    std::vector<std::uint32_t> starts(parts * used);
+    team.run(parts, [&](std::size_t part) {
+        const auto [from, to] = Team::share(part, parts, count);
+        std::uint32_t* mine = &starts[part * used];
+        for (std::size_t i = from; i < to; ++i) ++mine[bucketOf(prefixOf(i))];
     });
     std::vector<std::uint32_t> bounds{0};
     std::uint32_t at = 0;
     for (std::size_t b = 0; b < used; ++b) {
-        for (std::size_t member = 0; member < team.size(); ++member) at += std::exchange(starts[member * used + b], at);
+        for (std::size_t part = 0; part < parts; ++part) at += std::exchange(starts[part * used + b], at);
         bounds.push_back(at);
     }
-    team.run([&](std::size_t member) {
-        const auto [from, to] = team.share(member, count);
-        std::uint32_t* mine = &starts[member * used];
+    team.run(parts, [&](std::size_t part) {
+        const auto [from, to] = Team::share(part, parts, count);
+        std::uint32_t* mine = &starts[part * used];
         for (std::size_t i = from; i < to; ++i) {
             const std::uint64_t prefix = prefixOf(i);
-            scratch[mine[bucketAt(i, prefix)]++] = {prefix, static_cast<std::uint32_t>(i)};
+            scratch[mine[bucketOf(prefix)]++] = {prefix, links[i]};
         }
     });
-    std::atomic<std::size_t> nextBucket{0};
-    team.run([&](std::size_t) {
-        for (std::size_t b; (b = nextBucket++) < used;) {
-            if (bounds[b] == bounds[b + 1]) continue;
-            radixSort(scratch + bounds[b], items + bounds[b], bounds[b + 1] - bounds[b], team.size() > 1 ? 56 : 48, true);
-            settleTies(items + bounds[b], items + bounds[b + 1]);
-        }
+    team.run(used, [&](std::size_t b) {
+        if (bounds[b] == bounds[b + 1]) return;
+        radixSort(scratch + bounds[b], items + bounds[b], bounds[b + 1] - bounds[b], team.size() > 1 ? 56 : 48, true);
+        settleTies(items + bounds[b], items + bounds[b + 1]);
     });
-    team.run([&](std::size_t member) {
-        const auto [from, to] = team.share(member, count);
-        for (std::size_t row = from; row < to; ++row) makeNode(nodes[row], links[items[row].order], row, count);
+    team.run(parts, [&](std::size_t part) {
+        const auto [from, to] = Team::share(part, parts, count);
+        for (std::size_t row = from; row < to; ++row) makeNode(nodes[row], items[row].link, row, count);
     });
     return nodes;
 }
@@ -721,8 +735,9 @@ void NamesList::makeNode(Node& n, int link, std::size_t row, std::size_t count) 
 void NamesList::build(const std::vector<int>& links) {
     Nodes fresh(links.size());
     Team team(teamSizeFor(links.size()));
-    team.run([&](std::size_t member) {
-        const auto [from, to] = team.share(member, links.size());
+    const std::size_t parts = std::min<std::size_t>(links.size(), 8 * team.size());
+    team.run(parts, [&](std::size_t part) {
+        const auto [from, to] = Team::share(part, parts, links.size());
         for (std::size_t row = from; row < to; ++row) makeNode(fresh[row], links[row], row, links.size());
     });
     nodes_.swap(fresh);
