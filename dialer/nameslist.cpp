@@ -188,9 +188,9 @@ std::uint64_t lowerPlain(std::uint64_t w) {
 }
 
 // Both parts of the key for the two-byte code points U+0080..U+00FF: their
-// bytes as the top bytes of a number, and how many there are.
+// bytes in memory order, and how many the primary part has.
 struct TwoByteLetters {
-    std::array<std::uint64_t, 0x80> primary, secondary;
+    std::array<std::uint16_t, 0x80> primary, secondary;
     std::array<std::uint8_t, 0x80> primaryLength;
 };
 
@@ -201,9 +201,10 @@ const TwoByteLetters& twoByteLetters() {
             std::string utf8;
             appendUtf8(utf8, cp);
             length = static_cast<std::uint8_t>(utf8.size());
-            std::uint64_t top = 0;
-            for (std::size_t i = 0; i < utf8.size(); ++i) top |= std::uint64_t{static_cast<unsigned char>(utf8[i])} << (56 - 8 * i);
-            return top;
+            utf8.resize(2);
+            std::uint16_t bytes;
+            std::memcpy(&bytes, utf8.data(), 2);
+            return bytes;
         };
         for (char32_t cp = 0x80; cp < 0x100; ++cp) {
             std::uint8_t length = 0;
@@ -215,56 +216,66 @@ const TwoByteLetters& twoByteLetters() {
     return letters;
 }
 
-__extension__ typedef unsigned __int128 Uint128;  // GCC's and Clang's
+void storeLittle(unsigned char* at, std::uint64_t w) {
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    std::memcpy(at, &w, 8);
+}
 
-// The first sixteen bytes of a key being made, as one number (the first
-// byte highest), and how many bytes were made (which may be more).
-struct HeadBytes {
-    Uint128 bytes = 0;
-    std::size_t count = 0;
-    // Appends the `n` top bytes of `top` (the rest of it zeros).
-    void append(std::uint64_t top, std::size_t n) {
-        if (count < 16) bytes |= (static_cast<Uint128>(top) << 64) >> (8 * count);
-        count += n;
-    }
-};
+std::uint64_t loadBig(const unsigned char* at) {
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    return w;
+}
 
 // The head of the key of `last` + " " + `first` when the text (as far as
 // the head needs it) is ASCII without NUL and two-byte letters below
 // U+0100, as nearly every name is; false for anything else. Both parts of
-// the key are made side by side, up to eight ASCII bytes at a time, in
-// registers: the secondary part has as many bytes as the text, the primary
-// fewer where accents fall away.
+// the key are made side by side, up to eight ASCII bytes at a time: the
+// secondary part has as many bytes as the text, the primary fewer where
+// accents fall away.
 bool latinHeadOf(std::string_view last, std::string_view first, NameSortHead& head) {
     const TwoByteLetters& letters = twoByteLetters();
-    HeadBytes primary, secondary;
+    // Each step writes eight bytes; what lies past a part's end is
+    // written over or left out. Sixteen primary bytes come from at most
+    // 32 bytes of text, as does the secondary part's start.
+    unsigned char primary[16 + 8 + 16] = {}, secondary[32 + 8 + 8] = {};
+    std::size_t p = 0, s = 0;
     const auto add = [&](std::string_view text) {
-        for (std::size_t at = 0; at < text.size() && primary.count < 16;) {
+        for (std::size_t at = 0; at < text.size() && p < 16;) {
             const std::uint64_t w = littleWord(text.data() + at, text.size() - at);
             const std::uint64_t others = ~plainBytes(w) & (0x80 * kEveryByte);  // zeros past the text among them
             const std::size_t run = others ? static_cast<std::size_t>(std::countr_zero(others)) / 8 : 8;
-            const std::uint64_t top = __builtin_bswap64(lowerPlain(w)) & (run == 8 ? ~0ull : ~(~0ull >> (8 * run)));
-            primary.append(top, run);
-            secondary.append(top, run);
+            const std::uint64_t lowered = lowerPlain(w) & (run == 8 ? ~0ull : ~(~0ull << (8 * run)));
+            storeLittle(primary + p, lowered);
+            storeLittle(secondary + s, lowered);
+            p += run;
+            s += run;
             at += run;
-            if (run == 8 || at >= text.size()) continue;
+            if (run == 8 || at >= text.size() || p >= 16) continue;
             const auto lead = static_cast<unsigned char>(text[at]);
             if ((lead != 0xC2 && lead != 0xC3) || at + 1 >= text.size() || (text[at + 1] & 0xC0) != 0x80) return false;
             const std::size_t cp = ((lead & 1u) << 6) | (static_cast<unsigned char>(text[at + 1]) & 0x3Fu);  // less 0x80
-            primary.append(letters.primary[cp], letters.primaryLength[cp]);
-            secondary.append(letters.secondary[cp], 2);
+            std::memcpy(primary + p, &letters.primary[cp], 2);
+            std::memcpy(secondary + s, &letters.secondary[cp], 2);
+            p += letters.primaryLength[cp];
+            s += 2;
             at += 2;
         }
         return true;
     };
     if (!add(last)) return false;
-    primary.append(std::uint64_t{' '} << 56, 1);
-    secondary.append(std::uint64_t{' '} << 56, 1);
+    if (p < 16) {
+        primary[p++] = ' ';
+        secondary[s++] = ' ';
+    }
     if (!add(first)) return false;
-    // Short of sixteen: primary + NUL + the secondary's start.
-    Uint128 bytes = primary.bytes;
-    if (primary.count < 15) bytes |= secondary.bytes >> (8 * (primary.count + 1));
-    head = {static_cast<std::uint64_t>(bytes >> 64), static_cast<std::uint64_t>(bytes)};
+    if (p < 16) {
+        // primary + NUL + the secondary's start (zeros past its end)
+        primary[p] = 0;
+        std::memcpy(primary + p + 1, secondary, 15);
+    }
+    head = {loadBig(primary), loadBig(primary + 8)};
     return true;
 }
 
