@@ -6,6 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <thread>
 #include <utility>
@@ -139,33 +145,151 @@ std::string NameSortKey(std::string_view text) {
 
 int CompareNames(std::string_view a, std::string_view b) { return NameSortKey(a).compare(NameSortKey(b)); }
 
-NameSortHead NameSortHeadOf(std::string_view last, std::string_view first) {
-    // Plain ASCII (as nearly every name is): both parts of the key are the
-    // text in small letters, so the head is worked out without building it.
-    const std::size_t length = last.size() + 1 + first.size();
-    const auto plain = [](std::string_view t) {
-        return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) - 1u < 0x7Fu; });
+namespace {
+
+// Up to eight bytes of text as a number whose lowest byte is the first one
+// (zeros past the text), read without touching memory past it.
+std::uint64_t littleWord(const char* at, std::size_t size) {
+    const auto little = [](auto w) {
+        if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w) >> (64 - 8 * sizeof w);
+        return static_cast<std::uint64_t>(w);
     };
-    if (plain(last) && plain(first)) {
-        const auto lowered = [&](std::size_t i) -> std::uint64_t {  // byte i of the text, in small letters
-            const char c = i < last.size() ? last[i] : i == last.size() ? ' ' : first[i - last.size() - 1];
-            return static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c + 0x20 : c);
-        };
-        std::uint64_t word[2] = {0, 0};
-        for (std::size_t i = 0; i < 16; ++i) {
-            std::uint64_t byte = 0;  // past the key: 0
-            if (i < length) byte = lowered(i);
-            else if (i > length && i - length - 1 < length) byte = lowered(i - length - 1);
-            word[i / 8] = (word[i / 8] << 8) | byte;
-        }
-        return {word[0], word[1]};
+    if (size >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, at, 8);
+        return little(w);
     }
-    thread_local std::string text, head;
+    if (size >= 4) {  // two overlapping four-byte reads
+        std::uint32_t low, high;
+        std::memcpy(&low, at, 4);
+        std::memcpy(&high, at + size - 4, 4);
+        return little(low) | (little(high) << (8 * (size - 4)));
+    }
+    if (size == 0) return 0;
+    const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i); };
+    return byte(0) | byte(size / 2) | byte(size - 1);
+}
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+// A in the bytes of `w` that are plain ASCII (1..7F), the high bit set.
+std::uint64_t plainBytes(std::uint64_t w) {
+    const std::uint64_t low = w & (0x7F * kEveryByte);
+    const std::uint64_t nonZero = low + 0x7F * kEveryByte;  // high bit set where the low seven bits are not all 0
+    return nonZero & ~w & (0x80 * kEveryByte);
+}
+
+// The ASCII bytes of `w` in small letters; other bytes as they are.
+std::uint64_t lowerPlain(std::uint64_t w) {
+    const std::uint64_t low = w & (0x7F * kEveryByte);  // no carries between bytes below
+    const std::uint64_t fromA = low + (0x80 - 'A') * kEveryByte, pastZ = low + (0x80 - 'Z' - 1) * kEveryByte;
+    const std::uint64_t capital = fromA & ~pastZ & ~w & (0x80 * kEveryByte);
+    return w | (capital >> 2);  // 0x80 >> 2 is the case bit
+}
+
+// Both parts of the key for the two-byte code points U+0080..U+00FF: their
+// bytes in memory order, and how many the primary part has.
+struct TwoByteLetters {
+    std::array<std::uint16_t, 0x80> primary, secondary;
+    std::array<std::uint8_t, 0x80> primaryLength;
+};
+
+const TwoByteLetters& twoByteLetters() {
+    static const TwoByteLetters letters = [] {
+        TwoByteLetters t{};
+        const auto bytesOf = [](char32_t cp, std::uint8_t& length) {
+            std::string utf8;
+            appendUtf8(utf8, cp);
+            length = static_cast<std::uint8_t>(utf8.size());
+            utf8.resize(2);
+            std::uint16_t bytes;
+            std::memcpy(&bytes, utf8.data(), 2);
+            return bytes;
+        };
+        for (char32_t cp = 0x80; cp < 0x100; ++cp) {
+            std::uint8_t length = 0;
+            t.primary[cp - 0x80] = bytesOf(latinLetters().primary[cp], t.primaryLength[cp - 0x80]);
+            t.secondary[cp - 0x80] = bytesOf(latinLetters().secondary[cp], length);
+        }
+        return t;
+    }();
+    return letters;
+}
+
+void storeLittle(unsigned char* at, std::uint64_t w) {
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    std::memcpy(at, &w, 8);
+}
+
+std::uint64_t loadBig(const unsigned char* at) {
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    return w;
+}
+
+// The head of the key of `last` + " " + `first` when the text (as far as
+// the head needs it) is ASCII without NUL and two-byte letters below
+// U+0100, as nearly every name is; false for anything else. Both parts of
+// the key are made side by side, up to eight ASCII bytes at a time: the
+// secondary part has as many bytes as the text, the primary fewer where
+// accents fall away.
+bool latinHeadOf(std::string_view last, std::string_view first, NameSortHead& head) {
+    const TwoByteLetters& letters = twoByteLetters();
+    // Each step writes eight bytes; what lies past a part's end is
+    // written over or left out. Sixteen primary bytes come from at most
+    // 32 bytes of text, as does the secondary part's start.
+    unsigned char primary[16 + 8 + 16] = {}, secondary[32 + 8 + 8] = {};
+    std::size_t p = 0, s = 0;
+    const auto add = [&](std::string_view text) {
+        for (std::size_t at = 0; at < text.size() && p < 16;) {
+            const std::uint64_t w = littleWord(text.data() + at, text.size() - at);
+            const std::uint64_t others = ~plainBytes(w) & (0x80 * kEveryByte);  // zeros past the text among them
+            const std::size_t run = others ? static_cast<std::size_t>(std::countr_zero(others)) / 8 : 8;
+            const std::uint64_t lowered = lowerPlain(w) & (run == 8 ? ~0ull : ~(~0ull << (8 * run)));
+            storeLittle(primary + p, lowered);
+            storeLittle(secondary + s, lowered);
+            p += run;
+            s += run;
+            at += run;
+            if (run == 8 || at >= text.size() || p >= 16) continue;
+            const auto lead = static_cast<unsigned char>(text[at]);
+            if ((lead != 0xC2 && lead != 0xC3) || at + 1 >= text.size() || (text[at + 1] & 0xC0) != 0x80) return false;
+            const std::size_t cp = ((lead & 1u) << 6) | (static_cast<unsigned char>(text[at + 1]) & 0x3Fu);  // less 0x80
+            std::memcpy(primary + p, &letters.primary[cp], 2);
+            std::memcpy(secondary + s, &letters.secondary[cp], 2);
+            p += letters.primaryLength[cp];
+            s += 2;
+            at += 2;
+        }
+        return true;
+    };
+    if (!add(last)) return false;
+    if (p < 16) {
+        primary[p++] = ' ';
+        secondary[s++] = ' ';
+    }
+    if (!add(first)) return false;
+    if (p < 16) {
+        // primary + NUL + the secondary's start (zeros past its end)
+        primary[p] = 0;
+        std::memcpy(primary + p + 1, secondary, 15);
+    }
+    head = {loadBig(primary), loadBig(primary + 8)};
+    return true;
+}
+
+}  // namespace
+
+NameSortHead NameSortHeadOf(std::string_view last, std::string_view first) {
+    NameSortHead head;
+    if (latinHeadOf(last, first, head)) return head;
+    thread_local std::string text, key;
     text.assign(last);
     text += ' ';
     text += first;
-    keyHeadInto(text, head, 16);
-    return {keyPrefix(head), head.size() > 8 ? keyPrefix(std::string_view(head).substr(8)) : 0};
+    keyHeadInto(text, key, 16);
+    return {keyPrefix(key), key.size() > 8 ? keyPrefix(std::string_view(key).substr(8)) : 0};
 }
 
 const std::string& NamesList::keyOfLink(int link, std::size_t* primaryLength) const {
@@ -243,9 +367,7 @@ std::uint32_t NamesList::nextPriority() {
 }
 
 int NamesList::newNode(int link) {
-    Node fresh;
-    fresh.link = link;
-    fresh.priority = nextPriority();
+    const Node fresh{link, 1, -1, -1, nextPriority()};
     if (!free_.empty()) {
         const int n = free_.back();
         free_.pop_back();
@@ -311,92 +433,168 @@ void NamesList::removeRow(int row) {
 namespace {
 
 // An item to sort: the number made of its key's first eight bytes, and its
-// place in the input, which orders items with the same number.
+// link. Every step of the sort is stable, so items with the same number
+// keep their input order.
 struct SortItem {
     std::uint64_t prefix;
-    std::uint32_t order;
+    int link;
 };
 
-// A stable sort by prefix (so ties keep their input order: the order
-// (prefix, order) gives), a byte at a time from the lowest, skipping the
-// bytes all items share.
-void radixSort(SortItem* items, std::size_t count, SortItem* scratch) {
-    std::array<std::array<std::uint32_t, 256>, 8> counts{};
-    for (std::size_t i = 0; i < count; ++i)
-        for (std::size_t b = 0; b < 8; ++b) ++counts[b][(items[i].prefix >> (8 * b)) & 0xFF];
-    SortItem* from = items;
-    SortItem* to = scratch;
-    for (std::size_t b = 0; b < 8; ++b) {
-        std::array<std::uint32_t, 256>& c = counts[b];
-        if (c[(from[0].prefix >> (8 * b)) & 0xFF] == count) continue;  // every item has this byte
-        std::uint32_t at = 0;
-        for (std::uint32_t& n : c) at += std::exchange(n, at);
-        for (std::size_t i = 0; i < count; ++i) to[c[(from[i].prefix >> (8 * b)) & 0xFF]++] = from[i];
-        std::swap(from, to);
+// Runs this short are sorted by insertion: cheaper than counting 256
+// bytes for them.
+constexpr std::size_t kInsertionRun = 48;
+
+// Stable: the items come in input order.
+void insertionSort(SortItem* items, std::size_t count) {
+    for (std::size_t i = 1; i < count; ++i) {
+        const SortItem item = items[i];
+        std::size_t j = i;
+        for (; j > 0 && items[j - 1].prefix > item.prefix; --j) items[j] = items[j - 1];
+        items[j] = item;
     }
-    if (from != items) std::copy(from, from + count, items);
 }
 
-// Sorts by (prefix, order); a big list in parts side by side on the cores
-// this program may use, then merged.
-void sortItems(std::vector<SortItem>& items) {
-    if (items.empty()) return;
-    const auto less = [](const SortItem& a, const SortItem& b) {
-        return a.prefix != b.prefix ? a.prefix < b.prefix : a.order < b.order;
-    };
-    constexpr std::size_t kBig = 65536, kMostParts = 8;
-    std::vector<SortItem> scratch(items.size());
-    std::size_t parts = std::min(kMostParts, usableCores());
-    if (items.size() < kBig || parts < 2) {
-        radixSort(items.data(), items.size(), scratch.data());
-        return;
-    }
-    const auto at = [&](std::size_t part) { return items.size() * part / parts; };
-    std::vector<std::thread> helpers;
-    for (std::size_t part = 1; part < parts; ++part)
-        helpers.emplace_back([&, part] { radixSort(&items[at(part)], at(part + 1) - at(part), &scratch[at(part)]); });
-    radixSort(items.data(), at(1), scratch.data());
-    for (std::thread& helper : helpers) helper.join();
-    // Neighbouring sorted runs merged pairwise, side by side, until one is left.
-    std::vector<std::size_t> bounds;
-    for (std::size_t part = 0; part <= parts; ++part) bounds.push_back(at(part));
-    SortItem* from = items.data();
-    SortItem* to = scratch.data();
-    while (bounds.size() > 2) {
-        std::vector<std::size_t> merged{0};
-        helpers.clear();
-        for (std::size_t r = 0; r + 1 < bounds.size(); r += 2) {
-            const std::size_t a = bounds[r], m = bounds[r + 1], e = r + 2 < bounds.size() ? bounds[r + 2] : m;
-            helpers.emplace_back([=] { std::merge(from + a, from + m, from + m, from + e, to + a, less); });
-            merged.push_back(e);
+// A stable sort by prefix of the `count` items at `in` (in input order),
+// a byte at a time from the highest (`shift` is the byte's): each byte's
+// buckets are sorted on by the next, so only the bytes that tell items
+// apart are read, and a byte a run's items all share costs one count and
+// no move. Each move goes between `in` and `other`; the result ends in
+// `other` when `intoOther`, else in `in`.
+void radixSort(SortItem* in, SortItem* other, std::size_t count, int shift, bool intoOther) {
+    std::array<std::uint32_t, 256> counts;
+    for (;; shift -= 8) {
+        if (count <= kInsertionRun || shift < 0) {
+            if (shift >= 0) insertionSort(in, count);
+            if (intoOther) std::copy(in, in + count, other);
+            return;
         }
-        for (std::thread& helper : helpers) helper.join();
-        bounds = std::move(merged);
-        std::swap(from, to);
+        counts.fill(0);
+        for (std::size_t i = 0; i < count; ++i) ++counts[(in[i].prefix >> shift) & 0xFF];
+        if (counts[(in[0].prefix >> shift) & 0xFF] != count) break;
     }
-    if (from != items.data()) std::copy(from, from + items.size(), items.data());
+    std::array<std::uint32_t, 256> next;
+    std::uint32_t at = 0;
+    for (std::size_t b = 0; b < 256; ++b) at += counts[b], next[b] = at - counts[b];
+    for (std::size_t i = 0; i < count; ++i) other[next[(in[i].prefix >> shift) & 0xFF]++] = in[i];
+    for (std::size_t b = 0, from = 0; b < 256; from += counts[b++])
+        if (counts[b] > 0) radixSort(other + from, in + from, counts[b], shift - 8, !intoOther);
+}
+
+// A thread per this many items at least: below it, starting one costs
+// more than it saves.
+constexpr std::size_t kItemsPerThread = 25000;
+
+std::size_t teamSizeFor(std::size_t items) {
+    return std::max<std::size_t>(1, std::min(usableCores(), items / kItemsPerThread));
 }
 
 }  // namespace
 
-std::vector<int> NamesList::sorted(const std::vector<int>& links, const std::vector<NameSortHead>* heads) const {
+// Threads kept for the steps of one big piece of work, so each step does
+// not pay for starting them. A step is cut into parts that whichever
+// members are free take in turn, the caller too: a member that is slow to
+// start or wake takes fewer, and no one waits for it. Members start one
+// another two at a time (each start costs the starter tens of
+// microseconds), and between steps they watch for the next for a while
+// before they sleep, as a sleeping thread is slow to wake.
+class NamesList::Team {
+public:
+    explicit Team(std::size_t size) : size_(std::max<std::size_t>(size, 1)) {
+        if (size_ > 1) first_ = std::thread([this] { serve(1); });
+    }
+    ~Team() {
+        {
+            const std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        wake_.notify_all();
+        if (first_.joinable()) first_.join();
+    }
+    std::size_t size() const { return size_; }
+    // Part `part` of `parts` of `count` things.
+    static std::pair<std::size_t, std::size_t> share(std::size_t part, std::size_t parts, std::size_t count) {
+        return {count * part / parts, count * (part + 1) / parts};
+    }
+    // Does job(0) .. job(parts - 1), each once; returns when all are done.
+    template <typename Job>
+    void run(std::size_t parts, Job&& job) {
+        if (size_ == 1) {
+            for (std::size_t part = 0; part < parts; ++part) job(part);
+            return;
+        }
+        const std::function<void(std::size_t)> work = job;
+        next_ = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            job_ = &work;
+            parts_ = parts;
+            ++round_;
+        }
+        wake_.notify_all();
+        doParts(work, parts);
+        std::unique_lock lock(mutex_);
+        job_ = nullptr;  // members that come now stay out
+        idle_.wait(lock, [this] { return busy_ == 0; });
+    }
+
+private:
+    void doParts(const std::function<void(std::size_t)>& work, std::size_t parts) {
+        for (std::size_t part; (part = next_++) < parts;) work(part);
+    }
+    void serve(std::size_t member) {
+        std::thread helpers[2];
+        for (std::size_t i = 0; i < 2; ++i)
+            if (2 * member + i < size_) helpers[i] = std::thread([this, m = 2 * member + i] { serve(m); });
+        std::uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (!ending_ && !(job_ && round_ != seen)) {
+                lock.unlock();
+                for (int spin = 0; spin < 2000 && round_ == seen && !ending_; ++spin) std::this_thread::yield();
+                lock.lock();
+            }
+            wake_.wait(lock, [&] { return ending_ || (job_ && round_ != seen); });
+            if (ending_) break;
+            seen = round_;
+            const std::function<void(std::size_t)>& work = *job_;
+            const std::size_t parts = parts_;
+            ++busy_;
+            lock.unlock();
+            doParts(work, parts);
+            lock.lock();
+            if (--busy_ == 0) idle_.notify_all();
+        }
+        lock.unlock();
+        for (std::thread& helper : helpers)
+            if (helper.joinable()) helper.join();
+    }
+    const std::size_t size_;
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    const std::function<void(std::size_t)>* job_ = nullptr;
+    std::size_t parts_ = 0, busy_ = 0;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<std::uint64_t> round_{0};  // watched without the lock while spinning
+    std::atomic<bool> ending_{false};
+    std::thread first_;
+};
+
+template <typename PrefixOf>
+NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf prefixOf,
+                                       const std::vector<NameSortHead>* heads, Team& team) const {
     // The items sort first by the number made of their key's first eight
     // bytes, which settles most of them; runs that share it sort by the
     // next eight (when known), and only runs that share those too compare
     // whole keys.
-    std::vector<SortItem> items;
-    items.reserve(links.size());
-    for (std::size_t i = 0; i < links.size(); ++i) {
-        if (heads) {
-            items.push_back({(*heads)[static_cast<std::size_t>(links[i])].first, static_cast<std::uint32_t>(i)});
-            continue;
-        }
-        textOf_(links[i], scratchText_);
-        keyHeadInto(scratchText_, scratchKey_);
-        items.push_back({keyPrefix(scratchKey_), static_cast<std::uint32_t>(i)});
-    }
-    sortItems(items);
-    using Items = std::vector<SortItem>::iterator;
+    const std::size_t count = links.size();
+    // The sort's memory is taken before the tree's, so once freed it
+    // leaves a gap the next sort reuses instead of memory given back to
+    // the system and faulted in afresh.
+    const std::unique_ptr<SortItem[]> memory(new SortItem[2 * count]);
+    SortItem* const items = memory.get();
+    SortItem* const scratch = items + count;
+    Nodes nodes(count);
+    using Items = SortItem*;
     const auto sharedRun = [](Items from, Items end) {
         auto next = from + 1;
         while (next != end && next->prefix == from->prefix) ++next;
@@ -406,15 +604,15 @@ std::vector<int> NamesList::sorted(const std::vector<int>& links, const std::vec
     // in input order). Its own buffers: parts of the list go side by side.
     const auto settleTies = [&](Items begin, Items end) {
         std::string text, key, keys;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> at;  // key's place in `keys`, item's order
+        std::vector<std::pair<std::uint32_t, int>> at;  // key's place in `keys`, item's link
         const auto byWholeKeys = [&](Items from, Items to) {
             keys.clear();
             at.clear();
             std::vector<std::uint32_t> ends;
             for (auto i = from; i != to; ++i) {
-                textOf_(links[i->order], text);
+                textOf_(i->link, text);
                 sortKeyInto(text, key, nullptr);
-                at.emplace_back(static_cast<std::uint32_t>(keys.size()), i->order);
+                at.emplace_back(static_cast<std::uint32_t>(keys.size()), i->link);
                 keys += key;
                 ends.push_back(static_cast<std::uint32_t>(keys.size()));
             }
@@ -424,15 +622,13 @@ std::vector<int> NamesList::sorted(const std::vector<int>& links, const std::vec
                 return std::string_view(keys).substr(at[k].first, ends[k] - at[k].first);
             };
             std::stable_sort(index.begin(), index.end(), [&](std::uint32_t a, std::uint32_t b) { return keyOf(a) < keyOf(b); });
-            for (std::size_t i = 0; i < index.size(); ++i) from[static_cast<std::ptrdiff_t>(i)].order = at[index[i]].second;
+            for (std::size_t i = 0; i < index.size(); ++i) from[static_cast<std::ptrdiff_t>(i)].link = at[index[i]].second;
         };
         for (auto from = begin; from != end;) {
             const auto to = sharedRun(from, end);
             if (to - from > 1 && heads) {
-                for (auto i = from; i != to; ++i) i->prefix = (*heads)[static_cast<std::size_t>(links[i->order])].second;
-                std::sort(from, to, [](const SortItem& a, const SortItem& b) {
-                    return a.prefix != b.prefix ? a.prefix < b.prefix : a.order < b.order;
-                });
+                for (auto i = from; i != to; ++i) i->prefix = (*heads)[static_cast<std::size_t>(i->link)].second;
+                std::stable_sort(from, to, [](const SortItem& a, const SortItem& b) { return a.prefix < b.prefix; });
                 for (auto same = from; same != to;) {
                     const auto next = sharedRun(same, to);
                     if (next - same > 1) byWholeKeys(same, next);
@@ -444,60 +640,128 @@ std::vector<int> NamesList::sorted(const std::vector<int>& links, const std::vec
             from = to;
         }
     };
-    // A big list in parts that end where a prefix changes.
-    constexpr std::size_t kBig = 65536, kMostParts = 8;
-    const std::size_t parts = items.size() < kBig ? 1 : std::min(kMostParts, usableCores());
-    std::vector<Items> bounds{items.begin()};
-    for (std::size_t part = 1; part < parts; ++part) {
-        auto cut = std::max(bounds.back(), items.begin() + static_cast<std::ptrdiff_t>(items.size() * part / parts));
-        while (cut != items.begin() && cut != items.end() && cut != bounds.back() && (cut - 1)->prefix == cut->prefix) ++cut;
-        bounds.push_back(cut);
+    // The items go into buckets, straight from the prefixes, each part of
+    // the input counted and moved after the earlier parts' items (so ties
+    // keep input order); then each bucket is sorted on its own. Alone,
+    // the buckets are the prefix's top byte's. With a team, each holds
+    // some runs of the prefix's top two bytes, as many runs as make about
+    // as many items (judged by a sample), and there are more buckets than
+    // members: members take the next one left, and finish together.
+    std::vector<std::uint8_t> bucketOfTop;  // by the top two bytes
+    std::size_t used = 256;
+    if (team.size() > 1) {
+        const std::size_t buckets = std::min<std::size_t>(256, 8 * team.size()), perBucket = 16;
+        std::vector<std::uint64_t> sample;
+        for (std::size_t s = 0; s < buckets * perBucket; ++s) sample.push_back(prefixOf(count * s / (buckets * perBucket)) >> 48);
+        std::sort(sample.begin(), sample.end());
+        bucketOfTop.resize(0x10000);
+        std::size_t bucket = 0, at = 0;
+        for (std::size_t top = 0; top < 0x10000; ++top) {
+            bucketOfTop[top] = static_cast<std::uint8_t>(bucket);
+            while (at < sample.size() && sample[at] <= top) ++at;  // the sample up to this run
+            if (bucket + 1 < buckets && at >= (bucket + 1) * perBucket) ++bucket;
+        }
+        used = buckets;
     }
-    bounds.push_back(items.end());
-    std::vector<std::thread> helpers;
-    for (std::size_t part = 1; part + 1 < bounds.size(); ++part)
-        if (bounds[part] != bounds[part + 1]) helpers.emplace_back(settleTies, bounds[part], bounds[part + 1]);
-    settleTies(bounds[0], bounds[1]);
-    for (std::thread& helper : helpers) helper.join();
+    const auto bucketOf = [&](std::uint64_t prefix) -> std::size_t {
+        return team.size() > 1 ? bucketOfTop[prefix >> 48] : prefix >> 56;
+    };
+    // Parts of the input, more than members, so members that start late
+    // find some left.
+    const std::size_t parts = team.size() == 1 ? 1 : std::min<std::size_t>(count, 8 * team.size());
+    std::vector<std::uint32_t> starts(parts * used);
+    team.run(parts, [&](std::size_t part) {
+        const auto [from, to] = Team::share(part, parts, count);
+        std::uint32_t* mine = &starts[part * used];
+        for (std::size_t i = from; i < to; ++i) ++mine[bucketOf(prefixOf(i))];
+    });
+    std::vector<std::uint32_t> bounds{0};
+    std::uint32_t at = 0;
+    for (std::size_t b = 0; b < used; ++b) {
+        for (std::size_t part = 0; part < parts; ++part) at += std::exchange(starts[part * used + b], at);
+        bounds.push_back(at);
+    }
+    team.run(parts, [&](std::size_t part) {
+        const auto [from, to] = Team::share(part, parts, count);
+        std::uint32_t* mine = &starts[part * used];
+        for (std::size_t i = from; i < to; ++i) {
+            const std::uint64_t prefix = prefixOf(i);
+            scratch[mine[bucketOf(prefix)]++] = {prefix, links[i]};
+        }
+    });
+    team.run(used, [&](std::size_t b) {
+        if (bounds[b] == bounds[b + 1]) return;
+        radixSort(scratch + bounds[b], items + bounds[b], bounds[b + 1] - bounds[b], team.size() > 1 ? 56 : 48, true);
+        settleTies(items + bounds[b], items + bounds[b + 1]);
+    });
+    team.run(parts, [&](std::size_t part) {
+        const auto [from, to] = Team::share(part, parts, count);
+        for (std::size_t row = from; row < to; ++row) makeNode(nodes[row], items[row].link, row, count);
+    });
+    return nodes;
+}
+
+NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, const std::vector<NameSortHead>* heads) const {
+    if (heads) {
+        Team team(teamSizeFor(links.size()));
+        return sortedTree(links, [&](std::size_t i) { return (*heads)[static_cast<std::size_t>(links[i])].first; }, heads, team);
+    }
+    std::vector<std::uint64_t> prefixes(links.size());
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        textOf_(links[i], scratchText_);
+        keyHeadInto(scratchText_, scratchKey_);
+        prefixes[i] = keyPrefix(scratchKey_);
+    }
+    Team alone(1);
+    return sortedTree(links, [&](std::size_t i) { return prefixes[i]; }, nullptr, alone);
+}
+
+std::vector<int> NamesList::sorted(const std::vector<int>& links) const {
     std::vector<int> out;
-    out.reserve(items.size());
-    for (const SortItem& item : items) out.push_back(links[item.order]);
+    out.reserve(links.size());
+    for (const Node& n : sortedTree(links, nullptr)) out.push_back(n.link);
     return out;
 }
 
-std::uint32_t NamesList::sizeTree(int n) {
-    if (n < 0) return 0;
-    node(n).size = 1 + sizeTree(node(n).left) + sizeTree(node(n).right);
-    return node(n).size;
+void NamesList::makeNode(Node& n, int link, std::size_t row, std::size_t count) {
+    // A tree of a fixed shape, as balanced as can be: with rows counted
+    // from 1, row j = 2^t * odd heads the rows j - 2^t + 1 .. j + 2^t - 1
+    // (or up to the last), so each node's children and size follow from
+    // its row alone, and all nodes are made in one pass, in parts side by
+    // side. A node's priority is in the band of its height, t ones and a
+    // zero above random bits, so a later random priority goes above a
+    // subtree of s nodes about one time in s, as in a treap built at
+    // random.
+    const std::size_t j = row + 1;
+    const auto t = static_cast<unsigned>(std::countr_zero(j));
+    const std::size_t right = std::min((std::size_t{1} << t) - 1, count - j);  // rows in the right subtree
+    n.link = link;
+    n.size = static_cast<std::uint32_t>((std::size_t{1} << t) + right);
+    n.left = t == 0 ? -1 : static_cast<int>(j - (std::size_t{1} << (t - 1)) - 1);
+    n.right = right == 0 ? -1 : static_cast<int>(j + std::bit_floor(right) - 1);
+    const auto random = static_cast<std::uint32_t>((j * 0x9E3779B97F4A7C15u) >> 32);
+    n.priority = ~(~0u >> t) | (random & (~0u >> (t + 1)));
 }
 
 void NamesList::build(const std::vector<int>& links) {
-    nodes_.clear();
+    Nodes fresh(links.size());
+    Team team(teamSizeFor(links.size()));
+    const std::size_t parts = std::min<std::size_t>(links.size(), 8 * team.size());
+    team.run(parts, [&](std::size_t part) {
+        const auto [from, to] = Team::share(part, parts, links.size());
+        for (std::size_t row = from; row < to; ++row) makeNode(fresh[row], links[row], row, links.size());
+    });
+    nodes_.swap(fresh);
     free_.clear();
-    nodes_.reserve(links.size());
-    // A treap of items already in order: each new item is the rightmost,
-    // so it hangs below the right spine where its priority fits (a
-    // Cartesian tree, built in one pass).
-    std::vector<int> spine;
-    for (int link : links) {
-        const int n = newNode(link);
-        int last = -1;
-        while (!spine.empty() && node(spine.back()).priority < node(n).priority) {
-            last = spine.back();
-            spine.pop_back();
-        }
-        node(n).left = last;
-        if (!spine.empty()) node(spine.back()).right = n;
-        spine.push_back(n);
-    }
-    root_ = spine.empty() ? -1 : spine.front();
-    sizeTree(root_);
+    root_ = links.empty() ? -1 : static_cast<int>(std::bit_floor(links.size())) - 1;
 }
 
 void NamesList::assign(const std::vector<int>& links, const std::vector<NameSortHead>* heads) {
-    std::vector<int> order = sorted(links, heads);
+    Nodes fresh = sortedTree(links, heads);
     if (observer_) observer_->beforeReset();
-    build(order);
+    nodes_.swap(fresh);
+    free_.clear();
+    root_ = links.empty() ? -1 : static_cast<int>(std::bit_floor(links.size())) - 1;
     if (observer_) observer_->afterReset();
 }
 

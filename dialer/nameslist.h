@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,11 +89,28 @@ public:
 
 private:
     struct Node {
-        int link = 0;
-        std::uint32_t size = 1;  // nodes in this subtree
-        int left = -1, right = -1;
-        std::uint32_t priority = 0;  // above both children's
+        int link;
+        std::uint32_t size;  // nodes in this subtree
+        int left, right;
+        std::uint32_t priority;  // above both children's
     };
+    // Leaves new nodes unset: a big list's nodes are each made once, side
+    // by side, not zeroed first.
+    template <typename T>
+    struct Unset : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = Unset<U>;
+        };
+        Unset() = default;
+        template <typename U>
+        Unset(const Unset<U>&) {}
+        template <typename U>
+        void construct(U* at) { ::new (static_cast<void*>(at)) U; }
+        template <typename U, typename... Args>
+        void construct(U* at, Args&&... args) { ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...); }
+    };
+    using Nodes = std::vector<Node, Unset<Node>>;
     const Node& node(int n) const { return nodes_[static_cast<std::size_t>(n)]; }
     Node& node(int n) { return nodes_[static_cast<std::size_t>(n)]; }
     std::uint32_t sizeOf(int n) const { return n < 0 ? 0 : node(n).size; }
@@ -102,9 +120,19 @@ private:
     int merge(int a, int b);
     int newNode(int link);
     std::uint32_t nextPriority();
+    // Threads shared by the steps of sorting and building a big list.
+    class Team;
+    // Row `row` of a tree of `count` rows made at once (see build).
+    static void makeNode(Node& n, int link, std::size_t row, std::size_t count);
     // The tree of these links, in this row order.
     void build(const std::vector<int>& links);
-    std::uint32_t sizeTree(int n);
+    // The tree of `links` sorted (ties in the order given), made apart
+    // from this list's; `prefixOf(i)` is the number made of links[i]'s
+    // key's first eight bytes.
+    Nodes sortedTree(const std::vector<int>& links, const std::vector<NameSortHead>* heads) const;
+    template <typename PrefixOf>
+    Nodes sortedTree(const std::vector<int>& links, PrefixOf prefixOf, const std::vector<NameSortHead>* heads,
+                     Team& team) const;
 
     // The sort key of the item linked to `link` (into a scratch buffer).
     const std::string& keyOfLink(int link, std::size_t* primaryLength = nullptr) const;
@@ -112,10 +140,10 @@ private:
     // `orEqual`).
     int rowsBefore(std::string_view key, bool orEqual) const;
     // The given links in sorted order, ties in the order given.
-    std::vector<int> sorted(const std::vector<int>& links, const std::vector<NameSortHead>* heads = nullptr) const;
+    std::vector<int> sorted(const std::vector<int>& links) const;
 
     TextOf textOf_;
-    std::vector<Node> nodes_;
+    Nodes nodes_;
     std::vector<int> free_;  // nodes of removed items, reused
     int root_ = -1;
     std::uint32_t random_ = 0x9E3779B9u;

@@ -247,3 +247,116 @@ TEST(NamesList, SortHeadIsTheStartOfTheKey) {
         EXPECT_EQ(got.second, head[1]) << last << " " << first;
     }
 }
+
+namespace {
+
+// The head as the whole key gives it: its first sixteen bytes, zeros past.
+NameSortHead headOfKey(std::string_view last, std::string_view first) {
+    const std::string key = NameSortKey(std::string(last) + " " + std::string(first));
+    std::uint64_t head[2] = {0, 0};
+    for (std::size_t i = 0; i < 16; ++i)
+        head[i / 8] = (head[i / 8] << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return {head[0], head[1]};
+}
+
+}  // namespace
+
+// Names where the head's short cuts could go wrong: accents that fall away
+// or stay two bytes (÷, þ, ª, U+0080..U+00BF), at the 8th and 16th key byte
+// and across them, texts that end just short of or past sixteen, and bytes
+// that leave the short cuts (NUL, 3-byte and cut sequences, stray bytes).
+TEST(NamesList, SortHeadOfTrickyNames) {
+    const std::pair<std::string, std::string> names[] = {
+        {"", "\xC3\xA9"}, {"\xC3\x89", ""}, {"\xC3\x9F", "\xC3\x9F"}, {"Gro\xC3\x9F", "J\xC3\xBCrgen"},
+        {"\xC3\xB7\xC3\xB7\xC3\xB7\xC3\xB7", "\xC3\xBE\xC3\x9E"}, {"\xC3\xBF\xC5\xB8", "\xC2\xAA\xC2\xBA\xC2\xB5"},
+        {"\xC2\x80\xC2\x9F\xC2\xA0", "\xC3\x97\xC3\x80"},
+        {"Abcdefg\xC3\xA9", "x"}, {"Abcdef\xC3\xA9", "x"}, {"Abcdefgh", "\xC3\x89mile"},       // accent at byte 8
+        {"Abcdefghijklmn\xC3\xB7", ""}, {"Abcdefghijklmno\xC3\xB7", "z"}, {"Abcdefghijklmn", "\xC3\xA9"},  // at byte 16
+        {"Abcdefghijklmnop", ""}, {"Abcdefghijklmno", ""}, {"Abcdefghijklmn", ""}, {"Abcdefghijklm", "q"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+         "Z"},
+        {"M\xC3\xBCller", "Hans-J\xC3\xB6rg"}, {"H\xC3\xA9l\xC3\xA8ne", ""}, {"\xC3\x98rsted", "\xC3\x85se"},
+        {std::string("Nul\0l", 5), "x"}, {"A", std::string("\0", 1)}, {"Euro\xE2\x82\xAC", "sign"}, {"\xE2\x82\xAC", ""},
+        {"Cut\xC3", ""}, {"Cut\xC3", "x"}, {"\xC3", "\xA9"}, {"Stray\x80", ""}, {"\xC3\x41", "b"}, {"\xC0\x80", ""},
+        {"\xFF\xFE", "\xC3\xA9"}, {"Tab\t\x01\x7F", "\x1F"}, {"Ends ", " "}, {"  ", ""},
+        {"Abcdefghijklmnopqrstuvwxyz", "\xE2\x82\xAC\xFF"},  // odd bytes past the head
+    };
+    for (const auto& [last, first] : names) {
+        const NameSortHead got = NameSortHeadOf(last, first), wanted = headOfKey(last, first);
+        EXPECT_EQ(got.first, wanted.first) << last << " " << first;
+        EXPECT_EQ(got.second, wanted.second) << last << " " << first;
+    }
+}
+
+// Random names of every length from letters, accents, symbols, control
+// bytes and broken sequences: the head is always the key's start.
+TEST(NamesList, SortHeadOfRandomNamesIsTheStartOfTheKey) {
+    std::vector<std::string> pieces = {"a", "Z", "m", " ", "-", "'", "0", "@", "[", "`", "{", "\t", "\x01", "\x7F",
+                                       std::string("\0", 1), "\xE2\x82\xAC", "\xC5\xA0", "\xC5\xB8", "\xC5\x93",
+                                       "\xC3", "\xC2", "\x80", "\xBF", "\xFF", "\xC0\x80", "\xE2\x82", "\xF0\x9F\x98\x80"};
+    for (int cp = 0x80; cp < 0x100; ++cp)  // every two-byte code point below U+0100, twice as likely as the rest
+        for (int twice = 0; twice < 2; ++twice) pieces.push_back({static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))});
+    std::mt19937 rng(1868);
+    const auto text = [&] {
+        std::string t;
+        for (int n = static_cast<int>(rng() % 22); n > 0; --n) t += rng() % 3 ? pieces[rng() % pieces.size()] : pieces[rng() % 14];
+        return t;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const std::string last = text(), first = text();
+        const NameSortHead got = NameSortHeadOf(last, first), wanted = headOfKey(last, first);
+        ASSERT_EQ(got.first, wanted.first) << last << " " << first;
+        ASSERT_EQ(got.second, wanted.second) << last << " " << first;
+    }
+}
+
+// A book big enough to be sorted in parts side by side, with many names
+// that share their first eight or sixteen key bytes (or all of them): it
+// lists as the whole keys sort, ties in the order given, and stays so
+// through inserts and removals.
+TEST(NamesList, BigListSortsAsItsKeysThroughChanges) {
+    static const char* const kLast[] = {"Abcdefghijkl", "abcdefghijkm", "Abcdefgh", "ABCDEFGH\xC3\x89", "M\xC3\xBCller",
+                                        "Muller", "Lee", "L\xC3\xA9", "", "Zz", "\xC3\x9F", "Abcdefghijklmnopq"};
+    static const char* const kFirst[] = {"Ann", "ann", "\xC3\x81nn", "Bo", "", "Abcdefghijklmnopqrs", "Abcdefghijklmnopqrt"};
+    std::mt19937 rng(7);
+    auto texts = std::make_shared<std::vector<std::string>>();
+    std::vector<NameSortHead> heads;
+    std::vector<int> links;
+    const auto addText = [&] {
+        const std::string last = kLast[rng() % std::size(kLast)], first = kFirst[rng() % std::size(kFirst)];
+        texts->push_back(last + " " + first + (rng() % 4 ? "" : std::to_string(rng() % 100)));
+        const std::string& text = texts->back();
+        heads.push_back(NameSortHeadOf(std::string_view(text).substr(0, last.size()), std::string_view(text).substr(last.size() + 1)));
+        return static_cast<int>(texts->size()) - 1;
+    };
+    for (int i = 0; i < 150000; ++i) links.push_back(addText());
+    std::shuffle(links.begin(), links.end(), rng);  // links in any order
+    links.resize(140000);
+    NamesList list([texts](int link, std::string& out) { out = (*texts)[static_cast<std::size_t>(link)]; });
+    list.assign(links, &heads);
+
+    std::vector<std::string> keys;
+    for (const std::string& text : *texts) keys.push_back(NameSortKey(text));
+    std::vector<int> model = links;
+    std::stable_sort(model.begin(), model.end(), [&](int a, int b) { return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)]; });
+    ASSERT_EQ(list.links(), model);
+    for (int row : {0, 1, 4095, 65535, 65536, 139999}) ASSERT_EQ(list.link(row), model[static_cast<std::size_t>(row)]);
+
+    for (int step = 0; step < 600; ++step) {
+        if (step % 2) {
+            const int link = addText();
+            keys.push_back(NameSortKey(texts->back()));
+            const auto at = std::upper_bound(model.begin(), model.end(), keys.back(),
+                                             [&](const std::string& k, int l) { return k < keys[static_cast<std::size_t>(l)]; });
+            ASSERT_EQ(list.insert(link), at - model.begin());
+            model.insert(at, link);
+        } else {
+            const int row = static_cast<int>(rng() % model.size());
+            list.removeRow(row);
+            model.erase(model.begin() + row);
+        }
+    }
+    ASSERT_EQ(list.links(), model);
+    for (std::size_t row = 0; row < model.size(); row += 997) ASSERT_EQ(list.link(static_cast<int>(row)), model[row]);
+}
