@@ -117,6 +117,7 @@ LoadResult decodeKept(std::string_view bytes, BookArena arena, SideBySide& side,
     entries.reserve(listed + 1);  // and the broken entry at the end, if any
     PreferLargePages(entries.data(), entries.capacity() * sizeof(Entry));
     entries.resize(listed);
+    const NameSortHead noNameHead = NameSortHeadOf("", "");  // an entry without any text lists as " "
     std::vector<NameSortHead> heads;
     heads.reserve(listed);
     PreferLargePages(heads.data(), listed * sizeof(NameSortHead));
@@ -127,7 +128,7 @@ LoadResult decodeKept(std::string_view bytes, BookArena arena, SideBySide& side,
         for (std::size_t i = listed * part / parts, end = listed * (part + 1) / parts; i < end; ++i) {
             const std::size_t from = walk.starts[i], to = i + 1 < listed ? walk.starts[i + 1] : walk.whole;
             entries[i] = Entry::fromRecord(bytes.substr(from, to - from));
-            if (entries[i].borrowsRecord()) heads[i] = headOfRecord(entries[i].record());
+            heads[i] = entries[i].borrowsRecord() ? headOfRecord(entries[i].record()) : noNameHead;
         }
     });
     if (walk.whole < bytes.size()) readBrokenEntry(bytes, walk.whole, listed + 1, entries, result);

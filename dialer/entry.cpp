@@ -45,7 +45,10 @@ Entry& Entry::operator=(Entry&& other) noexcept {
     return *this;
 }
 
-Entry::~Entry() { std::free(block_.load(std::memory_order_relaxed)); }
+Entry::~Entry() {
+    // Most entries of a read book have no block to free, and are many.
+    if (Block* block = block_.load(std::memory_order_relaxed)) std::free(block);
+}
 
 Entry Entry::fromRecord(std::string_view record) {
     Entry entry;

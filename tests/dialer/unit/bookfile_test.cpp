@@ -345,10 +345,10 @@ TEST(BookLoad, PartsOfABigBookMeetWhereverTheFileEnds) {
 // them one by one does.
 TEST(BookLoad, ReadBookListsNamesThatShareTheirStartAsAddedOnes) {
     const char* const lasts[] = {"Featherstonehaugh", "featherstonehaugh", "Feather", "F\xC3\xA9" "atherstone",
-                                 "Smith", "\xC3\x96sterreicher-M\xC3\xBC" "ller"};
+                                 "Smith", "\xC3\x96sterreicher-M\xC3\xBC" "ller", "", "\tTab"};
     const char* const firsts[] = {"Jo", "Johannes", "\xC3\x89mile", "Emile", "", "Johannes-Maximilian"};
     std::vector<Entry> entries;
-    for (int i = 0; i < 3000; ++i) entries.push_back(person(lasts[i * 7 % 6], firsts[i * 11 % 6]));
+    for (int i = 0; i < 3000; ++i) entries.push_back(person(lasts[i * 5 % 8], firsts[i * 11 % 6]));
     Book written;
     written.assign(entries);
     Book read;
