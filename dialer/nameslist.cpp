@@ -534,6 +534,11 @@ public:
         doParts(work, parts);
         std::unique_lock lock(mutex_);
         job_ = nullptr;  // members that come now stay out
+        if (busy_ > 0) {  // the last parts are under way: watched, as a sleeping caller is slow to wake
+            lock.unlock();
+            for (int spin = 0; spin < 20000 && busy_ > 0; ++spin) std::this_thread::yield();
+            lock.lock();
+        }
         idle_.wait(lock, [this] { return busy_ == 0; });
     }
 
@@ -572,7 +577,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
     const std::function<void(std::size_t)>* job_ = nullptr;
-    std::size_t parts_ = 0, busy_ = 0;
+    std::size_t parts_ = 0;
+    std::atomic<std::size_t> busy_{0};  // members doing parts; watched without the lock
     std::atomic<std::size_t> next_{0};
     std::atomic<std::uint64_t> round_{0};  // watched without the lock while spinning
     std::atomic<bool> ending_{false};
@@ -670,10 +676,14 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
     // find some left.
     const std::size_t parts = team.size() == 1 ? 1 : std::min<std::size_t>(count, 8 * team.size());
     std::vector<std::uint32_t> starts(parts * used);
+    // Each part counts and moves with counters of its own on the stack:
+    // counters side by side in memory would share cache lines between
+    // the threads that bump them.
     team.run(parts, [&](std::size_t part) {
         const auto [from, to] = Team::share(part, parts, count);
-        std::uint32_t* mine = &starts[part * used];
+        std::array<std::uint32_t, 256> mine{};
         for (std::size_t i = from; i < to; ++i) ++mine[bucketOf(prefixOf(i))];
+        std::copy(mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(used), &starts[part * used]);
     });
     std::vector<std::uint32_t> bounds{0};
     std::uint32_t at = 0;
@@ -683,7 +693,8 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
     }
     team.run(parts, [&](std::size_t part) {
         const auto [from, to] = Team::share(part, parts, count);
-        std::uint32_t* mine = &starts[part * used];
+        std::array<std::uint32_t, 256> mine;
+        std::copy(&starts[part * used], &starts[part * used] + used, mine.begin());
         for (std::size_t i = from; i < to; ++i) {
             const std::uint64_t prefix = prefixOf(i);
             scratch[mine[bucketOf(prefix)]++] = {prefix, links[i]};
