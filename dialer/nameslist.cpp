@@ -172,7 +172,7 @@ std::uint64_t littleWord(const char* at, std::size_t size) {
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
 
-// A in the bytes of `w` that are plain ASCII (1..7F), the high bit set.
+// The high bit of each byte of `w` that is plain ASCII (1..7F); all else 0.
 std::uint64_t plainBytes(std::uint64_t w) {
     const std::uint64_t low = w & (0x7F * kEveryByte);
     const std::uint64_t nonZero = low + 0x7F * kEveryByte;  // high bit set where the low seven bits are not all 0
