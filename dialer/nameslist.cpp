@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -500,7 +501,7 @@ std::size_t teamSizeFor(std::size_t items) {
 class NamesList::Team {
 public:
     explicit Team(std::size_t size) : size_(std::max<std::size_t>(size, 1)) {
-        if (size_ > 1) first_ = std::thread([this] { serve(1); });
+        if (size_ > 1) first_ = start(1);
     }
     ~Team() {
         {
@@ -546,10 +547,19 @@ private:
     void doParts(const std::function<void(std::size_t)>& work, std::size_t parts) {
         for (std::size_t part; (part = next_++) < parts;) work(part);
     }
+    // A member that cannot be started is done without: the others take
+    // its parts.
+    std::thread start(std::size_t member) {
+        try {
+            return std::thread([this, member] { serve(member); });
+        } catch (const std::system_error&) {
+            return {};
+        }
+    }
     void serve(std::size_t member) {
         std::thread helpers[2];
         for (std::size_t i = 0; i < 2; ++i)
-            if (2 * member + i < size_) helpers[i] = std::thread([this, m = 2 * member + i] { serve(m); });
+            if (2 * member + i < size_) helpers[i] = start(2 * member + i);
         std::uint64_t seen = 0;
         std::unique_lock lock(mutex_);
         for (;;) {
