@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <random>
 
@@ -334,7 +335,7 @@ TEST(NamesList, BigListSortsAsItsKeysThroughChanges) {
     for (int i = 0; i < 150000; ++i) links.push_back(addText());
     std::shuffle(links.begin(), links.end(), rng);  // links in any order
     links.resize(140000);
-    int textsRead = 0;
+    std::atomic<int> textsRead{0};  // texts are read side by side while sorting
     NamesList list([texts, &textsRead](int link, std::string& out) {
         ++textsRead;
         out = (*texts)[static_cast<std::size_t>(link)];
