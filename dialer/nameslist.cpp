@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -172,7 +173,7 @@ std::uint64_t littleWord(const char* at, std::size_t size) {
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
 
-// A in the bytes of `w` that are plain ASCII (1..7F), the high bit set.
+// The high bit of each byte of `w` that is plain ASCII (1..7F); all else 0.
 std::uint64_t plainBytes(std::uint64_t w) {
     const std::uint64_t low = w & (0x7F * kEveryByte);
     const std::uint64_t nonZero = low + 0x7F * kEveryByte;  // high bit set where the low seven bits are not all 0
@@ -500,7 +501,7 @@ std::size_t teamSizeFor(std::size_t items) {
 class NamesList::Team {
 public:
     explicit Team(std::size_t size) : size_(std::max<std::size_t>(size, 1)) {
-        if (size_ > 1) first_ = std::thread([this] { serve(1); });
+        if (size_ > 1) first_ = start(1);
     }
     ~Team() {
         {
@@ -534,6 +535,11 @@ public:
         doParts(work, parts);
         std::unique_lock lock(mutex_);
         job_ = nullptr;  // members that come now stay out
+        if (busy_ > 0) {  // the last parts are under way: watched, as a sleeping caller is slow to wake
+            lock.unlock();
+            for (int spin = 0; spin < 20000 && busy_ > 0; ++spin) std::this_thread::yield();
+            lock.lock();
+        }
         idle_.wait(lock, [this] { return busy_ == 0; });
     }
 
@@ -541,10 +547,19 @@ private:
     void doParts(const std::function<void(std::size_t)>& work, std::size_t parts) {
         for (std::size_t part; (part = next_++) < parts;) work(part);
     }
+    // A member that cannot be started is done without: the others take
+    // its parts.
+    std::thread start(std::size_t member) {
+        try {
+            return std::thread([this, member] { serve(member); });
+        } catch (const std::system_error&) {
+            return {};
+        }
+    }
     void serve(std::size_t member) {
         std::thread helpers[2];
         for (std::size_t i = 0; i < 2; ++i)
-            if (2 * member + i < size_) helpers[i] = std::thread([this, m = 2 * member + i] { serve(m); });
+            if (2 * member + i < size_) helpers[i] = start(2 * member + i);
         std::uint64_t seen = 0;
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -572,7 +587,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
     const std::function<void(std::size_t)>* job_ = nullptr;
-    std::size_t parts_ = 0, busy_ = 0;
+    std::size_t parts_ = 0;
+    std::atomic<std::size_t> busy_{0};  // members doing parts; watched without the lock
     std::atomic<std::size_t> next_{0};
     std::atomic<std::uint64_t> round_{0};  // watched without the lock while spinning
     std::atomic<bool> ending_{false};
@@ -670,10 +686,14 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
     // find some left.
     const std::size_t parts = team.size() == 1 ? 1 : std::min<std::size_t>(count, 8 * team.size());
     std::vector<std::uint32_t> starts(parts * used);
+    // Each part counts and moves with counters of its own on the stack:
+    // counters side by side in memory would share cache lines between
+    // the threads that bump them.
     team.run(parts, [&](std::size_t part) {
         const auto [from, to] = Team::share(part, parts, count);
-        std::uint32_t* mine = &starts[part * used];
+        std::array<std::uint32_t, 256> mine{};
         for (std::size_t i = from; i < to; ++i) ++mine[bucketOf(prefixOf(i))];
+        std::copy(mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(used), &starts[part * used]);
     });
     std::vector<std::uint32_t> bounds{0};
     std::uint32_t at = 0;
@@ -683,7 +703,8 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
     }
     team.run(parts, [&](std::size_t part) {
         const auto [from, to] = Team::share(part, parts, count);
-        std::uint32_t* mine = &starts[part * used];
+        std::array<std::uint32_t, 256> mine;
+        std::copy(&starts[part * used], &starts[part * used] + used, mine.begin());
         for (std::size_t i = from; i < to; ++i) {
             const std::uint64_t prefix = prefixOf(i);
             scratch[mine[bucketOf(prefix)]++] = {prefix, links[i]};

@@ -17,8 +17,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // See NameSortHeadOf.
@@ -122,7 +124,8 @@ private:
     std::uint32_t nextPriority();
     // Threads shared by the steps of sorting and building a big list.
     class Team;
-    // Row `row` of a tree of `count` rows made at once (see build).
+    // Row `row` of a tree of `count` rows made at once, in a shape fixed by
+    // the rows alone.
     static void makeNode(Node& n, int link, std::size_t row, std::size_t count);
     // The tree of these links, in this row order.
     void build(const std::vector<int>& links);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <random>
 
@@ -314,7 +315,8 @@ TEST(NamesList, SortHeadOfRandomNamesIsTheStartOfTheKey) {
 // A book big enough to be sorted in parts side by side, with many names
 // that share their first eight or sixteen key bytes (or all of them): it
 // lists as the whole keys sort, ties in the order given, and stays so
-// through inserts and removals.
+// through inserts and removals, each of which reads the texts of a few
+// dozen items at most (the tree stays shallow).
 TEST(NamesList, BigListSortsAsItsKeysThroughChanges) {
     static const char* const kLast[] = {"Abcdefghijkl", "abcdefghijkm", "Abcdefgh", "ABCDEFGH\xC3\x89", "M\xC3\xBCller",
                                         "Muller", "Lee", "L\xC3\xA9", "", "Zz", "\xC3\x9F", "Abcdefghijklmnopq"};
@@ -333,7 +335,11 @@ TEST(NamesList, BigListSortsAsItsKeysThroughChanges) {
     for (int i = 0; i < 150000; ++i) links.push_back(addText());
     std::shuffle(links.begin(), links.end(), rng);  // links in any order
     links.resize(140000);
-    NamesList list([texts](int link, std::string& out) { out = (*texts)[static_cast<std::size_t>(link)]; });
+    std::atomic<int> textsRead{0};  // texts are read side by side while sorting
+    NamesList list([texts, &textsRead](int link, std::string& out) {
+        ++textsRead;
+        out = (*texts)[static_cast<std::size_t>(link)];
+    });
     list.assign(links, &heads);
 
     std::vector<std::string> keys;
@@ -349,7 +355,9 @@ TEST(NamesList, BigListSortsAsItsKeysThroughChanges) {
             keys.push_back(NameSortKey(texts->back()));
             const auto at = std::upper_bound(model.begin(), model.end(), keys.back(),
                                              [&](const std::string& k, int l) { return k < keys[static_cast<std::size_t>(l)]; });
+            textsRead = 0;
             ASSERT_EQ(list.insert(link), at - model.begin());
+            ASSERT_LE(textsRead, 60) << "a path of the tree of 140,000 is this long";
             model.insert(at, link);
         } else {
             const int row = static_cast<int>(rng() % model.size());
