@@ -53,24 +53,9 @@ namespace {
 // many bytes more (which the next text overwrites).
 constexpr std::size_t kOvershoot = 16;
 
-bool plainAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// NameSortHeadOf the list text of a record's entry, from its two name
-// fields alone. The head is the first sixteen bytes of the key, and each
-// character of a text gives its key at least one byte, so only the first
-// sixteen characters of each name can count.
 NameSortHead headOfRecord(std::string_view record) {
     const bookrecord::NameFields names = bookrecord::nameFields(record);
-    if (plainAscii(names.last) && plainAscii(names.first))  // the same bytes in UTF-8
-        return NameSortHeadOf(names.last, names.first);
-    constexpr std::size_t kCounted = 16;
-    char last[3 * kCounted], first[3 * kCounted];  // three bytes of UTF-8 at most for each
-    const char* const lastEnd = cp1252::toUtf8(names.last.substr(0, kCounted), last);
-    const char* const firstEnd = cp1252::toUtf8(names.first.substr(0, kCounted), first);
-    return NameSortHeadOf(std::string_view(last, static_cast<std::size_t>(lastEnd - last)),
-                          std::string_view(first, static_cast<std::size_t>(firstEnd - first)));
+    return NameSortHeadOfWindows1252(names.last, names.first);
 }
 
 // What the file holds after its last whole entry: the entry the damage is

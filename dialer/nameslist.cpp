@@ -235,6 +235,9 @@ std::uint64_t loadBig(const unsigned char* at) {
 // the key are made side by side, up to eight ASCII bytes at a time: the
 // secondary part has as many bytes as the text, the primary fewer where
 // accents fall away.
+// The same for texts in Windows-1252 when `windows1252`: its letters from
+// U+00A0 up are its bytes from 0xA0 up.
+template <bool windows1252 = false>
 bool latinHeadOf(std::string_view last, std::string_view first, NameSortHead& head) {
     const TwoByteLetters& letters = twoByteLetters();
     // Each step writes eight bytes; what lies past a part's end is
@@ -255,13 +258,19 @@ bool latinHeadOf(std::string_view last, std::string_view first, NameSortHead& he
             at += run;
             if (run == 8 || at >= text.size() || p >= 16) continue;
             const auto lead = static_cast<unsigned char>(text[at]);
-            if ((lead != 0xC2 && lead != 0xC3) || at + 1 >= text.size() || (text[at + 1] & 0xC0) != 0x80) return false;
-            const std::size_t cp = ((lead & 1u) << 6) | (static_cast<unsigned char>(text[at + 1]) & 0x3Fu);  // less 0x80
+            std::size_t cp;  // less 0x80
+            if constexpr (windows1252) {
+                if (lead < 0xA0) return false;
+                cp = lead - 0x80u;
+            } else {
+                if ((lead != 0xC2 && lead != 0xC3) || at + 1 >= text.size() || (text[at + 1] & 0xC0) != 0x80) return false;
+                cp = ((lead & 1u) << 6) | (static_cast<unsigned char>(text[at + 1]) & 0x3Fu);
+            }
             std::memcpy(primary + p, &letters.primary[cp], 2);
             std::memcpy(secondary + s, &letters.secondary[cp], 2);
             p += letters.primaryLength[cp];
             s += 2;
-            at += 2;
+            at += windows1252 ? 1 : 2;
         }
         return true;
     };
@@ -281,6 +290,19 @@ bool latinHeadOf(std::string_view last, std::string_view first, NameSortHead& he
 }
 
 }  // namespace
+
+NameSortHead NameSortHeadOfWindows1252(std::string_view last, std::string_view first) {
+    NameSortHead head;
+    if (latinHeadOf<true>(last, first, head)) return head;
+    // The head is the key's first sixteen bytes, and each character gives
+    // the key one byte at least: only the first sixteen of each name count.
+    constexpr std::size_t kCounted = 16;
+    char lastUtf8[3 * kCounted], firstUtf8[3 * kCounted];  // three bytes of UTF-8 at most for each
+    const char* const lastEnd = cp1252::toUtf8(last.substr(0, kCounted), lastUtf8);
+    const char* const firstEnd = cp1252::toUtf8(first.substr(0, kCounted), firstUtf8);
+    return NameSortHeadOf(std::string_view(lastUtf8, static_cast<std::size_t>(lastEnd - lastUtf8)),
+                          std::string_view(firstUtf8, static_cast<std::size_t>(firstEnd - firstUtf8)));
+}
 
 NameSortHead NameSortHeadOf(std::string_view last, std::string_view first) {
     NameSortHead head;

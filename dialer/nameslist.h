@@ -161,6 +161,8 @@ std::string NameSortKey(std::string_view text);
 // `first` (zeros past a shorter key) as two numbers that sort as they do:
 // two texts whose heads differ sort as their heads do.
 NameSortHead NameSortHeadOf(std::string_view last, std::string_view first);
+// The same for the two names as the book file holds them (Windows-1252).
+NameSortHead NameSortHeadOfWindows1252(std::string_view last, std::string_view first);
 // Negative, zero or positive, as `a` sorts before, with or after `b`.
 int CompareNames(std::string_view a, std::string_view b);
 

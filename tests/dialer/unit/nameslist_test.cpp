@@ -1,6 +1,7 @@
 // The names list: its order, its links, find as you type, and the book
 // operations that change it.
 #include "book.h"
+#include "cp1252.h"
 #include "people.h"
 
 #include <gmock/gmock.h>
@@ -367,4 +368,24 @@ TEST(NamesList, BigListSortsAsItsKeysThroughChanges) {
     }
     ASSERT_EQ(list.links(), model);
     for (std::size_t row = 0; row < model.size(); row += 997) ASSERT_EQ(list.link(static_cast<int>(row)), model[row]);
+}
+
+// A read book works out its names' heads from the file's Windows-1252
+// bytes: they must be the heads of the same names in UTF-8, whatever the
+// bytes (the C1 range, NUL, names longer than the head).
+TEST(NameSortHead, OfWindows1252NamesIsOfTheSameNamesInUtf8) {
+    std::mt19937 rng(1252);
+    const std::string letters("aeZ \xE9\xFC\xDF\xF7\xFE\xFF\xC0\xD6\x80\x8A\x9C\x9F\x01\x00\xA0\xE6", 20);
+    for (int i = 0; i < 20000; ++i) {
+        std::string names[2];
+        for (std::string& name : names) {
+            const std::size_t length = rng() % (i % 3 == 0 ? 40 : 12);
+            for (std::size_t k = 0; k < length; ++k)
+                name += i % 2 ? letters[rng() % letters.size()] : static_cast<char>(rng() % 256);
+        }
+        const NameSortHead ours = NameSortHeadOfWindows1252(names[0], names[1]);
+        const NameSortHead utf8 = NameSortHeadOf(cp1252::toUtf8(names[0]), cp1252::toUtf8(names[1]));
+        ASSERT_EQ(ours.first, utf8.first) << names[0] << " / " << names[1];
+        ASSERT_EQ(ours.second, utf8.second) << names[0] << " / " << names[1];
+    }
 }
