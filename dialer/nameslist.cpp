@@ -235,9 +235,6 @@ std::uint64_t loadBig(const unsigned char* at) {
 // the key are made side by side, up to eight ASCII bytes at a time: the
 // secondary part has as many bytes as the text, the primary fewer where
 // accents fall away.
-// The same for texts in Windows-1252 when `windows1252`: its letters from
-// U+00A0 up are its bytes from 0xA0 up.
-template <bool windows1252 = false>
 bool latinHeadOf(std::string_view last, std::string_view first, NameSortHead& head) {
     const TwoByteLetters& letters = twoByteLetters();
     // Each step writes eight bytes; what lies past a part's end is
@@ -258,19 +255,13 @@ bool latinHeadOf(std::string_view last, std::string_view first, NameSortHead& he
             at += run;
             if (run == 8 || at >= text.size() || p >= 16) continue;
             const auto lead = static_cast<unsigned char>(text[at]);
-            std::size_t cp;  // less 0x80
-            if constexpr (windows1252) {
-                if (lead < 0xA0) return false;
-                cp = lead - 0x80u;
-            } else {
-                if ((lead != 0xC2 && lead != 0xC3) || at + 1 >= text.size() || (text[at + 1] & 0xC0) != 0x80) return false;
-                cp = ((lead & 1u) << 6) | (static_cast<unsigned char>(text[at + 1]) & 0x3Fu);
-            }
+            if ((lead != 0xC2 && lead != 0xC3) || at + 1 >= text.size() || (text[at + 1] & 0xC0) != 0x80) return false;
+            const std::size_t cp = ((lead & 1u) << 6) | (static_cast<unsigned char>(text[at + 1]) & 0x3Fu);  // less 0x80
             std::memcpy(primary + p, &letters.primary[cp], 2);
             std::memcpy(secondary + s, &letters.secondary[cp], 2);
             p += letters.primaryLength[cp];
             s += 2;
-            at += windows1252 ? 1 : 2;
+            at += 2;
         }
         return true;
     };
@@ -291,17 +282,66 @@ bool latinHeadOf(std::string_view last, std::string_view first, NameSortHead& he
 
 }  // namespace
 
+namespace {
+
+// Each Windows-1252 byte's share of the key: the UTF-8 of its primary and
+// of its secondary letter (zeros after it), and how many bytes each is,
+// made by the key's own rules.
+struct Windows1252Letters {
+    struct Letter {
+        unsigned char bytes[4];
+        std::uint8_t length;
+    };
+    std::array<Letter, 256> primary, secondary;
+};
+
+const Windows1252Letters& windows1252Letters() {
+    static const Windows1252Letters letters = [] {
+        Windows1252Letters l{};
+        for (unsigned b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            const std::string text = cp1252::toUtf8(std::string_view(&byte, 1));
+            for (const bool primary : {true, false}) {
+                std::string part;
+                appendKeyPart(part, text, primary);
+                Windows1252Letters::Letter& letter = (primary ? l.primary : l.secondary)[b];
+                std::memcpy(letter.bytes, part.data(), std::min<std::size_t>(part.size(), 4));
+                letter.length = static_cast<std::uint8_t>(part.size());
+            }
+        }
+        return l;
+    }();
+    return letters;
+}
+
+}  // namespace
+
 NameSortHead NameSortHeadOfWindows1252(std::string_view last, std::string_view first) {
-    NameSortHead head;
-    if (latinHeadOf<true>(last, first, head)) return head;
-    // The head is the key's first sixteen bytes, and each character gives
-    // the key one byte at least: only the first sixteen of each name count.
-    constexpr std::size_t kCounted = 16;
-    char lastUtf8[3 * kCounted], firstUtf8[3 * kCounted];  // three bytes of UTF-8 at most for each
-    const char* const lastEnd = cp1252::toUtf8(last.substr(0, kCounted), lastUtf8);
-    const char* const firstEnd = cp1252::toUtf8(first.substr(0, kCounted), firstUtf8);
-    return NameSortHeadOf(std::string_view(lastUtf8, static_cast<std::size_t>(lastEnd - lastUtf8)),
-                          std::string_view(firstUtf8, static_cast<std::size_t>(firstEnd - firstUtf8)));
+    // Each byte gives its letter's bytes from a table: four are written
+    // (zeros past its length), and the next letter goes over the zeros, so
+    // whatever lies past the head's end is zero.
+    const Windows1252Letters& letters = windows1252Letters();
+    constexpr std::size_t kHead = 16;
+    unsigned char head[kHead + 4] = {};
+    std::size_t at = 0;
+    const auto add = [&](const std::array<Windows1252Letters::Letter, 256>& table, std::string_view text) {
+        for (std::size_t i = 0; i < text.size() && at < kHead; ++i) {
+            const Windows1252Letters::Letter& letter = table[static_cast<unsigned char>(text[i])];
+            std::memcpy(head + at, letter.bytes, 4);
+            at += letter.length;
+        }
+    };
+    const auto addText = [&](const std::array<Windows1252Letters::Letter, 256>& table) {
+        add(table, last);
+        add(table, " ");
+        add(table, first);
+    };
+    addText(letters.primary);
+    if (at < kHead) {
+        head[at++] = 0;  // the primary part ends; the secondary follows
+        addText(letters.secondary);
+    }
+    return {loadBig(head), loadBig(head + 8)};
 }
 
 NameSortHead NameSortHeadOf(std::string_view last, std::string_view first) {
