@@ -1,7 +1,9 @@
 #include "cores.h"
 
+#include <algorithm>
+#include <system_error>
+
 #include <sched.h>
-#include <chrono>
 #include <thread>
 
 std::size_t usableCores() {
@@ -15,68 +17,82 @@ std::size_t usableCores() {
     return all > 0 ? all : 1;
 }
 
-SideBySide::SideBySide(std::size_t threads) {
-    for (std::size_t t = 1; t < threads; ++t) helpers_.emplace_back([this] { help(); });
+SideBySide::SideBySide(std::size_t threads) : threads_(std::max<std::size_t>(threads, 1)) {
+    if (threads_ > 1) first_ = start(1);
 }
 
 SideBySide::~SideBySide() {
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        closing_.store(true);
+        const std::lock_guard lock(mutex_);
+        ending_ = true;
     }
-    changed_.notify_all();
-    for (std::thread& helper : helpers_) helper.join();
+    wake_.notify_all();
+    if (first_.joinable()) first_.join();
 }
 
-void SideBySide::takeParts(const std::function<void(std::size_t)>& work, std::size_t parts) {
-    for (std::size_t part; (part = next_.fetch_add(1, std::memory_order_relaxed)) < parts;) work(part);
+std::thread SideBySide::start(std::size_t member) {
+    try {
+        return std::thread([this, member] { serve(member); });
+    } catch (const std::system_error&) {
+        return {};
+    }
 }
 
-void SideBySide::help() {
-    std::size_t seen = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
+void SideBySide::doParts(const std::function<void(std::size_t)>& work, std::size_t parts) {
+    for (std::size_t part; (part = next_++) < parts;) work(part);
+}
+
+void SideBySide::serve(std::size_t member) {
+    std::thread helpers[2];
+    for (std::size_t i = 0; i < 2; ++i)
+        if (2 * member + i < threads_) helpers[i] = start(2 * member + i);
+    std::uint64_t seen = 0;
+    std::unique_lock lock(mutex_);
     for (;;) {
         // Steps of one piece of work come close after each other: a helper
-        // that waits a little before it sleeps starts on the next at once,
-        // not after the tens of microseconds a wake-up takes.
-        lock.unlock();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-        while (round_.load(std::memory_order_acquire) == seen && !closing_.load(std::memory_order_relaxed) &&
-               std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-        lock.lock();
-        changed_.wait(lock, [&] { return closing_.load(std::memory_order_relaxed) || round_.load() != seen; });
-        if (closing_.load(std::memory_order_relaxed)) return;
-        seen = round_.load();
-        if (!work_) continue;  // woke after the round ended
-        // Counted in, so that the round does not end while this helper
-        // may still take one of its parts.
-        ++busy_;
+        // that watches a little before it sleeps starts on the next at
+        // once, not after the tens of microseconds a wake-up takes.
+        if (!ending_ && !(work_ && round_ != seen)) {
+            lock.unlock();
+            for (int spin = 0; spin < 2000 && round_ == seen && !ending_; ++spin) std::this_thread::yield();
+            lock.lock();
+        }
+        wake_.wait(lock, [&] { return ending_ || (work_ && round_ != seen); });
+        if (ending_) break;
+        seen = round_;
         const std::function<void(std::size_t)>& work = *work_;
         const std::size_t parts = parts_;
+        ++busy_;
         lock.unlock();
-        takeParts(work, parts);
+        doParts(work, parts);
         lock.lock();
-        --busy_;
-        changed_.notify_all();
+        if (--busy_ == 0) idle_.notify_all();
     }
+    lock.unlock();
+    for (std::thread& helper : helpers)
+        if (helper.joinable()) helper.join();
 }
 
 void SideBySide::run(std::size_t parts, const std::function<void(std::size_t)>& work) {
-    if (helpers_.empty() || parts <= 1) {
+    if (threads_ == 1 || parts <= 1) {
         for (std::size_t part = 0; part < parts; ++part) work(part);
         return;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    work_ = &work;
-    parts_ = parts;
-    next_.store(0, std::memory_order_relaxed);
-    round_.fetch_add(1, std::memory_order_release);
-    lock.unlock();
-    changed_.notify_all();
-    takeParts(work, parts);
-    lock.lock();
-    // Every part is taken; done once no helper is still in one.
-    changed_.wait(lock, [&] { return busy_ == 0; });
-    work_ = nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        next_ = 0;
+        work_ = &work;
+        parts_ = parts;
+        ++round_;
+    }
+    wake_.notify_all();
+    doParts(work, parts);
+    std::unique_lock lock(mutex_);
+    work_ = nullptr;  // helpers that come now stay out
+    if (busy_ > 0) {  // the last parts are under way: watched, as a sleeping caller is slow to wake
+        lock.unlock();
+        for (int spin = 0; spin < 20000 && busy_ > 0; ++spin) std::this_thread::yield();
+        lock.lock();
+    }
+    idle_.wait(lock, [this] { return busy_ == 0; });
 }

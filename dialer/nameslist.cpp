@@ -553,113 +553,9 @@ std::size_t teamSizeFor(std::size_t items) {
 
 }  // namespace
 
-// Threads kept for the steps of one big piece of work, so each step does
-// not pay for starting them. A step is cut into parts that whichever
-// members are free take in turn, the caller too: a member that is slow to
-// start or wake takes fewer, and no one waits for it. Members start one
-// another two at a time (each start costs the starter tens of
-// microseconds), and between steps they watch for the next for a while
-// before they sleep, as a sleeping thread is slow to wake.
-class NamesList::Team {
-public:
-    explicit Team(std::size_t size) : size_(std::max<std::size_t>(size, 1)) {
-        if (size_ > 1) first_ = start(1);
-    }
-    ~Team() {
-        {
-            const std::lock_guard lock(mutex_);
-            ending_ = true;
-        }
-        wake_.notify_all();
-        if (first_.joinable()) first_.join();
-    }
-    std::size_t size() const { return size_; }
-    // Part `part` of `parts` of `count` things.
-    static std::pair<std::size_t, std::size_t> share(std::size_t part, std::size_t parts, std::size_t count) {
-        return {count * part / parts, count * (part + 1) / parts};
-    }
-    // Does job(0) .. job(parts - 1), each once; returns when all are done.
-    template <typename Job>
-    void run(std::size_t parts, Job&& job) {
-        if (size_ == 1) {
-            for (std::size_t part = 0; part < parts; ++part) job(part);
-            return;
-        }
-        const std::function<void(std::size_t)> work = job;
-        next_ = 0;
-        {
-            const std::lock_guard lock(mutex_);
-            job_ = &work;
-            parts_ = parts;
-            ++round_;
-        }
-        wake_.notify_all();
-        doParts(work, parts);
-        std::unique_lock lock(mutex_);
-        job_ = nullptr;  // members that come now stay out
-        if (busy_ > 0) {  // the last parts are under way: watched, as a sleeping caller is slow to wake
-            lock.unlock();
-            for (int spin = 0; spin < 20000 && busy_ > 0; ++spin) std::this_thread::yield();
-            lock.lock();
-        }
-        idle_.wait(lock, [this] { return busy_ == 0; });
-    }
-
-private:
-    void doParts(const std::function<void(std::size_t)>& work, std::size_t parts) {
-        for (std::size_t part; (part = next_++) < parts;) work(part);
-    }
-    // A member that cannot be started is done without: the others take
-    // its parts.
-    std::thread start(std::size_t member) {
-        try {
-            return std::thread([this, member] { serve(member); });
-        } catch (const std::system_error&) {
-            return {};
-        }
-    }
-    void serve(std::size_t member) {
-        std::thread helpers[2];
-        for (std::size_t i = 0; i < 2; ++i)
-            if (2 * member + i < size_) helpers[i] = start(2 * member + i);
-        std::uint64_t seen = 0;
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            if (!ending_ && !(job_ && round_ != seen)) {
-                lock.unlock();
-                for (int spin = 0; spin < 2000 && round_ == seen && !ending_; ++spin) std::this_thread::yield();
-                lock.lock();
-            }
-            wake_.wait(lock, [&] { return ending_ || (job_ && round_ != seen); });
-            if (ending_) break;
-            seen = round_;
-            const std::function<void(std::size_t)>& work = *job_;
-            const std::size_t parts = parts_;
-            ++busy_;
-            lock.unlock();
-            doParts(work, parts);
-            lock.lock();
-            if (--busy_ == 0) idle_.notify_all();
-        }
-        lock.unlock();
-        for (std::thread& helper : helpers)
-            if (helper.joinable()) helper.join();
-    }
-    const std::size_t size_;
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    const std::function<void(std::size_t)>* job_ = nullptr;
-    std::size_t parts_ = 0;
-    std::atomic<std::size_t> busy_{0};  // members doing parts; watched without the lock
-    std::atomic<std::size_t> next_{0};
-    std::atomic<std::uint64_t> round_{0};  // watched without the lock while spinning
-    std::atomic<bool> ending_{false};
-    std::thread first_;
-};
-
 template <typename PrefixOf>
 NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf prefixOf,
-                                       const std::vector<NameSortHead>* heads, Team& team) const {
+                                       const std::vector<NameSortHead>* heads, SideBySide& team) const {
     // The items sort first by the number made of their key's first eight
     // bytes, which settles most of them; runs that share it sort by the
     // next eight (when known), and only runs that share those too compare
@@ -727,8 +623,8 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
     // members: members take the next one left, and finish together.
     std::vector<std::uint8_t> bucketOfTop;  // by the top two bytes
     std::size_t used = 256;
-    if (team.size() > 1) {
-        const std::size_t buckets = std::min<std::size_t>(256, 8 * team.size()), perBucket = 16;
+    if (team.threads() > 1) {
+        const std::size_t buckets = std::min<std::size_t>(256, 8 * team.threads()), perBucket = 16;
         std::vector<std::uint64_t> sample;
         for (std::size_t s = 0; s < buckets * perBucket; ++s) sample.push_back(prefixOf(count * s / (buckets * perBucket)) >> 48);
         std::sort(sample.begin(), sample.end());
@@ -742,17 +638,17 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
         used = buckets;
     }
     const auto bucketOf = [&](std::uint64_t prefix) -> std::size_t {
-        return team.size() > 1 ? bucketOfTop[prefix >> 48] : prefix >> 56;
+        return team.threads() > 1 ? bucketOfTop[prefix >> 48] : prefix >> 56;
     };
     // Parts of the input, more than members, so members that start late
     // find some left.
-    const std::size_t parts = team.size() == 1 ? 1 : std::min<std::size_t>(count, 8 * team.size());
+    const std::size_t parts = team.threads() == 1 ? 1 : std::min<std::size_t>(count, 8 * team.threads());
     std::vector<std::uint32_t> starts(parts * used);
     // Each part counts and moves with counters of its own on the stack:
     // counters side by side in memory would share cache lines between
     // the threads that bump them.
     team.run(parts, [&](std::size_t part) {
-        const auto [from, to] = Team::share(part, parts, count);
+        const auto [from, to] = SideBySide::share(part, parts, count);
         std::array<std::uint32_t, 256> mine{};
         for (std::size_t i = from; i < to; ++i) ++mine[bucketOf(prefixOf(i))];
         std::copy(mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(used), &starts[part * used]);
@@ -764,7 +660,7 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
         bounds.push_back(at);
     }
     team.run(parts, [&](std::size_t part) {
-        const auto [from, to] = Team::share(part, parts, count);
+        const auto [from, to] = SideBySide::share(part, parts, count);
         std::array<std::uint32_t, 256> mine;
         std::copy(&starts[part * used], &starts[part * used] + used, mine.begin());
         for (std::size_t i = from; i < to; ++i) {
@@ -774,11 +670,11 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
     });
     team.run(used, [&](std::size_t b) {
         if (bounds[b] == bounds[b + 1]) return;
-        radixSort(scratch + bounds[b], items + bounds[b], bounds[b + 1] - bounds[b], team.size() > 1 ? 56 : 48, true);
+        radixSort(scratch + bounds[b], items + bounds[b], bounds[b + 1] - bounds[b], team.threads() > 1 ? 56 : 48, true);
         settleTies(items + bounds[b], items + bounds[b + 1]);
     });
     team.run(parts, [&](std::size_t part) {
-        const auto [from, to] = Team::share(part, parts, count);
+        const auto [from, to] = SideBySide::share(part, parts, count);
         for (std::size_t row = from; row < to; ++row) makeNode(nodes[row], items[row].link, row, count);
     });
     return nodes;
@@ -786,7 +682,7 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
 
 NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, const std::vector<NameSortHead>* heads) const {
     if (heads) {
-        Team team(teamSizeFor(links.size()));
+        SideBySide team(teamSizeFor(links.size()));
         return sortedTree(links, [&](std::size_t i) { return (*heads)[static_cast<std::size_t>(links[i])].first; }, heads, team);
     }
     std::vector<std::uint64_t> prefixes(links.size());
@@ -795,7 +691,7 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, const std:
         keyHeadInto(scratchText_, scratchKey_);
         prefixes[i] = keyPrefix(scratchKey_);
     }
-    Team alone(1);
+    SideBySide alone(1);
     return sortedTree(links, [&](std::size_t i) { return prefixes[i]; }, nullptr, alone);
 }
 
@@ -828,10 +724,10 @@ void NamesList::makeNode(Node& n, int link, std::size_t row, std::size_t count) 
 
 void NamesList::build(const std::vector<int>& links) {
     Nodes fresh(links.size());
-    Team team(teamSizeFor(links.size()));
-    const std::size_t parts = std::min<std::size_t>(links.size(), 8 * team.size());
+    SideBySide team(teamSizeFor(links.size()));
+    const std::size_t parts = std::min<std::size_t>(links.size(), 8 * team.threads());
     team.run(parts, [&](std::size_t part) {
-        const auto [from, to] = Team::share(part, parts, links.size());
+        const auto [from, to] = SideBySide::share(part, parts, links.size());
         for (std::size_t row = from; row < to; ++row) makeNode(fresh[row], links[row], row, links.size());
     });
     nodes_.swap(fresh);

@@ -13,6 +13,8 @@
 // after it happens, so it can keep a view in step without copying the list.
 #pragma once
 
+#include "cores.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -122,8 +124,6 @@ private:
     int merge(int a, int b);
     int newNode(int link);
     std::uint32_t nextPriority();
-    // Threads shared by the steps of sorting and building a big list.
-    class Team;
     // Row `row` of a tree of `count` rows made at once, in a shape fixed by
     // the rows alone.
     static void makeNode(Node& n, int link, std::size_t row, std::size_t count);
@@ -135,7 +135,7 @@ private:
     Nodes sortedTree(const std::vector<int>& links, const std::vector<NameSortHead>* heads) const;
     template <typename PrefixOf>
     Nodes sortedTree(const std::vector<int>& links, PrefixOf prefixOf, const std::vector<NameSortHead>* heads,
-                     Team& team) const;
+                     SideBySide& team) const;
 
     // The sort key of the item linked to `link` (into a scratch buffer).
     const std::string& keyOfLink(int link, std::size_t* primaryLength = nullptr) const;
