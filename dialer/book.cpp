@@ -2,6 +2,7 @@
 
 #include "cp1252.h"
 #include "exchangeorder.h"
+#include "largepages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,16 +22,6 @@ BookArena& BookArena::operator=(BookArena&& other) noexcept {
 
 BookArena::~BookArena() {
     for (const Region& r : regions_) ::munmap(r.start, r.bytes);
-}
-
-void PreferLargePages(const void* start, std::size_t bytes) {
-    // Below a few large pages they would only round the memory up.
-    constexpr std::size_t kWorthIt = 4u << 20, kPage = 4096;
-    if (bytes < kWorthIt) return;
-    // The whole pages inside the stretch (heap memory need not start on one).
-    const auto from = (reinterpret_cast<std::uintptr_t>(start) + kPage - 1) / kPage * kPage;
-    const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) / kPage * kPage;
-    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 char* BookArena::reserve(std::size_t bytes) {
@@ -123,7 +114,7 @@ void Book::assign(std::vector<Entry> entries, std::size_t listed) {
 }
 
 void Book::assign(std::vector<Entry> entries, BookArena arena, std::size_t listed,
-                  const std::vector<NameSortHead>& heads) {
+                  const std::vector<NameSortHead>& heads, SideBySide* side) {
     entries_ = std::move(entries);  // first: the old entries may borrow from the old arena
     arena_ = std::move(arena);
     listed = std::min(listed, entries_.size());
@@ -131,7 +122,7 @@ void Book::assign(std::vector<Entry> entries, BookArena arena, std::size_t liste
     links.reserve(listed);
     for (std::size_t i = 0; i < listed; ++i)
         if (entries_[i].Deleted == 0) links.push_back(static_cast<int>(i));
-    names_.assign(links, &heads);
+    names_.assign(links, &heads, side);
 }
 
 void Book::clear() { assign({}); }

@@ -13,11 +13,6 @@
 #include <cstdint>
 #include <vector>
 
-// Asks for the memory of [start, start + bytes) to be given in large pages
-// (a fault per 2 MiB rather than per 4 KiB, several times faster to fill)
-// where the system offers them and the stretch is big enough to gain.
-void PreferLargePages(const void* start, std::size_t bytes);
-
 // The memory a book read from a file keeps the file's bytes in, which its
 // entries read their texts from (see Entry::fromRecord).
 class BookArena {
@@ -95,7 +90,7 @@ public:
     // the book keeps from now on; `heads` holds each entry's NameSortHeadOf
     // (see NamesList::assign).
     void assign(std::vector<Entry> entries, BookArena arena, std::size_t listed,
-                const std::vector<NameSortHead>& heads);
+                const std::vector<NameSortHead>& heads, SideBySide* side = nullptr);
     void clear();
     // Replaces the book by `other` (read elsewhere, a thread of its own say),
     // without sorting again; the observer hears of it as of assign.

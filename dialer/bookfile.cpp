@@ -5,6 +5,7 @@
 #include "bookwalk.h"
 #include "cp1252.h"
 #include "filecoding.h"
+#include "largepages.h"
 #include "safefile.h"
 
 #include <algorithm>
@@ -118,7 +119,7 @@ LoadResult decodeKept(std::string_view bytes, BookArena arena, SideBySide& side,
     });
     if (walk.whole < bytes.size()) readBrokenEntry(bytes, walk.whole, listed + 1, entries, result);
     result.listed = static_cast<int>(listed);
-    book.assign(std::move(entries), std::move(arena), listed, heads);
+    book.assign(std::move(entries), std::move(arena), listed, heads, &side);
     return result;
 }
 

@@ -1,6 +1,6 @@
 #include "bookwalk.h"
 
-#include "book.h"
+#include "largepages.h"
 #include "bookrecord.h"
 #include "filecoding.h"
 
@@ -32,7 +32,7 @@ inline std::size_t nextField(std::string_view bytes, std::size_t at) {
 // to the first field at or past `until`, noting every record start on the
 // way. False when a field is broken (`at` is left there).
 bool walkTrue(std::string_view bytes, std::size_t& at, std::size_t& field, std::size_t until,
-              std::vector<std::size_t>& starts) {
+              FilePlaces& starts) {
     while (at < until) {
         if (field == 0) starts.push_back(at);
         const std::size_t next = nextField(bytes, at);
@@ -157,7 +157,9 @@ void guessTogether(std::string_view bytes, const std::vector<std::size_t>& bound
         Guess& g = guesses[first + c];
         const std::size_t from = bounds[first + c], to = bounds[first + c + 1];
         // A field takes two bytes at least; one more slot for the step past the end.
-        g.every.reset(new std::size_t[(to - from) / (2 * kFieldCount) + 2]);
+        const std::size_t most = (to - from) / (2 * kFieldCount) + 2;
+        g.every.reset(new std::size_t[most]);
+        PreferLargePages(g.every.get(), most * sizeof(std::size_t));
         g.everyCount = 0;
         chains[c] = {likelyField(bytes, from, to), to, 0, 0, &g};
     }
@@ -187,7 +189,7 @@ void guessTogether(std::string_view bytes, const std::vector<std::size_t>& bound
 // A stretch of the final starts: either found by the true walk, or a
 // guess's fields every[n] (n from `from` to `to`) moved on by `shift` fields.
 struct Piece {
-    std::vector<std::size_t> found;
+    FilePlaces found;
     const Guess* guess = nullptr;
     std::size_t from = 0, to = 0, shift = 0;
     std::size_t size() const { return guess ? to - from : found.size(); }
@@ -274,8 +276,6 @@ RecordWalk walkRecords(std::string_view bytes, SideBySide& side, std::size_t lea
         total += piece.size();
     }
     RecordWalk walk;
-    walk.starts.reserve(total);
-    PreferLargePages(walk.starts.data(), total * sizeof(std::size_t));
     walk.starts.resize(total);
     side.run(pieces.size(), [&](std::size_t i) {
         const Piece& piece = pieces[i];

@@ -14,13 +14,17 @@
 #pragma once
 
 #include "cores.h"
+#include "largepages.h"
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
+// Places in a file (a big book's in large pages).
+using FilePlaces = std::vector<std::size_t, LargePageAllocator<std::size_t, true>>;
+
 struct RecordWalk {
-    std::vector<std::size_t> starts;  // of every whole record, in order
+    FilePlaces starts;  // of every whole record, in order
     std::size_t whole = 0;            // where the whole records end: the broken one's start, or the end
 };
 

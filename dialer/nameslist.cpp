@@ -2,6 +2,7 @@
 
 #include "cores.h"
 #include "cp1252.h"
+#include "largepages.h"
 #include "utf8.h"
 
 #include <algorithm>
@@ -561,11 +562,13 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
     // next eight (when known), and only runs that share those too compare
     // whole keys.
     const std::size_t count = links.size();
+    // Threads lent for more than the list is worth are left out.
+    const std::size_t members = std::min(team.threads(), teamSizeFor(count));
     // The sort's memory is taken before the tree's, so once freed it
     // leaves a gap the next sort reuses instead of memory given back to
     // the system and faulted in afresh.
-    const std::unique_ptr<SortItem[]> memory(new SortItem[2 * count]);
-    SortItem* const items = memory.get();
+    std::vector<SortItem, LargePageAllocator<SortItem, true>> memory(2 * count);
+    SortItem* const items = memory.data();
     SortItem* const scratch = items + count;
     Nodes nodes(count);
     using Items = SortItem*;
@@ -623,8 +626,8 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
     // members: members take the next one left, and finish together.
     std::vector<std::uint8_t> bucketOfTop;  // by the top two bytes
     std::size_t used = 256;
-    if (team.threads() > 1) {
-        const std::size_t buckets = std::min<std::size_t>(256, 8 * team.threads()), perBucket = 16;
+    if (members > 1) {
+        const std::size_t buckets = std::min<std::size_t>(256, 8 * members), perBucket = 16;
         std::vector<std::uint64_t> sample;
         for (std::size_t s = 0; s < buckets * perBucket; ++s) sample.push_back(prefixOf(count * s / (buckets * perBucket)) >> 48);
         std::sort(sample.begin(), sample.end());
@@ -638,11 +641,11 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
         used = buckets;
     }
     const auto bucketOf = [&](std::uint64_t prefix) -> std::size_t {
-        return team.threads() > 1 ? bucketOfTop[prefix >> 48] : prefix >> 56;
+        return members > 1 ? bucketOfTop[prefix >> 48] : prefix >> 56;
     };
     // Parts of the input, more than members, so members that start late
     // find some left.
-    const std::size_t parts = team.threads() == 1 ? 1 : std::min<std::size_t>(count, 8 * team.threads());
+    const std::size_t parts = members == 1 ? 1 : std::min<std::size_t>(count, 8 * members);
     std::vector<std::uint32_t> starts(parts * used);
     // Each part counts and moves with counters of its own on the stack:
     // counters side by side in memory would share cache lines between
@@ -670,7 +673,7 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
     });
     team.run(used, [&](std::size_t b) {
         if (bounds[b] == bounds[b + 1]) return;
-        radixSort(scratch + bounds[b], items + bounds[b], bounds[b + 1] - bounds[b], team.threads() > 1 ? 56 : 48, true);
+        radixSort(scratch + bounds[b], items + bounds[b], bounds[b + 1] - bounds[b], members > 1 ? 56 : 48, true);
         settleTies(items + bounds[b], items + bounds[b + 1]);
     });
     team.run(parts, [&](std::size_t part) {
@@ -680,10 +683,13 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
     return nodes;
 }
 
-NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, const std::vector<NameSortHead>* heads) const {
+NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, const std::vector<NameSortHead>* heads,
+                                       SideBySide* side) const {
     if (heads) {
+        const auto prefixOf = [&](std::size_t i) { return (*heads)[static_cast<std::size_t>(links[i])].first; };
+        if (side) return sortedTree(links, prefixOf, heads, *side);
         SideBySide team(teamSizeFor(links.size()));
-        return sortedTree(links, [&](std::size_t i) { return (*heads)[static_cast<std::size_t>(links[i])].first; }, heads, team);
+        return sortedTree(links, prefixOf, heads, team);
     }
     std::vector<std::uint64_t> prefixes(links.size());
     for (std::size_t i = 0; i < links.size(); ++i) {
@@ -735,8 +741,8 @@ void NamesList::build(const std::vector<int>& links) {
     root_ = links.empty() ? -1 : static_cast<int>(std::bit_floor(links.size())) - 1;
 }
 
-void NamesList::assign(const std::vector<int>& links, const std::vector<NameSortHead>* heads) {
-    Nodes fresh = sortedTree(links, heads);
+void NamesList::assign(const std::vector<int>& links, const std::vector<NameSortHead>* heads, SideBySide* side) {
+    Nodes fresh = sortedTree(links, heads, side);
     if (observer_) observer_->beforeReset();
     nodes_.swap(fresh);
     free_.clear();

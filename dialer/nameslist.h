@@ -14,6 +14,7 @@
 #pragma once
 
 #include "cores.h"
+#include "largepages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -73,7 +74,10 @@ public:
     // by link), worked out while the texts were at hand: a big book's
     // entries are no longer in the processor's cache when the list is
     // sorted, and most items are placed by their key's head alone.
-    void assign(const std::vector<int>& links, const std::vector<NameSortHead>* heads = nullptr);
+    // `side`, when given, lends its threads (a big book's load has them
+    // at hand).
+    void assign(const std::vector<int>& links, const std::vector<NameSortHead>* heads = nullptr,
+                SideBySide* side = nullptr);
     // Adds these items (in the order given) as inserting them one by one
     // would, at the cost of one pass over the list.
     void add(const std::vector<int>& links);
@@ -98,23 +102,9 @@ private:
         int left, right;
         std::uint32_t priority;  // above both children's
     };
-    // Leaves new nodes unset: a big list's nodes are each made once, side
-    // by side, not zeroed first.
-    template <typename T>
-    struct Unset : std::allocator<T> {
-        template <typename U>
-        struct rebind {
-            using other = Unset<U>;
-        };
-        Unset() = default;
-        template <typename U>
-        Unset(const Unset<U>&) {}
-        template <typename U>
-        void construct(U* at) { ::new (static_cast<void*>(at)) U; }
-        template <typename U, typename... Args>
-        void construct(U* at, Args&&... args) { ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...); }
-    };
-    using Nodes = std::vector<Node, Unset<Node>>;
+    // New nodes are left unset: a big list's nodes are each made once,
+    // side by side, not zeroed first; a big list's in large pages.
+    using Nodes = std::vector<Node, LargePageAllocator<Node, true>>;
     const Node& node(int n) const { return nodes_[static_cast<std::size_t>(n)]; }
     Node& node(int n) { return nodes_[static_cast<std::size_t>(n)]; }
     std::uint32_t sizeOf(int n) const { return n < 0 ? 0 : node(n).size; }
@@ -132,7 +122,8 @@ private:
     // The tree of `links` sorted (ties in the order given), made apart
     // from this list's; `prefixOf(i)` is the number made of links[i]'s
     // key's first eight bytes.
-    Nodes sortedTree(const std::vector<int>& links, const std::vector<NameSortHead>* heads) const;
+    Nodes sortedTree(const std::vector<int>& links, const std::vector<NameSortHead>* heads,
+                     SideBySide* side = nullptr) const;
     template <typename PrefixOf>
     Nodes sortedTree(const std::vector<int>& links, PrefixOf prefixOf, const std::vector<NameSortHead>* heads,
                      SideBySide& team) const;

@@ -92,7 +92,7 @@ TEST(BookWalk, PartsFindWhatAPlainWalkFinds) {
 TEST(BookWalk, TheRecordsAndTheirEnd) {
     const std::string one = field("Lee") + field("Ann") + std::string(32, '\0');
     const RecordWalk walk = walkRecords(one + one + field("Ng"));
-    EXPECT_EQ(walk.starts, (std::vector<std::size_t>{0, one.size()}));
+    EXPECT_EQ(std::vector<std::size_t>(walk.starts.begin(), walk.starts.end()), (std::vector<std::size_t>{0, one.size()}));
     EXPECT_EQ(walk.whole, 2 * one.size());  // where the broken entry starts
 }
 
