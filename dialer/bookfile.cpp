@@ -244,6 +244,22 @@ char* encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::si
     return out;
 }
 
+// The bytes of entries [from, to) when each is live and unchanged since it
+// was read and their records lie one after the other, as they do in a book
+// read from its file: the file's own bytes. Otherwise a view of nothing.
+std::string_view recordsInARow(const std::vector<Entry>& entries, std::size_t from, std::size_t to) {
+    if (from == to || entries[from].Deleted != 0 || !entries[from].borrowsRecord()) return {};
+    const char* const start = entries[from].record().data();
+    const char* end = start;
+    for (std::size_t i = from; i < to; ++i) {
+        const Entry& e = entries[i];
+        // An entry without text has no record to take its 36 bytes from.
+        if (e.Deleted != 0 || !e.borrowsRecord() || e.record().data() != end) return {};
+        end += e.record().size();
+    }
+    return {start, static_cast<std::size_t>(end - start)};
+}
+
 // Encodes the live entries in runs side by side and hands each run's bytes
 // to `take` in book order (on this thread) as soon as it and every run
 // before it are done, so that the first runs are written while the later
@@ -255,16 +271,20 @@ Status encodeInRuns(const std::vector<Entry>& entries, const std::function<bool(
     const std::size_t runCount = (entries.size() + kSaveRunEntries - 1) / kSaveRunEntries;
     struct Run {
         std::unique_ptr<char[]> data;
-        std::size_t size = 0;
+        std::string_view bytes;  // in `data`, or the records' own memory
         Status status;
         bool done = false;
     };
     std::vector<Run> runs(runCount);
     const auto encodeRun = [&](Run& run, std::size_t r) {
         const std::size_t from = r * kSaveRunEntries, to = std::min(entries.size(), from + kSaveRunEntries);
+        if (const std::string_view read = recordsInARow(entries, from, to); read.data()) {
+            run.bytes = read;  // written from where it was read: nothing to make
+            return;
+        }
         run.data.reset(new char[mostBytes(entries, from, to) + kOvershoot]);
         const char* end = encodeEntries(entries, from, to, run.data.get(), run.status);
-        run.size = end ? static_cast<std::size_t>(end - run.data.get()) : 0;
+        run.bytes = {run.data.get(), end ? static_cast<std::size_t>(end - run.data.get()) : 0};
     };
     std::mutex mutex;
     std::condition_variable changed;
@@ -295,7 +315,7 @@ Status encodeInRuns(const std::vector<Entry>& entries, const std::function<bool(
             changed.wait(lock, [&] { return runs[r].done; });
         }
         if (!runs[r].status.ok()) status = runs[r].status;
-        else if (!take(std::string_view(runs[r].data.get(), runs[r].size))) status = Status::failure(EIO, "not written");
+        else if (!take(runs[r].bytes)) status = Status::failure(EIO, "not written");
         runs[r].data.reset();
         {
             const std::lock_guard<std::mutex> lock(mutex);

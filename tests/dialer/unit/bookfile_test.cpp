@@ -395,3 +395,27 @@ TEST_F(BookLoadFile, DamagedMessageNamesTheFileAndWhatWasKept) {
     EXPECT_NE(message.find("The 1 entries before"), std::string::npos) << message;
     EXPECT_NE(message.find(path("home.BAK")), std::string::npos) << message;
 }
+
+// A read book saves its unchanged entries as the bytes they were read from
+// (big stretches of them straight from the memory the book keeps), and
+// what changed, was deleted or has no text, as any book would.
+TEST(BookFormat, AReadBookWritesBackWhatItReadAroundItsChanges) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < 20000; ++i)
+        entries.push_back(i % 9973 == 0 ? Entry{} : person(("N" + std::to_string(i)).c_str(), "\xC3\xA9"));
+    Book written;
+    written.assign(entries);
+    Book read;
+    ASSERT_TRUE(DecodeBook(encode(written), read).ok());
+    EXPECT_EQ(encode(read), encode(written));
+
+    read.DeleteItem(read.names().rowOfLink(5000));
+    read.at(15000).field(Field::City) = "Ely";
+    read.at(12000).field(Field::LastName) = "N12000";  // the same text again: still as read
+    EXPECT_TRUE(read.at(12000).borrowsRecord());
+    entries.erase(entries.begin() + 5000);
+    entries[14999].field(Field::City) = "Ely";
+    Book expected;
+    expected.assign(entries);
+    EXPECT_EQ(encode(read), encode(expected));
+}
