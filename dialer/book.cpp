@@ -114,7 +114,7 @@ void Book::assign(std::vector<Entry> entries, std::size_t listed) {
 }
 
 void Book::assign(std::vector<Entry> entries, BookArena arena, std::size_t listed,
-                  const std::vector<NameSortHead>& heads, SideBySide* side) {
+                  const NameSortHeads& heads, SideBySide* side) {
     entries_ = std::move(entries);  // first: the old entries may borrow from the old arena
     arena_ = std::move(arena);
     listed = std::min(listed, entries_.size());

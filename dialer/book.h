@@ -90,7 +90,7 @@ public:
     // the book keeps from now on; `heads` holds each entry's NameSortHeadOf
     // (see NamesList::assign).
     void assign(std::vector<Entry> entries, BookArena arena, std::size_t listed,
-                const std::vector<NameSortHead>& heads, SideBySide* side = nullptr);
+                const NameSortHeads& heads, SideBySide* side = nullptr);
     void clear();
     // Replaces the book by `other` (read elsewhere, a thread of its own say),
     // without sorting again; the observer hears of it as of assign.

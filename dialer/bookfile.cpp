@@ -104,10 +104,7 @@ LoadResult decodeKept(std::string_view bytes, BookArena arena, SideBySide& side,
     PreferLargePages(entries.data(), entries.capacity() * sizeof(Entry));
     entries.resize(listed);
     const NameSortHead noNameHead = NameSortHeadOf("", "");  // an entry without any text lists as " "
-    std::vector<NameSortHead> heads;
-    heads.reserve(listed);
-    PreferLargePages(heads.data(), listed * sizeof(NameSortHead));
-    heads.resize(listed);
+    NameSortHeads heads(listed);  // each written below
     constexpr std::size_t kEntriesWorthAPart = 4096;
     const std::size_t parts = std::min(side.threads(), listed / kEntriesWorthAPart + 1);
     side.run(parts, [&](std::size_t part) {

@@ -556,7 +556,7 @@ std::size_t teamSizeFor(std::size_t items) {
 
 template <typename PrefixOf>
 NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf prefixOf,
-                                       const std::vector<NameSortHead>* heads, SideBySide& team) const {
+                                       const NameSortHeads* heads, SideBySide& team) const {
     // The items sort first by the number made of their key's first eight
     // bytes, which settles most of them; runs that share it sort by the
     // next eight (when known), and only runs that share those too compare
@@ -683,7 +683,7 @@ NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, PrefixOf p
     return nodes;
 }
 
-NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, const std::vector<NameSortHead>* heads,
+NamesList::Nodes NamesList::sortedTree(const std::vector<int>& links, const NameSortHeads* heads,
                                        SideBySide* side) const {
     if (heads) {
         const auto prefixOf = [&](std::size_t i) { return (*heads)[static_cast<std::size_t>(links[i])].first; };
@@ -741,7 +741,7 @@ void NamesList::build(const std::vector<int>& links) {
     root_ = links.empty() ? -1 : static_cast<int>(std::bit_floor(links.size())) - 1;
 }
 
-void NamesList::assign(const std::vector<int>& links, const std::vector<NameSortHead>* heads, SideBySide* side) {
+void NamesList::assign(const std::vector<int>& links, const NameSortHeads* heads, SideBySide* side) {
     Nodes fresh = sortedTree(links, heads, side);
     if (observer_) observer_->beforeReset();
     nodes_.swap(fresh);

@@ -30,6 +30,8 @@
 struct NameSortHead {
     std::uint64_t first = 0, second = 0;  // key bytes 0..7 and 8..15
 };
+// The heads of a list's items, indexed by link (a big list's in large pages).
+using NameSortHeads = std::vector<NameSortHead, LargePageAllocator<NameSortHead, true>>;
 
 class NamesListObserver {
 public:
@@ -76,7 +78,7 @@ public:
     // sorted, and most items are placed by their key's head alone.
     // `side`, when given, lends its threads (a big book's load has them
     // at hand).
-    void assign(const std::vector<int>& links, const std::vector<NameSortHead>* heads = nullptr,
+    void assign(const std::vector<int>& links, const NameSortHeads* heads = nullptr,
                 SideBySide* side = nullptr);
     // Adds these items (in the order given) as inserting them one by one
     // would, at the cost of one pass over the list.
@@ -122,10 +124,10 @@ private:
     // The tree of `links` sorted (ties in the order given), made apart
     // from this list's; `prefixOf(i)` is the number made of links[i]'s
     // key's first eight bytes.
-    Nodes sortedTree(const std::vector<int>& links, const std::vector<NameSortHead>* heads,
+    Nodes sortedTree(const std::vector<int>& links, const NameSortHeads* heads,
                      SideBySide* side = nullptr) const;
     template <typename PrefixOf>
-    Nodes sortedTree(const std::vector<int>& links, PrefixOf prefixOf, const std::vector<NameSortHead>* heads,
+    Nodes sortedTree(const std::vector<int>& links, PrefixOf prefixOf, const NameSortHeads* heads,
                      SideBySide& team) const;
 
     // The sort key of the item linked to `link` (into a scratch buffer).

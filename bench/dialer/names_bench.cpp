@@ -63,7 +63,7 @@ void BM_SortHeads(benchmark::State& state) {
     std::vector<std::size_t> which;
     for (std::size_t i = 0; i < names.texts.size(); ++i)
         if (state.range(0) == 0 || (state.range(0) == 1) == plain(names.texts[i])) which.push_back(i);
-    std::vector<NameSortHead> heads(names.texts.size());
+    NameSortHeads heads(names.texts.size());
     for (auto _ : state) {
         for (std::size_t i : which) heads[i] = NameSortHeadOf(names.last(i), names.first(i));
         benchmark::DoNotOptimize(heads.data());
@@ -79,7 +79,7 @@ BENCHMARK(BM_SortHeads)->ArgName("plain1_accented2")->DenseRange(0, 2)->Unit(ben
 void BM_Assign(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     const Names& names = namesOf(count);
-    std::vector<NameSortHead> heads;
+    NameSortHeads heads;
     std::vector<int> links;
     for (std::size_t i = 0; i < count; ++i) {
         heads.push_back(NameSortHeadOf(names.last(i), names.first(i)));

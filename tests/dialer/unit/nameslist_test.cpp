@@ -324,7 +324,7 @@ TEST(NamesList, BigListSortsAsItsKeysThroughChanges) {
     static const char* const kFirst[] = {"Ann", "ann", "\xC3\x81nn", "Bo", "", "Abcdefghijklmnopqrs", "Abcdefghijklmnopqrt"};
     std::mt19937 rng(7);
     auto texts = std::make_shared<std::vector<std::string>>();
-    std::vector<NameSortHead> heads;
+    NameSortHeads heads;
     std::vector<int> links;
     const auto addText = [&] {
         const std::string last = kLast[rng() % std::size(kLast)], first = kFirst[rng() % std::size(kFirst)];
