@@ -45,7 +45,7 @@ char* BookArena::grow(char* start, std::size_t bytes) {
     throw std::bad_alloc();  // not a region of this arena
 }
 
-void Book::ownTexts(std::vector<Entry>& entries) {
+void Book::ownTexts(BookEntries& entries) {
     for (Entry& e : entries) e.ownTexts();
 }
 
@@ -102,8 +102,9 @@ int Book::UpdateItem(int row, const Entry& shown) {
 }
 
 void Book::assign(std::vector<Entry> entries, std::size_t listed) {
-    ownTexts(entries);
-    entries_ = std::move(entries);
+    BookEntries mine(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+    ownTexts(mine);
+    entries_ = std::move(mine);
     arena_ = BookArena();
     listed = std::min(listed, entries_.size());
     std::vector<int> links;
@@ -113,7 +114,7 @@ void Book::assign(std::vector<Entry> entries, std::size_t listed) {
     names_.assign(links);
 }
 
-void Book::assign(std::vector<Entry> entries, BookArena arena, std::size_t listed,
+void Book::assign(BookEntries entries, BookArena arena, std::size_t listed,
                   const NameSortHeads& heads, SideBySide* side) {
     entries_ = std::move(entries);  // first: the old entries may borrow from the old arena
     arena_ = std::move(arena);
@@ -141,7 +142,7 @@ std::vector<int> Book::SortByLastName() {
         keys.push_back(cp1252::fromUtf8(name).value_or(std::string(name)));
     }
     const std::vector<int> order = exchangeOrder(keys);
-    std::vector<Entry> sorted;
+    BookEntries sorted;
     sorted.reserve(entries_.size());
     std::vector<int> newIndexOf(entries_.size());
     for (std::size_t i = 0; i < order.size(); ++i) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "entry.h"
+#include "largepages.h"
 #include "nameslist.h"
 
 #include <cstddef>
@@ -42,6 +43,9 @@ private:
     std::vector<Region> regions_;
 };
 
+// A book's entries (a big book's in large pages).
+using BookEntries = std::vector<Entry, LargePageAllocator<Entry>>;
+
 class Book {
 public:
     Book() { listFromEntries(); }
@@ -56,7 +60,7 @@ public:
     bool empty() const { return entries_.empty(); }
     const Entry& at(int index) const { return entries_[static_cast<std::size_t>(index)]; }
     Entry& at(int index) { return entries_[static_cast<std::size_t>(index)]; }
-    const std::vector<Entry>& entries() const { return entries_; }
+    const BookEntries& entries() const { return entries_; }
     // Entries not marked deleted.
     int liveCount() const;
 
@@ -89,7 +93,7 @@ public:
     // The same for entries just read: they may read from `arena`, which
     // the book keeps from now on; `heads` holds each entry's NameSortHeadOf
     // (see NamesList::assign).
-    void assign(std::vector<Entry> entries, BookArena arena, std::size_t listed,
+    void assign(BookEntries entries, BookArena arena, std::size_t listed,
                 const NameSortHeads& heads, SideBySide* side = nullptr);
     void clear();
     // Replaces the book by `other` (read elsewhere, a thread of its own say),
@@ -107,8 +111,8 @@ private:
     void listFromEntries();
     // Every entry added from outside gets texts of its own: only this
     // book's entries may read from its arena.
-    static void ownTexts(std::vector<Entry>& entries);
+    static void ownTexts(BookEntries& entries);
     BookArena arena_;
-    std::vector<Entry> entries_;
+    BookEntries entries_;
     NamesList names_;
 };

@@ -62,7 +62,7 @@ NameSortHead headOfRecord(std::string_view record) {
 // What the file holds after its last whole entry: the entry the damage is
 // in. What was read of it is kept (unlisted) so the next save does not lose
 // it, unless it has no text at all; `result` says where the damage is.
-void readBrokenEntry(std::string_view bytes, std::size_t at, std::size_t number, std::vector<Entry>& entries,
+void readBrokenEntry(std::string_view bytes, std::size_t at, std::size_t number, BookEntries& entries,
                      LoadResult& result) {
     std::array<std::string, kFieldCount> texts;
     bool anyText = false;
@@ -99,9 +99,8 @@ LoadResult decodeKept(std::string_view bytes, BookArena arena, SideBySide& side,
     LoadResult result;
     const RecordWalk walk = walkRecords(bytes, side);
     const std::size_t listed = walk.starts.size();
-    std::vector<Entry> entries;
+    BookEntries entries;
     entries.reserve(listed + 1);  // and the broken entry at the end, if any
-    PreferLargePages(entries.data(), entries.capacity() * sizeof(Entry));
     entries.resize(listed);
     const NameSortHead noNameHead = NameSortHeadOf("", "");  // an entry without any text lists as " "
     NameSortHeads heads(listed);  // each written below
@@ -160,7 +159,7 @@ namespace {
 
 // The most bytes entries [from, to) can take in the file: Windows-1252 is
 // never longer than the UTF-8 it comes from.
-std::size_t mostBytes(const std::vector<Entry>& entries, std::size_t from, std::size_t to) {
+std::size_t mostBytes(const BookEntries& entries, std::size_t from, std::size_t to) {
     std::size_t most = 0;
     for (std::size_t i = from; i < to; ++i)
         if (entries[i].Deleted == 0)
@@ -208,7 +207,7 @@ char* fieldFromUtf8(std::string_view text, const char* textsEnd, char* out) {
 // Entries [from, to) written at `out`, as EncodeBook; the end of what was
 // written, or nullptr with `status` saying which field failed. `out` has
 // room for kOvershoot bytes past the end.
-char* encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::size_t to, char* out, Status& status) {
+char* encodeEntries(const BookEntries& entries, std::size_t from, std::size_t to, char* out, Status& status) {
     for (std::size_t i = from; i < to; ++i) {
         const Entry& e = entries[i];
         if (e.Deleted != 0) continue;
@@ -244,7 +243,7 @@ char* encodeEntries(const std::vector<Entry>& entries, std::size_t from, std::si
 // The bytes of entries [from, to) when each is live and unchanged since it
 // was read and their records lie one after the other, as they do in a book
 // read from its file: the file's own bytes. Otherwise a view of nothing.
-std::string_view recordsInARow(const std::vector<Entry>& entries, std::size_t from, std::size_t to) {
+std::string_view recordsInARow(const BookEntries& entries, std::size_t from, std::size_t to) {
     if (from == to || entries[from].Deleted != 0 || !entries[from].borrowsRecord()) return {};
     const char* const start = entries[from].record().data();
     const char* end = start;
@@ -262,7 +261,7 @@ std::string_view recordsInARow(const std::vector<Entry>& entries, std::size_t fr
 // before it are done, so that the first runs are written while the later
 // ones are still being made. Stops at the first run that fails, with its
 // status, or when `take` returns false (then with EIO).
-Status encodeInRuns(const std::vector<Entry>& entries, const std::function<bool(std::string_view)>& take) {
+Status encodeInRuns(const BookEntries& entries, const std::function<bool(std::string_view)>& take) {
     constexpr std::size_t kSaveRunEntries = 4096, kMostHelpers = 15, kAhead = 32;  // runs made before they are taken
     const std::size_t helperCount = std::min(kMostHelpers, usableCores() - 1);
     const std::size_t runCount = (entries.size() + kSaveRunEntries - 1) / kSaveRunEntries;

@@ -113,7 +113,7 @@ std::string NameOfCard(std::string_view href, std::string_view bytes) {
 
 class Syncer {
 public:
-    Syncer(HttpClient& client, const std::vector<Entry>& entries, const SyncState& state,
+    Syncer(HttpClient& client, std::span<const Entry> entries, const SyncState& state,
            const CustomCaptions& captions, const SyncProgress& progress)
         : client_(client), entries_(entries), captions_(captions), progress_(progress) {
         result_.state = state;
@@ -201,7 +201,7 @@ private:
     }
 
     HttpClient& client_;
-    const std::vector<Entry>& entries_;
+    std::span<const Entry> entries_;
     const CustomCaptions& captions_;
     const SyncProgress& progress_;
     SyncResult result_;
@@ -840,7 +840,7 @@ SyncResult Syncer::run() {
 
 }  // namespace
 
-SyncResult Sync(HttpClient& client, const std::vector<Entry>& entries, const SyncState& state,
+SyncResult Sync(HttpClient& client, std::span<const Entry> entries, const SyncState& state,
                 const CustomCaptions& captions, const SyncProgress& progress) {
     return Syncer(client, entries, state, captions, progress).run();
 }

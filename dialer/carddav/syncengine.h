@@ -42,6 +42,7 @@
 
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,7 +96,7 @@ struct SyncResult {
     std::string summary() const;
 };
 
-SyncResult Sync(HttpClient& client, const std::vector<Entry>& entries, const SyncState& state,
+SyncResult Sync(HttpClient& client, std::span<const Entry> entries, const SyncState& state,
                 const CustomCaptions& captions, const SyncProgress& progress = {});
 
 // A sync asks before it deletes more than this many cards on the server,

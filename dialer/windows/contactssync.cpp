@@ -175,7 +175,7 @@ void ContactsSync::syncNow(QWidget* shownOver, const QString& typedPassword) {
     if (const Status ready = sync_.prepare(main_.book(), main_.currentBookPath()); !ready.ok())
         return report(QString::fromStdString("Contacts sync did not start: " + ready.text() + "."));
     auto job = std::make_shared<Job>();
-    job->entries = main_.book().entries();
+    job->entries.assign(main_.book().entries().begin(), main_.book().entries().end());
     job->state = sync_.state();
     job->captions = main_.customCaptions();
     job->access = carddav::AccessOf(*setUp);

@@ -7,6 +7,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -52,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ok) return 0;
     Book back;
     FUZZ_CHECK(DecodeBook(saved, back).ok());
-    FUZZ_CHECK(back.entries() == live);
+    FUZZ_CHECK(std::equal(back.entries().begin(), back.entries().end(), live.begin(), live.end()));
     return 0;
 }

@@ -136,7 +136,7 @@ BENCHMARK(OpenAndList)->Arg(10 * kEntries)->Unit(benchmark::kMillisecond)->Itera
 
 void ListOnly(benchmark::State& state) {
     auto window = openWindow();
-    std::vector<Entry> entries = window->book().entries();
+    const std::vector<Entry> entries(window->book().entries().begin(), window->book().entries().end());
     for (auto _ : state) {
         window->book().assign(entries);
         window->List1->doItemsLayout();
