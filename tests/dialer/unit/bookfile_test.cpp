@@ -1,5 +1,6 @@
 // The book file format both ways, and what loading makes of damaged files.
 #include "bookfile.h"
+#include "cp1252.h"
 #include "people.h"
 #include "testdir.h"
 
@@ -418,4 +419,44 @@ TEST(BookFormat, AReadBookWritesBackWhatItReadAroundItsChanges) {
     Book expected;
     expected.assign(entries);
     EXPECT_EQ(encode(read), encode(expected));
+}
+
+// Saving writes each field in Windows-1252 or refuses the book, whatever
+// its letters, wherever they fall among the fields.
+TEST(BookFormat, FieldsAreStoredOrRefusedWhateverTheirLetters) {
+    struct Case {
+        const char* what;
+        std::string first, second;  // the last and first names
+        bool storable;
+    } cases[] = {
+        {"plain", "Lee", "Ann", true},
+        {"Latin-1 letters", "M\xC3\xBCller", "\xC3\xA9" "lodie \xC3\xBF", true},
+        {"a letter last, then the next field", "Jos\xC3\xA9", "\xC3\x80", true},
+        {"no-break space and the signs", "\xC2\xA0\xC2\xA9\xC2\xBF", "x", true},
+        {"the five C1 letters the file has", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", "", true},
+        {"a C1 letter it has not", "\xC2\x80", "", false},
+        {"the euro sign and curly quotes", "\xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D", "\xC5\x92", true},
+        {"a letter Windows-1252 lacks", "\xC4\x80", "", false},
+        {"a lead byte cut by the field's end", "Jos\xC3", "Ann", false},
+        {"a stray second byte", "\xA9", "", false},
+        {"a NUL inside a text", std::string("a\0b", 3), "c", true},
+        {"the longest field", std::string(32767, 'x'), "\xC3\xA9", true},
+        {"one past it", std::string(32767, 'x') + "\xC3\xA9", "", false},
+    };
+    for (const Case& c : cases) {
+        Entry e = person("", "");
+        e.field(Field::LastName) = c.first;
+        e.field(Field::FirstName) = c.second;
+        e.field(Field::Comments) = "end";
+        Book book;
+        book.AddEntry(e);
+        std::string bytes;
+        const Status encoded = EncodeBook(book, bytes);
+        ASSERT_EQ(encoded.ok(), c.storable) << c.what << ": " << encoded.text();
+        if (!c.storable) continue;
+        std::string expected;
+        for (std::size_t position = 0; position < kFieldCount; ++position)
+            expected += field(*cp1252::fromUtf8(e.fileText(position)));
+        EXPECT_EQ(bytes, expected) << c.what;
+    }
 }
