@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <sys/stat.h>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -138,7 +139,10 @@ LoadResult LoadBook(const std::string& path, Book& book) {
     LoadResult result;
     // A new book: the file comes to exist empty.
     result.status = filecoding::createIfMissing(path, 0666);
-    // Read straight into the memory the book keeps.
+    // Read straight into the memory the book keeps, a big book by the
+    // threads that go on to walk it.
+    struct stat st {};
+    SideBySide side(threadsFor(::stat(path.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0));
     BookArena arena;
     char* place = nullptr;
     std::size_t size = 0;
@@ -146,12 +150,11 @@ LoadResult LoadBook(const std::string& path, Book& book) {
         result.status = readFile(path, [&](std::size_t bytes) {
             place = place ? arena.grow(place, bytes) : arena.reserve(bytes);
             return place;
-        }, size);
+        }, size, [&](std::size_t parts, const std::function<void(std::size_t)>& work) { side.run(parts, work); });
     if (!result.ok()) {
         book.clear();
         return result;
     }
-    SideBySide side(threadsFor(size));
     return decodeKept(std::string_view(place, size), std::move(arena), side, book);
 }
 

@@ -1,6 +1,7 @@
 #include "safefile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -254,7 +255,8 @@ unsigned umaskFileMode() {
     return 0666 & ~mask;
 }
 
-Status readFile(const std::string& path, const std::function<char*(std::size_t)>& room, std::size_t& size) {
+Status readFile(const std::string& path, const std::function<char*(std::size_t)>& room, std::size_t& size,
+                const PartsRunner& sideBySide) {
     size = 0;
     // Without O_NONBLOCK a named pipe would hold the program in open()
     // until some writer came; only a regular file is read.
@@ -281,6 +283,32 @@ Status readFile(const std::string& path, const std::function<char*(std::size_t)>
     char* place = nullptr;
     try {
         place = room(capacity);
+        constexpr std::size_t kPartBytes = 1u << 20, kMostParts = 64;
+        const auto known = static_cast<std::size_t>(st.st_size);
+        if (sideBySide && known >= 2 * kPartBytes) {
+            const std::size_t parts = std::min(kMostParts, known / kPartBytes);
+            std::atomic<int> failed{0};
+            std::atomic<bool> ended{false};  // the file was shorter than it said
+            sideBySide(parts, [&](std::size_t part) {
+                const std::size_t to = known / parts * (part + 1) + (part + 1 == parts ? known % parts : 0);
+                for (std::size_t at = known / parts * part; at < to;) {
+                    const ssize_t n = ::pread(fd, place + at, to - at, static_cast<off_t>(at));
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n < 0) failed = errno;
+                    if (n == 0) ended = true;
+                    if (n <= 0) return;
+                    at += static_cast<std::size_t>(n);
+                }
+            });
+            if (failed != 0) {
+                const int code = failed;
+                ::close(fd);
+                return fail("Cannot read " + path, code);
+            }
+            // The parts read what the file held when it was opened; what it
+            // gained since is read below. One that shrank is read again whole.
+            if (!ended && ::lseek(fd, static_cast<off_t>(known), SEEK_SET) == static_cast<off_t>(known)) size = known;
+        }
         for (;;) {
             if (size == capacity) {
                 capacity += std::max(capacity, kMore);

@@ -55,4 +55,10 @@ Status readFile(const std::string& path, std::string& content);
 // least n bytes that holds what was read so far (asked first for the
 // file's size and a little more, then again whenever the file turns out
 // longer); `size` is what was read. An exception from `room` passes through.
-Status readFile(const std::string& path, const std::function<char*(std::size_t)>& room, std::size_t& size);
+// With `sideBySide` (which runs work(0) .. work(parts - 1) on threads of
+// its own and returns when all are done) a big file is read in parts at
+// once: filling fresh memory is the slow half of a read, and each thread
+// fills its own.
+using PartsRunner = std::function<void(std::size_t parts, const std::function<void(std::size_t)>& work)>;
+Status readFile(const std::string& path, const std::function<char*(std::size_t)>& room, std::size_t& size,
+                const PartsRunner& sideBySide = {});

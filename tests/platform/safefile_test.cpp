@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <functional>
+#include <thread>
 #include <vector>
 #include <csignal>
 #include <sys/resource.h>
@@ -219,6 +221,45 @@ TEST_F(SafeFile, ReadsOnlyRegularFilesAndNeverWaitsForAWriter) {
     EXPECT_NE(read.text().find("folder"), std::string::npos) << read.text();
     read = readFile("/dev/null", content);
     EXPECT_NE(read.text().find("device"), std::string::npos) << read.text();
+}
+
+// A big file read in parts side by side comes out as a plain read would,
+// also when the file grows or shrinks as the parts are read.
+TEST_F(SafeFile, ABigFileReadInPartsIsTheFileWhateverHappensToIt) {
+    const std::string path = (dir / "big.bok").string();
+    std::mt19937 rng(5);
+    std::string bytes(5u << 20, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;  // done as the parts start
+        std::size_t expected;             // bytes of `bytes` (and then "tail") read
+        bool tail;
+    } cases[] = {
+        {"left alone", [] {}, bytes.size(), false},
+        {"grown", [&] { std::ofstream(path, std::ios::app | std::ios::binary) << "tail"; }, bytes.size(), true},
+        {"shrunk", [&] { ASSERT_EQ(::truncate(path.c_str(), 3u << 20), 0); }, 3u << 20, false},
+    };
+    for (const Case& c : cases) {
+        spit(path, bytes);
+        std::string content;
+        std::size_t size = 0;
+        std::size_t partsRun = 0;
+        const Status read = readFile(path, [&](std::size_t n) {
+            content.resize(n);
+            return content.data();
+        }, size, [&](std::size_t parts, const std::function<void(std::size_t)>& work) {
+            c.meanwhile();
+            std::vector<std::thread> threads;
+            for (std::size_t p = 0; p < parts; ++p) threads.emplace_back(work, p);
+            for (std::thread& t : threads) t.join();
+            partsRun = parts;
+        });
+        ASSERT_TRUE(read.ok()) << c.what << ": " << read.text();
+        EXPECT_GT(partsRun, 1u) << c.what;
+        content.resize(size);
+        EXPECT_EQ(content, bytes.substr(0, c.expected) + (c.tail ? "tail" : "")) << c.what;
+    }
 }
 
 TEST_F(SafeFile, ASecretsFileBecomesTheUsersAlone) {
