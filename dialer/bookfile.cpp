@@ -1,32 +1,28 @@
 #include "bookfile.h"
 
-#include "cores.h"
 #include "bookrecord.h"
 #include "bookwalk.h"
+#include "cores.h"
 #include "cp1252.h"
 #include "filecoding.h"
-#include "largepages.h"
 #include "safefile.h"
 
 #include <algorithm>
-#include <sys/stat.h>
-#include <sys/stat.h>
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
-
 
 std::string entryName(const Entry& e) {
     const std::string text = ListText(e);
@@ -55,6 +51,7 @@ namespace {
 // many bytes more (which the next text overwrites).
 constexpr std::size_t kOvershoot = 16;
 
+// NameSortHeadOf a record's list text, from its two name fields alone.
 NameSortHead headOfRecord(std::string_view record) {
     const bookrecord::NameFields names = bookrecord::nameFields(record);
     return NameSortHeadOfWindows1252(names.last, names.first);
