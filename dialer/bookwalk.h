@@ -3,15 +3,14 @@
 // A record's end is known only by reading its eighteen lengths one after
 // the other, so the walk from the file's start is a chain of reads that no
 // processor can hurry. A big file is walked in parts side by side instead:
-// each part's walk starts at a guess (the first byte of the part that
-// looks like a length) and records
-// the fields it steps through; once the true walk from the part before
-// lands on a field the guess stepped through too, both walks go on alike,
-// and the guess's records are the true ones, shifted by a few fields where
-// it counted them from the wrong field. A part whose guess never meets the
-// true walk within its first fields is walked again from the true
-// position, so every file gets the same starts as a plain walk, only the
-// time differs.
+// each part's walk starts at a guess (the first byte of the part that looks
+// like a length) and records the fields it steps through; once the true
+// walk from the part before lands on a field the guess stepped through too,
+// both walks go on alike, and the guess's records are the true ones,
+// shifted by a few fields where it counted them from the wrong field. A
+// part whose guess never meets the true walk within its first fields is
+// walked again from the true position, so every file gets the same starts
+// as a plain walk, only the time differs.
 #pragma once
 
 #include "cores.h"
