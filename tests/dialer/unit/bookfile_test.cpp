@@ -271,7 +271,7 @@ TEST(BookLoad, ReadEntriesSurviveEditsCopiesAndTheBookGoing) {
     Book other;
     other.AddEntry(book->at(2));                       // a copy into another book
     other.AddEntry(std::move(book->at(3)));            // and one moved there
-    const BookEntries copies = book->entries();
+    BookEntries copies = book->entries();
     book->SortByLastName();
     const std::string sortedBytes = encode(*book);
     book.reset();
