@@ -17,7 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -137,22 +137,24 @@ LoadResult LoadBook(const std::string& path, Book& book) {
     // A new book: the file comes to exist empty.
     result.status = filecoding::createIfMissing(path, 0666);
     // Read straight into the memory the book keeps, a big book by the
-    // threads that go on to walk it.
-    struct stat st {};
-    SideBySide side(threadsFor(::stat(path.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0));
+    // threads that go on to walk it: they start once the first room asked
+    // for tells the file's size.
+    std::optional<SideBySide> side;
     BookArena arena;
     char* place = nullptr;
     std::size_t size = 0;
     if (result.ok())
         result.status = readFile(path, [&](std::size_t bytes) {
+            if (!side) side.emplace(threadsFor(bytes));
             place = place ? arena.grow(place, bytes) : arena.reserve(bytes);
             return place;
-        }, size, [&](std::size_t parts, const std::function<void(std::size_t)>& work) { side.run(parts, work); });
+        }, size, [&](std::size_t parts, const std::function<void(std::size_t)>& work) { side->run(parts, work); });
     if (!result.ok()) {
         book.clear();
         return result;
     }
-    return decodeKept(std::string_view(place, size), std::move(arena), side, book);
+    if (!side) side.emplace(1);
+    return decodeKept(std::string_view(place, size), std::move(arena), *side, book);
 }
 
 namespace {

@@ -11,20 +11,7 @@ std::size_t lengthAt(std::string_view bytes, std::size_t at) {
     return static_cast<std::size_t>(static_cast<std::uint16_t>(filecoding::readInt16(bytes, at)));
 }
 
-}  // namespace
-
-std::size_t wholeRecordBytes(std::string_view bytes, std::size_t at) {
-    std::size_t end = at;
-    for (std::size_t f = 0; f < kFieldCount; ++f) {
-        if (bytes.size() - end < 2) return 0;
-        const std::size_t length = lengthAt(bytes, end);
-        // A negative length reads here as 32,768 or more.
-        if (length > static_cast<std::size_t>(kMaxFieldLength) || length > bytes.size() - end - 2) return 0;
-        end += 2 + length;
-    }
-    return end - at;
-}
-
+// The Windows-1252 texts of a whole record, in file order.
 std::array<std::string_view, kFieldCount> texts(std::string_view record) {
     std::array<std::string_view, kFieldCount> out;
     std::size_t at = 0;
@@ -35,6 +22,8 @@ std::array<std::string_view, kFieldCount> texts(std::string_view record) {
     }
     return out;
 }
+
+}  // namespace
 
 void decodeTexts(std::string_view record, std::string& packed, std::array<std::uint32_t, kFieldCount>& ends) {
     const std::array<std::string_view, kFieldCount> fields = texts(record);

@@ -1,32 +1,15 @@
 #include "bookwalk.h"
 
-#include "largepages.h"
 #include "bookrecord.h"
-#include "filecoding.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <limits>
-#include <memory>
+#include <utility>
 
 namespace {
 
-constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-
-// The field after the one at `at`, or kNone when the file does not hold
-// that field whole.
-inline std::size_t nextField(std::string_view bytes, std::size_t at) {
-    if (bytes.size() - at < 2) return kNone;
-    // One load, not two bytes put together: the walk waits on each.
-    std::uint16_t raw;
-    std::memcpy(&raw, bytes.data() + at, 2);
-    if constexpr (std::endian::native == std::endian::big) raw = static_cast<std::uint16_t>(raw >> 8 | raw << 8);
-    const std::size_t length = raw;
-    // A negative length reads here as 32,768 or more.
-    if (length > static_cast<std::size_t>(kMaxFieldLength) || length > bytes.size() - at - 2) return kNone;
-    return at + 2 + length;
-}
+using bookrecord::nextField;
+constexpr std::size_t kNone = bookrecord::kNotWhole;
 
 // The true walk: from field `at`, the `field`th of its record (0 .. 17), up
 // to the first field at or past `until`, noting every record start on the
@@ -54,7 +37,7 @@ constexpr std::size_t kProbe = 256;
 
 struct Guess {
     std::size_t first[kProbe + 1];         // the chain's first fields (the last slot takes the rest)
-    std::unique_ptr<std::size_t[]> every;  // its fields 0, 18, 36, ...
+    FilePlaces every;                      // its fields 0, 18, 36, ... (written past everyCount)
     std::size_t firstCount = 0, everyCount = 0;
     std::size_t end = 0, fields = 0;  // the first field at or past the part's end, and its number in the chain
 };
@@ -125,15 +108,13 @@ bool Chain::canTakeRecord(std::string_view bytes) const {
 // which costs less than asking).
 void takeRecords(std::string_view bytes, Chain (&chains)[kChainsTogether], const bool (&whole)[kChainsTogether]) {
     std::size_t at[kChainsTogether];
-    unsigned lengths[kChainsTogether] = {};
+    std::size_t lengths[kChainsTogether] = {};
     for (std::size_t c = 0; c < kChainsTogether; ++c) at[c] = whole[c] ? chains[c].at : 0;
     for (std::size_t f = 0; f < kFieldCount; ++f)
         for (std::size_t c = 0; c < kChainsTogether; ++c) {
-            std::uint16_t raw;
-            std::memcpy(&raw, bytes.data() + at[c], 2);
-            if constexpr (std::endian::native == std::endian::big) raw = static_cast<std::uint16_t>(raw >> 8 | raw << 8);
-            lengths[c] |= raw;
-            at[c] += 2 + raw;
+            const std::size_t length = bookrecord::storedLength(bytes.data() + at[c]);
+            lengths[c] |= length;
+            at[c] += 2 + length;
         }
     for (std::size_t c = 0; c < kChainsTogether; ++c) {
         Chain& chain = chains[c];
@@ -157,9 +138,7 @@ void guessTogether(std::string_view bytes, const std::vector<std::size_t>& bound
         Guess& g = guesses[first + c];
         const std::size_t from = bounds[first + c], to = bounds[first + c + 1];
         // A field takes two bytes at least; one more slot for the step past the end.
-        const std::size_t most = (to - from) / (2 * kFieldCount) + 2;
-        g.every.reset(new std::size_t[most]);
-        PreferLargePages(g.every.get(), most * sizeof(std::size_t));
+        g.every.resize((to - from) / (2 * kFieldCount) + 2);
         g.everyCount = 0;
         chains[c] = {likelyField(bytes, from, to), to, 0, 0, &g};
     }
@@ -195,6 +174,17 @@ struct Piece {
     std::size_t size() const { return guess ? to - from : found.size(); }
 };
 
+// The walk once its starts are all found: `whole` when its last record
+// ended with the file; otherwise that record is the broken one.
+RecordWalk ended(RecordWalk walk, bool whole, std::size_t fileBytes) {
+    walk.whole = fileBytes;
+    if (!whole) {
+        walk.whole = walk.starts.back();
+        walk.starts.pop_back();
+    }
+    return walk;
+}
+
 }  // namespace
 
 std::size_t walkThreadsFor(std::size_t bytes) { return bytes / (kLeastPartBytes * kChainsTogether) + 1; }
@@ -203,13 +193,7 @@ RecordWalk walkRecords(std::string_view bytes) {
     RecordWalk walk;
     std::size_t at = 0, field = 0;
     const bool whole = walkTrue(bytes, at, field, bytes.size(), walk.starts);
-    if (!whole || field != 0) {  // a broken record: the one that started last
-        walk.whole = walk.starts.back();
-        walk.starts.pop_back();
-    } else {
-        walk.whole = bytes.size();
-    }
-    return walk;
+    return ended(std::move(walk), whole && field == 0, bytes.size());
 }
 
 RecordWalk walkRecords(std::string_view bytes, SideBySide& side, std::size_t leastPartBytes) {
@@ -290,11 +274,5 @@ RecordWalk walkRecords(std::string_view bytes, SideBySide& side, std::size_t lea
             *out++ = start;
         }
     });
-    if (!whole || field != 0) {  // a broken record: the one that started last
-        walk.whole = walk.starts.back();
-        walk.starts.pop_back();
-    } else {
-        walk.whole = bytes.size();
-    }
-    return walk;
+    return ended(std::move(walk), whole && field == 0, bytes.size());
 }

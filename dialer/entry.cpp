@@ -63,9 +63,7 @@ const Entry::Block* Entry::decodeRecord() const {
     thread_local std::string packed;
     std::array<std::uint32_t, kFieldCount> ends;
     bookrecord::decodeTexts(record(), packed, ends);
-    Block* block = allocate(packed.size());
-    std::memcpy(block->end, ends.data(), sizeof block->end);
-    std::memcpy(block->text(), packed.data(), packed.size());
+    Block* const block = fromPacked(ends, packed.data()).block_.exchange(nullptr, std::memory_order_relaxed);
     // Another thread reading the same entry may have decoded it first.
     Block* expected = nullptr;
     if (block_.compare_exchange_strong(expected, block, std::memory_order_acq_rel, std::memory_order_acquire))
